@@ -1,0 +1,420 @@
+// The store: accessors, lists, copying and the port life-cycle.
+#include "config/configuration.h"
+
+#include <iostream>
+
+#include "devices/zelmdp.h"
+#include "platform/clock.h"
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+CZelTenConfiguration::CZelTenConfiguration() { SetDefaults(); }
+
+CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
+    : CZelTenConfiguration() {
+    *this = other;
+}
+
+CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
+    if (this == &other) return *this;
+    // Target first, then source: every assignment runs on one thread, so no order inversion.
+    Lock lock(m_csLock);
+    Lock source(other.m_csLock);
+    m_nNumDsplyPositions = other.m_nNumDsplyPositions;
+    m_nMaxSetScore = other.m_nMaxSetScore;
+    m_strHomeTeamName = other.m_strHomeTeamName;
+    m_strVisitorTeamName = other.m_strVisitorTeamName;
+    m_strHomeIndicator = other.m_strHomeIndicator;
+    m_strVisitorIndicator = other.m_strVisitorIndicator;
+    // Element by element, so that records that stay keep their place (a running port's threads
+    // hold its address).
+    auto assign = [](auto& target, const auto& source) {
+        target.resize(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) target[i] = source[i];
+    };
+    assign(m_arrInputs, other.m_arrInputs);
+    assign(m_arrOutputs, other.m_arrOutputs);
+    assign(m_arrPlayers, other.m_arrPlayers);
+    assign(m_arrDsplyPositions, other.m_arrDsplyPositions);
+    m_nControllerType = other.m_nControllerType;
+    m_nHomeTeamScore = other.m_nHomeTeamScore;
+    m_nVisitorTeamScore = other.m_nVisitorTeamScore;
+    m_nScoringSystem = other.m_nScoringSystem;
+    return *this;
+}
+
+CZelTenConfiguration::~CZelTenConfiguration() { RemoveAll(); }
+
+void CZelTenConfiguration::SetDefaults() {
+    Lock lock(m_csLock);
+    m_nNumDsplyPositions = 0;
+    m_nMaxSetScore = 7;
+    m_strHomeTeamName = "Home";
+    m_strVisitorTeamName = "Visitor";
+    m_strHomeIndicator = "H";
+    m_strVisitorIndicator = "V";
+    m_arrInputs.clear();
+    m_arrOutputs.clear();
+    m_arrPlayers.clear();
+    m_arrDsplyPositions.clear();
+    m_nControllerType = kControllerOrvale;
+    m_nHomeTeamScore = 0;
+    m_nVisitorTeamScore = 0;
+    m_nScoringSystem = kScoringStandard;
+}
+
+void CZelTenConfiguration::RemoveAll() {
+    // Ports first, outside the lock: a port thread waiting for the lock must be able to end.
+    CloseAllPorts();
+    CloseDirectOutputs();
+    Lock lock(m_csLock);
+    m_arrInputs.clear();
+    m_arrOutputs.clear();
+    m_arrPlayers.clear();
+    m_arrDsplyPositions.clear();
+}
+
+#define ZELTEN_SCALAR(Name, member)                      \
+    int CZelTenConfiguration::Get##Name() const {        \
+        Lock lock(m_csLock);                             \
+        return member;                                   \
+    }                                                    \
+    BOOL CZelTenConfiguration::Set##Name(const int& v) { \
+        Lock lock(m_csLock);                             \
+        member = v;                                      \
+        return TRUE;                                     \
+    }
+ZELTEN_SCALAR(NumDsplyPositions, m_nNumDsplyPositions)
+ZELTEN_SCALAR(MaxSetScore, m_nMaxSetScore)
+ZELTEN_SCALAR(ControllerType, m_nControllerType)
+ZELTEN_SCALAR(ScoringSystem, m_nScoringSystem)
+ZELTEN_SCALAR(HomeTeamScore, m_nHomeTeamScore)
+ZELTEN_SCALAR(VisitorTeamScore, m_nVisitorTeamScore)
+#undef ZELTEN_SCALAR
+
+#define ZELTEN_TEXT(Name, member)                                \
+    std::string CZelTenConfiguration::Get##Name() const {        \
+        Lock lock(m_csLock);                                     \
+        return member;                                           \
+    }                                                            \
+    BOOL CZelTenConfiguration::Set##Name(const std::string& v) { \
+        Lock lock(m_csLock);                                     \
+        member = v;                                              \
+        return TRUE;                                             \
+    }
+ZELTEN_TEXT(HomeTeamName, m_strHomeTeamName)
+ZELTEN_TEXT(VisitorTeamName, m_strVisitorTeamName)
+ZELTEN_TEXT(HomeIndicator, m_strHomeIndicator)
+ZELTEN_TEXT(VisitorIndicator, m_strVisitorIndicator)
+#undef ZELTEN_TEXT
+
+namespace {
+// Team scores run 0..9 on the switch controllers; only 9 wraps.
+int NextTeamScore(int score) { return score == 9 ? 0 : score + 1; }
+}  // namespace
+
+BOOL CZelTenConfiguration::IncHomeTeamScore() {
+    Lock lock(m_csLock);
+    m_nHomeTeamScore = NextTeamScore(m_nHomeTeamScore);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::IncVisitorTeamScore() {
+    Lock lock(m_csLock);
+    m_nVisitorTeamScore = NextTeamScore(m_nVisitorTeamScore);
+    return TRUE;
+}
+
+// --- Display positions ---------------------------------------------------------------------
+
+CZelTenDsplyPosition& CZelTenConfiguration::DefaultDsplyPosition() {
+    static CZelTenDsplyPosition record;
+    return record;
+}
+CZelTenPortInput& CZelTenConfiguration::DefaultInput() {
+    static CZelTenPortInput record;
+    return record;
+}
+CZelTenPortOutput& CZelTenConfiguration::DefaultOutput() {
+    static CZelTenPortOutput record;
+    return record;
+}
+
+CZelTenDsplyPosition CZelTenConfiguration::GetDsplyPosition(int index) const {
+    Lock lock(m_csLock);
+    // The count is checked, and the list size too: a list shorter than the count (a damaged
+    // file) must never be indexed past its end.
+    if (index < 0 || index >= m_nNumDsplyPositions ||
+        static_cast<std::size_t>(index) >= m_arrDsplyPositions.size())
+        return CZelTenDsplyPosition();
+    return m_arrDsplyPositions[index];
+}
+
+CZelTenDsplyPosition* CZelTenConfiguration::GetDsplyPositionPtr(int index) {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= m_nNumDsplyPositions ||
+        static_cast<std::size_t>(index) >= m_arrDsplyPositions.size())
+        return &DefaultDsplyPosition();
+    return &m_arrDsplyPositions[index];
+}
+
+BOOL CZelTenConfiguration::SetDsplyPosition(int index, const CZelTenDsplyPosition& dp) {
+    Lock lock(m_csLock);
+    if (index >= 0 && static_cast<std::size_t>(index) < m_arrDsplyPositions.size())
+        m_arrDsplyPositions[index] = dp;
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::AddDsplyPosition() {
+    Lock lock(m_csLock);
+    m_arrDsplyPositions.emplace_back();
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::RemoveDsplyPositions(int index, int count) {
+    Lock lock(m_csLock);
+    const int size = static_cast<int>(m_arrDsplyPositions.size());
+    if (index < 0 || count <= 0 || index >= size) return TRUE;
+    const int end = std::min(size, index + count);
+    m_arrDsplyPositions.erase(m_arrDsplyPositions.begin() + index,
+                              m_arrDsplyPositions.begin() + end);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::ClearAllDsplyPositions() {
+    Lock lock(m_csLock);
+    for (std::size_t i = 0; i < m_arrDsplyPositions.size(); ++i)
+        SetDsplyPosition(static_cast<int>(i), CZelTenDsplyPosition());
+    return TRUE;
+}
+
+int CZelTenConfiguration::FindDsplyPositionByController(int nController) const {
+    if (GetNumDsplyPositions() < 1) return -1;
+    for (int i = 0; i < GetNumDsplyPositions(); ++i) {
+        const CZelTenDsplyPosition dp = GetDsplyPosition(i);
+        if (dp.GetController() == nController && dp.GetEnabled()) return i;
+    }
+    return -1;
+}
+
+// --- Inputs and outputs --------------------------------------------------------------------
+
+int CZelTenConfiguration::GetNumInputs() const {
+    Lock lock(m_csLock);
+    return static_cast<int>(m_arrInputs.size());
+}
+
+int CZelTenConfiguration::GetNumOutputs() const {
+    Lock lock(m_csLock);
+    return static_cast<int>(m_arrOutputs.size());
+}
+
+CZelTenPortInput CZelTenConfiguration::GetInput(int index) const {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return DefaultInput();
+    return m_arrInputs[index];
+}
+
+CZelTenPortOutput CZelTenConfiguration::GetOutput(int index) const {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return DefaultOutput();
+    return m_arrOutputs[index];
+}
+
+CZelTenPortInput* CZelTenConfiguration::GetInputPtr(int index) {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return &DefaultInput();
+    return &m_arrInputs[index];
+}
+
+CZelTenPortOutput* CZelTenConfiguration::GetOutputPtr(int index) {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return &DefaultOutput();
+    return &m_arrOutputs[index];
+}
+
+namespace {
+template <typename T>
+void SetElement(std::vector<T>& list, int index, const T& rec) {
+    if (index == -1)
+        list.push_back(rec);
+    else if (index >= 0 && static_cast<std::size_t>(index) < list.size())
+        list[index] = rec;
+}
+template <typename T>
+void RemoveElement(std::vector<T>& list, int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
+        list.erase(list.begin() + index);
+}
+}  // namespace
+
+BOOL CZelTenConfiguration::SetInput(int index, const CZelTenPortInput& rec) {
+    Lock lock(m_csLock);
+    SetElement(m_arrInputs, index, rec);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::SetOutput(int index, const CZelTenPortOutput& rec) {
+    Lock lock(m_csLock);
+    SetElement(m_arrOutputs, index, rec);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::RemoveInput(int index) {
+    Lock lock(m_csLock);
+    RemoveElement(m_arrInputs, index);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::RemoveOutput(int index) {
+    Lock lock(m_csLock);
+    RemoveElement(m_arrOutputs, index);
+    return TRUE;
+}
+
+// --- Players -------------------------------------------------------------------------------
+
+int CZelTenConfiguration::GetNumPlayers() const {
+    Lock lock(m_csLock);
+    return static_cast<int>(m_arrPlayers.size());
+}
+
+CZelTenPlayer CZelTenConfiguration::GetPlayer(int index) const {
+    Lock lock(m_csLock);
+    if (index < 0 || index >= static_cast<int>(m_arrPlayers.size())) return CZelTenPlayer();
+    return m_arrPlayers[index];
+}
+
+int CZelTenConfiguration::InsertPlayer(int index, const CZelTenPlayer& player) {
+    int position = index;
+    if (index == -1) {
+        // Byte-wise, case-sensitive: upper-case names sort before lower-case ones, and an equal
+        // name goes after the names already there.
+        const std::string name = player.GetName();
+        const int size = GetNumPlayers();
+        position = size;
+        for (int i = 0; i < size; ++i) {
+            const std::string existing = GetPlayer(i).GetName();
+            if (std::string_view(existing).compare(name) > 0) {
+                position = i;
+                break;
+            }
+        }
+    }
+    Lock lock(m_csLock);
+    position = std::clamp(position, 0, static_cast<int>(m_arrPlayers.size()));
+    m_arrPlayers.insert(m_arrPlayers.begin() + position, player);
+    return position;
+}
+
+BOOL CZelTenConfiguration::RemovePlayer(int index) {
+    Lock lock(m_csLock);
+    RemoveElement(m_arrPlayers, index);
+    return TRUE;
+}
+
+BOOL CZelTenConfiguration::ClearPlayers() {
+    Lock lock(m_csLock);
+    m_arrPlayers.clear();
+    return TRUE;
+}
+
+int CZelTenConfiguration::GetNextPlayerNumber() const {
+    Lock lock(m_csLock);
+    int best = 0;
+    for (const CZelTenPlayer& p : m_arrPlayers)
+        if (best < p.GetNumber()) best = p.GetNumber();
+    return best + 1;
+}
+
+int CZelTenConfiguration::FindPlayerByNumber(int nNumber) const {
+    Lock lock(m_csLock);
+    for (std::size_t i = 0; i < m_arrPlayers.size(); ++i)
+        if (m_arrPlayers[i].GetNumber() == nNumber) return static_cast<int>(i);
+    return -1;
+}
+
+int CZelTenConfiguration::FindPlayerNumberByName(const std::string& name) const {
+    Lock lock(m_csLock);
+    for (const CZelTenPlayer& p : m_arrPlayers)
+        if (p.GetName() == name) return p.GetNumber();
+    return -1;
+}
+
+// --- Port life-cycle -----------------------------------------------------------------------
+// Each loop reads the count again after every element, so it sees a list that changes under it.
+
+void CZelTenConfiguration::OpenAllPorts() {
+    for (int i = 0; i < GetNumOutputs(); ++i) {
+        CZelTenPortOutput* p = GetOutputPtr(i);
+        p->SetLiveConfiguration(this);
+        p->Open();
+    }
+    for (int i = 0; i < GetNumInputs(); ++i) {
+        CZelTenPortInput* p = GetInputPtr(i);
+        p->SetLiveConfiguration(this);
+        p->Open();
+    }
+}
+
+void CZelTenConfiguration::CloseAllPorts() {
+    for (int i = 0; i < GetNumOutputs(); ++i) {
+        CZelTenPortOutput* p = GetOutputPtr(i);
+        if (p->GetOutputType() == kOutputRtd) p->Close();
+    }
+    for (int i = 0; i < GetNumInputs(); ++i) GetInputPtr(i)->Close();
+}
+
+void CZelTenConfiguration::CloseDirectOutputs() {
+    for (int i = 0; i < GetNumOutputs(); ++i) {
+        CZelTenPortOutput* p = GetOutputPtr(i);
+        if (p->GetOutputType() != kOutputRtd) p->Close();
+    }
+}
+
+void CZelTenConfiguration::ShutDownDirectOutputs() {
+    for (int i = 0; i < GetNumOutputs(); ++i) {
+        CZelTenPortOutput* p = GetOutputPtr(i);
+        if (p->GetOutputType() == kOutputMdpStandard) p->AllDriversOff();
+    }
+    GetDriverLibrary().CreateLog(0);
+}
+
+// --- Run-time links ------------------------------------------------------------------------
+
+void CZelTenConfiguration::SetRefreshSink(std::function<void()> sink) {
+    m_refreshSink = std::move(sink);
+}
+
+void CZelTenConfiguration::PostRefresh() const {
+    if (m_refreshSink) m_refreshSink();
+}
+
+void CZelTenConfiguration::SetErrorSink(std::function<void(const std::string&)> sink) {
+    m_errorSink = std::move(sink);
+}
+
+void CZelTenConfiguration::ReportError(const std::string& message) const {
+    if (m_errorSink)
+        m_errorSink(message);
+    else
+        std::cerr << message << std::endl;
+}
+
+void CZelTenConfiguration::SetDataDirectory(std::filesystem::path dir) {
+    m_dataDir = std::move(dir);
+}
+std::filesystem::path CZelTenConfiguration::GetDataDirectory() const { return m_dataDir; }
+std::filesystem::path CZelTenConfiguration::GetFilePath() const {
+    return m_dataDir / kConfigFileName;
+}
+
+void CZelTenConfiguration::SetDriverLibrary(IZelMdp* pLibrary) { m_pDriverLibrary = pLibrary; }
+IZelMdp& CZelTenConfiguration::GetDriverLibrary() const {
+    return m_pDriverLibrary ? *m_pDriverLibrary : ZelMdpLibrary();
+}
+
+void CZelTenConfiguration::SetClock(const IClock* pClock) { m_pClock = pClock; }
+const IClock& CZelTenConfiguration::GetClock() const {
+    return m_pClock ? *m_pClock : SystemClock();
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The one store of everything the system knows: general options, team scores, and the lists of
+// inputs, outputs, players and display positions. One instance is live for the whole run and is
+// shared by every thread under one re-entrant lock; further instances are working copies.
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/player.h"
+#include "config/port_input.h"
+#include "config/port_output.h"
+#include "match/display_position.h"
+#include "platform/win_types.h"
+
+class CArchive;
+class IClock;
+class IZelMdp;
+
+inline constexpr int kControllerOrvale = 0;
+inline constexpr int kControllerBrenmoor = 1;
+inline constexpr char kConfigFileName[] = "ZelTenCfg.dat";
+inline constexpr char kErrorReadingConfig[] = "Error reading configuration file.";
+inline constexpr char kErrorWritingConfig[] = "Error writing the configuration file.";
+
+class CZelTenConfiguration {
+  public:
+    CZelTenConfiguration();
+    CZelTenConfiguration(const CZelTenConfiguration& other);
+    // Copies every stored field; the run-time links (sinks, folder, driver library) stay.
+    CZelTenConfiguration& operator=(const CZelTenConfiguration& other);
+    virtual ~CZelTenConfiguration();
+
+    void SetDefaults();
+    void RemoveAll();
+
+    int GetNumDsplyPositions() const;
+    BOOL SetNumDsplyPositions(const int& v);
+    int GetMaxSetScore() const;
+    BOOL SetMaxSetScore(const int& v);
+    int GetControllerType() const;
+    BOOL SetControllerType(const int& v);
+    int GetScoringSystem() const;
+    BOOL SetScoringSystem(const int& v);
+    int GetHomeTeamScore() const;
+    BOOL SetHomeTeamScore(const int& v);
+    int GetVisitorTeamScore() const;
+    BOOL SetVisitorTeamScore(const int& v);
+    BOOL IncHomeTeamScore();
+    BOOL IncVisitorTeamScore();
+    std::string GetHomeTeamName() const;
+    BOOL SetHomeTeamName(const std::string& v);
+    std::string GetVisitorTeamName() const;
+    BOOL SetVisitorTeamName(const std::string& v);
+    std::string GetHomeIndicator() const;
+    BOOL SetHomeIndicator(const std::string& v);
+    std::string GetVisitorIndicator() const;
+    BOOL SetVisitorIndicator(const std::string& v);
+
+    CZelTenDsplyPosition GetDsplyPosition(int index) const;
+    // The record inside the list, or the static default record for a bad index. Hold GetLock()
+    // from before the call until the last access through the pointer.
+    CZelTenDsplyPosition* GetDsplyPositionPtr(int index);
+    BOOL SetDsplyPosition(int index, const CZelTenDsplyPosition& dp);
+    BOOL AddDsplyPosition();
+    BOOL RemoveDsplyPositions(int index, int count);
+    BOOL ClearAllDsplyPositions();
+    int FindDsplyPositionByController(int nController) const;
+
+    int GetNumInputs() const;
+    int GetNumOutputs() const;
+    CZelTenPortInput GetInput(int index) const;
+    CZelTenPortOutput GetOutput(int index) const;
+    CZelTenPortInput* GetInputPtr(int index);
+    CZelTenPortOutput* GetOutputPtr(int index);
+    BOOL SetInput(int index, const CZelTenPortInput& rec);
+    BOOL SetOutput(int index, const CZelTenPortOutput& rec);
+    BOOL RemoveInput(int index);
+    BOOL RemoveOutput(int index);
+
+    int GetNumPlayers() const;
+    CZelTenPlayer GetPlayer(int index) const;
+    int InsertPlayer(int index, const CZelTenPlayer& player);
+    BOOL RemovePlayer(int index);
+    BOOL ClearPlayers();
+    int GetNextPlayerNumber() const;
+    int FindPlayerByNumber(int nNumber) const;
+    int FindPlayerNumberByName(const std::string& name) const;
+
+    // File (ZelTenCfg.dat in the data folder).
+    virtual void Serialize(CArchive& ar);
+    BOOL LoadFromFile();
+    BOOL SaveToFile();
+
+    // Port life-cycle over all ports.
+    void OpenAllPorts();
+    void CloseAllPorts();
+    void CloseDirectOutputs();
+    void ShutDownDirectOutputs();
+    // Every output marks the item to flash and wakes its worker.
+    void SignalOutputs(int nDsplyPosition, int nFlashItem);
+
+    // The lock that guards every field; re-entrant.
+    std::recursive_mutex& GetLock() const { return m_csLock; }
+
+    // --- Run-time links of the live configuration (never copied, never stored) -------------
+    // Called after a court message has been applied (the window re-posts it to its event loop).
+    void SetRefreshSink(std::function<void()> sink);
+    void PostRefresh() const;
+    // File errors for the operator; without a sink they go to standard error.
+    void SetErrorSink(std::function<void(const std::string&)> sink);
+    void ReportError(const std::string& message) const;
+    // Folder of ZelTenCfg.dat and the input logs; the current directory by default.
+    void SetDataDirectory(std::filesystem::path dir);
+    std::filesystem::path GetDataDirectory() const;
+    std::filesystem::path GetFilePath() const;
+    // The scoreboard driver library; the real one by default.
+    void SetDriverLibrary(IZelMdp* pLibrary);
+    IZelMdp& GetDriverLibrary() const;
+    // The time of day for the scoreboards; the system clock by default.
+    void SetClock(const IClock* pClock);
+    const IClock& GetClock() const;
+
+    // Static default records handed out for bad indexes.
+    static CZelTenDsplyPosition& DefaultDsplyPosition();
+    static CZelTenPortInput& DefaultInput();
+    static CZelTenPortOutput& DefaultOutput();
+
+  private:
+    int m_nNumDsplyPositions = 0;
+    int m_nMaxSetScore = 7;
+    std::string m_strHomeTeamName;
+    std::string m_strVisitorTeamName;
+    std::string m_strHomeIndicator;
+    std::string m_strVisitorIndicator;
+    std::vector<CZelTenPortInput> m_arrInputs;
+    std::vector<CZelTenPortOutput> m_arrOutputs;
+    std::vector<CZelTenPlayer> m_arrPlayers;
+    std::vector<CZelTenDsplyPosition> m_arrDsplyPositions;
+    int m_nControllerType = kControllerOrvale;
+    int m_nHomeTeamScore = 0;
+    int m_nVisitorTeamScore = 0;
+    int m_nScoringSystem = kScoringStandard;
+    mutable std::recursive_mutex m_csLock;
+
+    std::function<void()> m_refreshSink;
+    std::function<void(const std::string&)> m_errorSink;
+    std::filesystem::path m_dataDir{"."};
+    IZelMdp* m_pDriverLibrary = nullptr;
+    const IClock* m_pClock = nullptr;
+};

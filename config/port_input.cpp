@@ -1,0 +1,39 @@
+// The record half of an input: fields, copying and the controller map.
+#include "config/port_input.h"
+
+#include <algorithm>
+
+CZelTenPortInput::CZelTenPortInput() : m_arrDsplyPosMap(kMinDsplyPosMapEntries, -1) {}
+
+CZelTenPortInput::CZelTenPortInput(const CZelTenPortInput& other) : CZelTenPortInput() {
+    *this = other;
+}
+
+CZelTenPortInput& CZelTenPortInput::operator=(const CZelTenPortInput& other) {
+    if (this == &other) return *this;
+    CQxCommPort::operator=(other);
+    m_nFirstController = other.m_nFirstController;
+    m_nLastController = other.m_nLastController;
+    m_nInputType = other.m_nInputType;
+    m_arrDsplyPosMap = other.m_arrDsplyPosMap;
+    return *this;
+}
+
+int CZelTenPortInput::GetDsplyPosForController(int nOffset) const {
+    if (nOffset < 0 || static_cast<std::size_t>(nOffset) >= m_arrDsplyPosMap.size()) return -1;
+    return m_arrDsplyPosMap[nOffset];
+}
+
+BOOL CZelTenPortInput::SetDsplyPosForController(int nOffset, const int& nIndex) {
+    if (nOffset >= 0 && static_cast<std::size_t>(nOffset) < m_arrDsplyPosMap.size())
+        m_arrDsplyPosMap[nOffset] = nIndex;
+    return TRUE;
+}
+
+void CZelTenPortInput::CoverControllerRange() {
+    // Controller numbers run 1..99, so a range never needs more than 99 entries.
+    const long span = static_cast<long>(m_nLastController) - m_nFirstController + 1;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::clamp<long>(span, kMinDsplyPosMapEntries, 99));
+    if (m_arrDsplyPosMap.size() < wanted) m_arrDsplyPosMap.resize(wanted, -1);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// An input port: the record the configuration stores (controller range, input type, controller
+// map) and, while open, the reader thread that assembles frames and applies court messages.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/comm_port.h"
+#include "platform/event.h"
+#include "platform/message_queue.h"
+#include "platform/win_types.h"
+
+class CZelTenConfiguration;
+class CZelTenPortOutput;
+
+inline constexpr int kInputSwitch = 0;
+inline constexpr int kInputKestrix = 1;
+inline constexpr int kInputHx700 = 2;
+inline constexpr int kMinDsplyPosMapEntries = 8;
+
+class CZelTenPortInput : public CQxCommPort {
+  public:
+    CZelTenPortInput();
+    CZelTenPortInput(const CZelTenPortInput& other);
+    // Copies the settings and the persistent fields; the target's run-time state is untouched.
+    CZelTenPortInput& operator=(const CZelTenPortInput& other);
+    ~CZelTenPortInput() override;
+
+    // Port settings, then version word 3 and the fields; loading accepts versions 1 to 3.
+    void Serialize(CArchive& ar) override;
+
+    int GetFirstController() const { return m_nFirstController; }
+    BOOL SetFirstController(const int& v) {
+        m_nFirstController = v;
+        return TRUE;
+    }
+    int GetLastController() const { return m_nLastController; }
+    BOOL SetLastController(const int& v) {
+        m_nLastController = v;
+        return TRUE;
+    }
+    int GetInputType() const { return m_nInputType; }
+    BOOL SetInputType(const int& v) {
+        m_nInputType = v;
+        return TRUE;
+    }
+
+    // Entry nOffset of the controller map (controller number minus the first controller);
+    // -1 outside the map.
+    int GetDsplyPosForController(int nOffset) const;
+    // Stores into an existing entry only; TRUE in every case.
+    BOOL SetDsplyPosForController(int nOffset, const int& nIndex);
+    const std::vector<std::int32_t>& GetDsplyPosMap() const { return m_arrDsplyPosMap; }
+    void SetDsplyPosMap(std::vector<std::int32_t> map) { m_arrDsplyPosMap = std::move(map); }
+    // Grows the map with -1 entries so that it covers the whole controller range (and at least
+    // eight entries); entries already there are kept.
+    void CoverControllerRange();
+
+    // --- Running input ---------------------------------------------------------------------
+    // The live configuration this input belongs to; set by the configuration before Open.
+    void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
+    BOOL Open() override;
+    BOOL Close() override;
+
+    void RebuildDsplyPosMap();
+    int FindNextDsplyPosition(int nController, int nCurrent);
+
+    void AddReceivedByte(BYTE by);
+    std::string GetFrameText(int nStart, int nCount) const;
+    void LogInput(const BYTE* pData, int nLength);
+
+    BOOL CheckSwitchFrame();
+    void DecodeSwitchFrame();
+    BOOL CheckConsoleFrame();
+    void DecodeConsoleFrame();
+
+    // Court commands (dp is a display position index).
+    void NextSelectedItem(int dp, int item);
+    void NextSelectedItemBrenmoor(int dp, int item);
+    void ApplyHomeItem(int dp, int item);
+    void ApplyVisitorItem(int dp, int item);
+    void ApplyHomeCommand(int dp, int page, int item);
+    void ApplyVisitorCommand(int dp, int page, int item);
+
+    // The queue that the port posts received chunks to (tests may post into it directly).
+    CThreadMessageQueue& GetQueue() { return m_queue; }
+
+  private:
+    void InputReaderThread();
+
+    // Persistent.
+    int m_nFirstController = 1;
+    int m_nLastController = 1;
+    int m_nInputType = kInputSwitch;
+    std::vector<std::int32_t> m_arrDsplyPosMap;
+
+    // Run-time, never copied or stored.
+    CEvent m_evStop;
+    BOOL m_bLogInput = TRUE;
+    std::vector<BYTE> m_arrReceive;
+    std::array<BYTE, 16> m_arrLastPayload{};
+    BYTE m_byLastFrameType = 0;
+    int m_nFrameLength = 39;
+    std::array<BYTE, 263> m_abyRtd{};
+    BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;
+    void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
+    CZelTenConfiguration* m_pConfig = nullptr;
+    CZelTenPortOutput* m_pFirstOutput = nullptr;
+    int m_nFrameState = 0;
+    std::thread m_thread;
+    CThreadMessageQueue m_queue;
+};

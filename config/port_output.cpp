@@ -1,0 +1,17 @@
+// The record half of an output: fields and copying.
+#include "config/port_output.h"
+
+CZelTenPortOutput::CZelTenPortOutput() = default;
+
+CZelTenPortOutput::CZelTenPortOutput(const CZelTenPortOutput& other) : CZelTenPortOutput() {
+    *this = other;
+}
+
+CZelTenPortOutput& CZelTenPortOutput::operator=(const CZelTenPortOutput& other) {
+    if (this == &other) return *this;
+    CQxCommPort::operator=(other);
+    m_nOutputType = other.m_nOutputType;
+    m_nTeamTNMCSize = other.m_nTeamTNMCSize;
+    m_nPlayerTNMCSize = other.m_nPlayerTNMCSize;
+    return *this;
+}

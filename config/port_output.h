@@ -1,0 +1,74 @@
+#pragma once
+// An output port: the record the configuration stores (output type, message-centre sizes) and,
+// while open, the worker threads that redraw the scoreboards and make a signalled item flash.
+#include <mutex>
+#include <thread>
+
+#include "devices/comm_port.h"
+#include "platform/event.h"
+#include "platform/win_types.h"
+
+class CZelTenConfiguration;
+
+inline constexpr int kOutputRtd = 0;          // through a Norvex controller
+inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
+inline constexpr int kOutputMdpBrenmoor = 2;  // drivers directly, Brenmoor outdoor layout
+inline constexpr int kOutputMdpZorrin = 3;    // drivers directly, Zorrin layout
+
+class CZelTenPortOutput : public CQxCommPort {
+  public:
+    CZelTenPortOutput();
+    CZelTenPortOutput(const CZelTenPortOutput& other);
+    // Copies the settings and the persistent fields; the target's run-time state is untouched.
+    CZelTenPortOutput& operator=(const CZelTenPortOutput& other);
+    ~CZelTenPortOutput() override;
+
+    // Port settings, then version word 5 and the fields; loading accepts versions 1 to 5.
+    void Serialize(CArchive& ar) override;
+    // Port settings only: the outputs of a version-2 file.
+    void SerializeShort(CArchive& ar);
+
+    int GetOutputType() const { return m_nOutputType; }
+    BOOL SetOutputType(const int& v) {
+        m_nOutputType = v;
+        return TRUE;
+    }
+    int GetTeamTNMCSize() const { return m_nTeamTNMCSize; }
+    BOOL SetTeamTNMCSize(const int& v) {
+        m_nTeamTNMCSize = v;
+        return TRUE;
+    }
+    int GetPlayerTNMCSize() const { return m_nPlayerTNMCSize; }
+    BOOL SetPlayerTNMCSize(const int& v) {
+        m_nPlayerTNMCSize = v;
+        return TRUE;
+    }
+
+    BOOL AllDriversOff();
+
+    // --- Running output --------------------------------------------------------------------
+    void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
+    BOOL Open() override;
+    BOOL Close() override;
+    void UpdateScoreboard(BOOL bFlashPhase);
+    BOOL Signal(int nDsplyPosition, int nFlashItem);
+
+  private:
+    void OutputWorkerThread();
+    void SlowRefreshThread();
+    void FlashLoop();
+
+    // Persistent.
+    int m_nOutputType = kOutputRtd;
+    int m_nTeamTNMCSize = 0;
+    int m_nPlayerTNMCSize = 0;
+
+    // Run-time, never copied or stored.
+    CZelTenConfiguration* m_pConfig = nullptr;
+    std::thread m_workerThread;
+    CEvent m_evStop;
+    CEvent m_evFlash;
+    std::thread m_refreshThread;
+    CEvent m_evRefreshStop;
+    std::recursive_mutex m_csUpdate;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// A serial port: its stored settings and, while open, the line itself (a serial device through
+// Qt SerialPort, or a TCP connection to a serial device server). Received bytes are handed to a
+// thread's message queue; writes never block longer than the write time-out.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devices/port_settings.h"
+#include "platform/win_types.h"
+
+class CArchive;
+class CThreadMessageQueue;
+class CQxPortLink;
+class CQxTrafficMonitor;
+
+class CQxCommPort {
+  public:
+    CQxCommPort();
+    CQxCommPort(const CQxCommPort& other);
+    // Copies the settings only; the target stays open or closed as it was.
+    CQxCommPort& operator=(const CQxCommPort& other);
+    virtual ~CQxCommPort();
+
+    virtual void Serialize(CArchive& ar);
+
+    virtual BOOL Open();
+    virtual BOOL Close();
+    virtual BOOL IsOpen() const;
+
+    // After Open: every received chunk is posted to the queue as WM_QXCOMM_RECEIVED.
+    // Null stops the posting. The queue must outlive the open port or the next call.
+    void SetupReadMessaging(CThreadMessageQueue* pQueue);
+    // Sends bytes; nLength -1 sends the whole zero-terminated text. Returns the bytes accepted,
+    // or -1 when the port is closed or the data could not be queued within the write time-out.
+    int Write(const char* pData, int nLength);
+    // Sends one whole picture framed for a controller (docs/rtd-framing.md). A picture still
+    // waiting to be sent is replaced by the newer one.
+    int ERTDSendData(int nAddress, const unsigned char* pData, int nLength, int nArg4, int nArg5,
+                     int nArg6);
+    // Sends bytes under a key: a newer write with the same key replaces bytes of that key that
+    // are still waiting. Used for whole pictures and driver frames.
+    int WriteLatest(int nKey, const char* pData, int nLength);
+
+    std::string GetName() const { return m_settings.strName; }
+    // Human-readable; empty when no port was chosen.
+    std::string GetDescription() const;
+    int GetPort() const { return m_settings.nPort; }
+    int GetType() const { return m_settings.nKind; }
+    BOOL SetEnableTx(const int& v) {
+        m_settings.bEnableTx = v;
+        return TRUE;
+    }
+    BOOL SetEnableRx(const int& v) {
+        m_settings.bEnableRx = v;
+        return TRUE;
+    }
+
+    const CQxPortSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const CQxPortSettings& s) { m_settings = s; }
+
+    // Traffic of this port for the monitor window; null while the port was never opened.
+    std::shared_ptr<CQxTrafficMonitor> GetMonitor() const;
+    void ViewMonitor(int nShow);
+
+    void SetWriteTimeout(std::chrono::milliseconds timeout);
+    // Bytes that could not be sent (queue full past the time-out, line gone).
+    std::uint64_t GetDroppedBytes() const;
+
+  private:
+    CQxPortSettings m_settings;
+    std::unique_ptr<CQxPortLink> m_pLink;  // run-time only, never copied
+    std::chrono::milliseconds m_writeTimeout{2000};
+};
