@@ -13,9 +13,7 @@ bool GameOk(const std::string& game) {
     return true;
 }
 
-std::string TwoDigits(const std::string& game) {
-    return std::string(2 - game.size(), ' ') + game;
-}
+std::string TwoDigits(const std::string& game) { return std::string(2 - game.size(), ' ') + game; }
 
 bool SetsOk(const std::array<int, 3>& sets) {
     for (const int s : sets)

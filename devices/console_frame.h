@@ -26,8 +26,8 @@ bool IsConsoleDigit(std::uint8_t c);
 enum class EConsoleServe { None, Home, Visitor };
 
 struct CConsoleCourtState {
-    int court = 1;                    // 1 to 8
-    std::string homeGame = " 0";      // two digit characters, e.g. "40", "AD", "SD", "6A", " 7"
+    int court = 1;                // 1 to 8
+    std::string homeGame = " 0";  // two digit characters, e.g. "40", "AD", "SD", "6A", " 7"
     std::string visitorGame = " 0";
     std::array<int, 3> homeSets{-1, -1, -1};  // -1 blank, else 0 to 9
     std::array<int, 3> visitorSets{-1, -1, -1};

@@ -4,9 +4,7 @@
 
 bool IsMdpDigitSize(int size) { return size == kMdpDigitCount; }
 bool IsMdpMatrixSize(int size) { return size > kMdpDigitCount && size <= 255; }
-bool IsMdpAddress(int address) {
-    return address >= kMdpFirstAddress && address <= kMdpLastAddress;
-}
+bool IsMdpAddress(int address) { return address >= kMdpFirstAddress && address <= kMdpLastAddress; }
 
 std::optional<CMdpFrame> MakeDeclareFrame(int address, int size, int option) {
     if (!IsMdpAddress(address) || !(IsMdpDigitSize(size) || IsMdpMatrixSize(size)) ||
@@ -72,8 +70,8 @@ std::optional<std::vector<CMdpFrame>> MakeMatrixFrames(int address, int endColum
         frame.command = kMdpMatrix;
         frame.param = static_cast<std::uint8_t>(endColumn);
         frame.part = MdpPartByte(index, count);
-        const std::string_view piece = text.substr(std::min(text.size(), index * kMdpDataLength),
-                                                   kMdpDataLength);
+        const std::string_view piece =
+            text.substr(std::min(text.size(), index * kMdpDataLength), kMdpDataLength);
         std::copy(piece.begin(), piece.end(), frame.data.begin());  // the rest stays 0x00
         frames.push_back(frame);
     }

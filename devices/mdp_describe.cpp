@@ -52,8 +52,8 @@ std::string QuotedText(std::string_view text) {
 }
 
 std::string DescribeMdpFrame(const CMdpFrame& f) {
-    const std::string who =
-        f.address == kMdpBroadcast ? std::string("all drivers") : "driver " + std::to_string(f.address);
+    const std::string who = f.address == kMdpBroadcast ? std::string("all drivers")
+                                                       : "driver " + std::to_string(f.address);
     const auto& d = f.data;
     switch (f.command) {
         case kMdpDeclare:
@@ -99,7 +99,7 @@ std::string DescribeDriver(const CMdpDriverPicture& driver) {
                 points += " " + std::to_string(i) + "." + std::to_string(s);
     if (!points.empty()) out += " segments" + points;
     if (driver.clockSet)
-        out += " clock " + Clock(driver.dial, driver.hour, driver.minute, driver.second,
-                                 driver.run);
+        out +=
+            " clock " + Clock(driver.dial, driver.hour, driver.minute, driver.second, driver.run);
     return out;
 }

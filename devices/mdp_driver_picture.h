@@ -15,7 +15,7 @@ struct CMdpDriverPicture {
     int size = 0;           // 16 digits, or matrix columns
     int option = 0;
     std::string digits = std::string(kMdpDataLength, ' ');
-    int marks = 0;                               // parameter of the last digit frame
+    int marks = 0;                                      // parameter of the last digit frame
     std::array<std::uint8_t, kMdpDataLength> points{};  // per digit: lit extra segments, bit n
     // Matrix areas by end column (1-based), each with its text.
     std::map<int, std::string> areas;

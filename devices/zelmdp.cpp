@@ -51,9 +51,9 @@ int Send(CConnection& c, const std::vector<CMdpFrame>& frames) {
     CMdpLog& log = CMdpLog::Instance();
     for (const CMdpFrame& frame : frames) {
         const MdpFrameBytes bytes = EncodeMdpFrame(frame);
-        const int written = c.line.WriteLatest(MdpFrameKey(frame),
-                                               reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<int>(bytes.size()));
+        const int written =
+            c.line.WriteLatest(MdpFrameKey(frame), reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<int>(bytes.size()));
         const bool ok = written == static_cast<int>(bytes.size());
         if (ok)
             c.buffer.Apply(frame);
@@ -104,12 +104,12 @@ int zelmdpOpenComm(int port) {
     auto connection = std::make_shared<CConnection>(port);
     connection->line.SetSettings(settings);
     if (!connection->line.Open()) {
-        CMdpLog::Instance().Write("port " + std::to_string(port) + " did not open: " +
-                                  connection->line.GetDescription());
+        CMdpLog::Instance().Write("port " + std::to_string(port) +
+                                  " did not open: " + connection->line.GetDescription());
         return kZelMdpOpenFailed;
     }
-    CMdpLog::Instance().Write("port " + std::to_string(port) + " open: " +
-                              connection->line.GetDescription());
+    CMdpLog::Instance().Write("port " + std::to_string(port) +
+                              " open: " + connection->line.GetDescription());
     std::lock_guard lock(lib.mutex);
     lib.connections[port] = connection;
     return kZelMdpOk;

@@ -31,27 +31,29 @@ TEST(MdpFrame, EveryCommandEncodesByteExact) {
     ASSERT_TRUE(matrix);
     ASSERT_EQ(matrix->size(), 2u);
     const Case cases[] = {
-        {"digits", MakeDigitFrame(11, "406 2  6154 3"),
+        {"digits",
+         MakeDigitFrame(11, "406 2  6154 3"),
          {0x55, 0xAA, 0x0B, 0x44, 0x00, 0x00, 0x34, 0x30, 0x36, 0x20, 0x32, 0x20,
           0x20, 0x36, 0x31, 0x35, 0x34, 0x20, 0x33, 0x20, 0x20, 0x20, 0x78}},
-        {"declare", MakeDeclareFrame(221, 96, 1),
-         {0x55, 0xAA, 0xDD, 0x52, 0x01, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00,
-          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6F}},
-        {"segment", MakeSegmentFrame(20, 3, 7, 1),
-         {0x55, 0xAA, 0x14, 0x53, 0x03, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00,
-          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x8E}},
-        {"time", MakeTimeFrame(20, 1, 1, 12, 5, 30),
+        {"declare", MakeDeclareFrame(221, 96, 1), {0x55, 0xAA, 0xDD, 0x52, 0x01, 0x00, 0x60, 0x00,
+                                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6F}},
+        {"segment", MakeSegmentFrame(20, 3, 7, 1), {0x55, 0xAA, 0x14, 0x53, 0x03, 0x00, 0x07, 0x01,
+                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x8E}},
+        {"time",
+         MakeTimeFrame(20, 1, 1, 12, 5, 30),
          {0x55, 0xAA, 0x14, 0x54, 0x01, 0x00, 0x0C, 0x05, 0x1E, 0x01, 0x00, 0x00,
           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB9}},
-        {"all off", MakeAllOffFrame(),
-         {0x55, 0xAA, 0x00, 0x4F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x85}},
-        {"matrix part 1 of 2", (*matrix)[0],
-         {0x55, 0xAA, 0xDD, 0x4D, 0x60, 0x10, 0x41, 0x6C, 0x65, 0x78, 0x61, 0x6E,
-          0x64, 0x72, 0x61, 0x20, 0x53, 0x6D, 0x69, 0x74, 0x68, 0x2D, 0xED}},
-        {"matrix part 2 of 2", (*matrix)[1],
-         {0x55, 0xAA, 0xDD, 0x4D, 0x60, 0x11, 0x4A, 0x6F, 0x6E, 0x65, 0x73, 0x00,
-          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E}},
+        {"all off", MakeAllOffFrame(), {0x55, 0xAA, 0x00, 0x4F, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x85}},
+        {"matrix part 1 of 2", (*matrix)[0], {0x55, 0xAA, 0xDD, 0x4D, 0x60, 0x10, 0x41, 0x6C,
+                                              0x65, 0x78, 0x61, 0x6E, 0x64, 0x72, 0x61, 0x20,
+                                              0x53, 0x6D, 0x69, 0x74, 0x68, 0x2D, 0xED}},
+        {"matrix part 2 of 2", (*matrix)[1], {0x55, 0xAA, 0xDD, 0x4D, 0x60, 0x11, 0x4A, 0x6F,
+                                              0x6E, 0x65, 0x73, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,15 +82,16 @@ TEST(MdpFrame, DecodeRefusesDamagedFrames) {
 }
 
 TEST(MdpFrame, DigitTextSpreadsOverConsecutiveDrivers) {
-    const std::string text = "0123456789ABCDEF" "abcdefghijklmnop" "xyz";
+    const std::string text =
+        "0123456789ABCDEF"
+        "abcdefghijklmnop"
+        "xyz";
     const auto frames = MakeDigitFrames(11, text);
     ASSERT_TRUE(frames);
     ASSERT_EQ(frames->size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ((*frames)[i].address, 11 + i);
-    EXPECT_EQ(std::string((*frames)[1].data.begin(), (*frames)[1].data.end()),
-              "abcdefghijklmnop");
-    EXPECT_EQ(std::string((*frames)[2].data.begin(), (*frames)[2].data.end()),
-              "xyz             ");
+    EXPECT_EQ(std::string((*frames)[1].data.begin(), (*frames)[1].data.end()), "abcdefghijklmnop");
+    EXPECT_EQ(std::string((*frames)[2].data.begin(), (*frames)[2].data.end()), "xyz             ");
     const auto blank = MakeDigitFrames(20, "");
     ASSERT_TRUE(blank);
     ASSERT_EQ(blank->size(), 1u);
@@ -106,9 +109,9 @@ TEST(MdpFrame, BuildersRefuseWhatNoDriverAccepts) {
     EXPECT_FALSE(MakeSegmentFrame(20, 16, 7, 1));
     EXPECT_FALSE(MakeSegmentFrame(20, 3, 8, 1));
     EXPECT_FALSE(MakeSegmentFrame(20, 3, 7, 2));
-    EXPECT_FALSE(MakeTimeFrame(20, 1, 1, 0, 0, 0));    // the 12-hour dial has no hour 0
+    EXPECT_FALSE(MakeTimeFrame(20, 1, 1, 0, 0, 0));  // the 12-hour dial has no hour 0
     EXPECT_FALSE(MakeTimeFrame(20, 1, 1, 13, 0, 0));
-    EXPECT_TRUE(MakeTimeFrame(20, 0, 1, 0, 0, 0));     // the 24-hour dial has
+    EXPECT_TRUE(MakeTimeFrame(20, 0, 1, 0, 0, 0));  // the 24-hour dial has
     EXPECT_FALSE(MakeTimeFrame(20, 0, 1, 24, 0, 0));
     EXPECT_FALSE(MakeTimeFrame(20, 1, 1, 12, 60, 0));
     EXPECT_FALSE(MakeTimeFrame(20, 1, 1, 12, 0, 60));
@@ -141,10 +144,9 @@ TEST(MdpFrame, KeysSeparateEverythingANewerFrameMustNotReplace) {
     const auto segment3g = *MakeSegmentFrame(20, 3, 6, 1);
     const auto home = (*MakeMatrixFrames(221, 48, "a"))[0];
     const auto visitor = (*MakeMatrixFrames(221, 96, "a"))[0];
-    const std::vector<int> keys = {MdpFrameKey(digits11), MdpFrameKey(digits12),
-                                   MdpFrameKey(point3),   MdpFrameKey(point4),
-                                   MdpFrameKey(segment3g),
-                                   MdpFrameKey(home),     MdpFrameKey(visitor)};
+    const std::vector<int> keys = {
+        MdpFrameKey(digits11),  MdpFrameKey(digits12), MdpFrameKey(point3), MdpFrameKey(point4),
+        MdpFrameKey(segment3g), MdpFrameKey(home),     MdpFrameKey(visitor)};
     for (std::size_t i = 0; i < keys.size(); ++i)
         for (std::size_t j = i + 1; j < keys.size(); ++j) EXPECT_NE(keys[i], keys[j]);
     // A newer text for the same driver keeps its key, whatever the digits.
