@@ -90,7 +90,7 @@ class CZelTenPortInput : public CQxCommPort {
     void ApplyHomeCommand(int dp, int page, int item);
     void ApplyVisitorCommand(int dp, int page, int item);
 
-    // Takes over one converted console text (kConsoleTextLength characters) for court index
+    // Takes over one converted console text (kConsoleTextSize characters) for court index
     // nCourt, -1 meaning team scores; no save, no refresh. DecodeConsoleFrame calls it after the
     // conversion.
     void ApplyConsoleText(const BYTE* pRtd, int nCourt);

@@ -5,7 +5,7 @@
 
 #include "config/configuration.h"
 #include "devices/zelmdp.h"
-#include "inputs/console_text.h"
+#include "inputs/console_text_reader.h"
 
 namespace {
 constexpr std::size_t kPayloadStart = 6;  // bytes 6 to 21 tell one frame's data from another's
@@ -22,7 +22,7 @@ void CZelTenPortInput::DecodeConsoleFrame() {
         std::equal(m_arrLastPayload.begin(), m_arrLastPayload.end(), payload))
         return;
     int court = -1;
-    if (zelmdpConvertMdpToRtdTennis(m_arrReceive.data() + 2, m_abyRtd.data(), kConsoleTextLength,
+    if (zelmdpConvertMdpToRtdTennis(m_arrReceive.data() + 2, m_abyRtd.data(), kConsoleTextSize,
                                     &court) != 0)
         return;
     // Team scores do not enter the repeat memory, so a team-score frame between two equal court
@@ -38,12 +38,12 @@ void CZelTenPortInput::DecodeConsoleFrame() {
 
 void CZelTenPortInput::ApplyConsoleText(const BYTE* pRtd, int nCourt) {
     if (m_pConfig == nullptr || pRtd == nullptr) return;
-    const std::span<const BYTE, kConsoleTextLength> rtd(pRtd, kConsoleTextLength);
+    const std::span<const BYTE, kConsoleTextSize> rtd(pRtd, kConsoleTextSize);
     std::lock_guard lock(m_pConfig->GetLock());
     if (nCourt == -1) {
         // Only the HX 700 remote keeps the team scores of a dual match.
         if (m_nInputType != kInputHx700) return;
-        const CConsoleTeamScores scores = ReadConsoleTeamScores(rtd);
+        const CDisplayedTeamScores scores = ReadDisplayedTeamScores(rtd);
         m_pConfig->SetHomeTeamScore(scores.nHome);
         m_pConfig->SetVisitorTeamScore(scores.nVisitor);
         return;
@@ -51,7 +51,7 @@ void CZelTenPortInput::ApplyConsoleText(const BYTE* pRtd, int nCourt) {
     // A court outside this input's range belongs to another input or to none.
     const int dp = DsplyPosOfOffset(nCourt);
     if (dp == -1) return;
-    const CConsoleCourtState s = ReadConsoleCourtState(rtd);
+    const CDisplayedCourt s = ReadDisplayedCourt(rtd);
     CZelTenDsplyPosition* p = m_pConfig->GetDsplyPositionPtr(dp);
     p->SetHomeGame(s.nHomeGame);
     p->SetVisitorGame(s.nVisitorGame);

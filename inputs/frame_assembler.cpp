@@ -2,9 +2,9 @@
 // frame of the input type's length and hands it to the check and the decoder. Anything
 // unexpected sends it back to looking for 0x55.
 #include "config/port_input.h"
-#include "inputs/console_text.h"
+#include "inputs/console_text_reader.h"
 #include "inputs/frame_text.h"
-#include "inputs/switch_message.h"
+#include "inputs/switch_frame.h"
 
 namespace {
 constexpr BYTE kSync1 = 0x55;
@@ -16,7 +16,7 @@ bool IsConsoleFrameType(BYTE by) { return (by >= 0x0B && by <= 0x12) || by == 0x
 
 void CZelTenPortInput::SelectFrameHandlers() {
     if (m_nInputType == kInputSwitch) {
-        m_nFrameLength = kSwitchFrameLength;
+        m_nFrameLength = static_cast<int>(kSwitchFrameLength);
         m_pfnCheckFrame = &CZelTenPortInput::CheckSwitchFrame;
         m_pfnDecodeFrame = &CZelTenPortInput::DecodeSwitchFrame;
     } else {

@@ -2,13 +2,16 @@
 // the display position the controller drives, and every frame that passed its check ends with a
 // save, a flash of a changed selection and a refresh of the window.
 #include "config/configuration.h"
-#include "inputs/switch_message.h"
+#include "inputs/switch_frame.h"
+#include "inputs/switch_number.h"
 
 namespace {
 constexpr int kFlashTeamPage = 6;  // Brenmoor page 2 as the scoreboards flash it
 }
 
-BOOL CZelTenPortInput::CheckSwitchFrame() { return IsSwitchMessage(m_arrReceive) ? TRUE : FALSE; }
+BOOL CZelTenPortInput::CheckSwitchFrame() {
+    return ::DecodeSwitchFrame(m_arrReceive).has_value() ? TRUE : FALSE;
+}
 
 void CZelTenPortInput::MoveController(int nOffset, int nController, BOOL bResetPage, int& dp,
                                       int& item, BOOL& bFlash) {
@@ -27,7 +30,7 @@ void CZelTenPortInput::MoveController(int nOffset, int nController, BOOL bResetP
 
 void CZelTenPortInput::DecodeSwitchFrame() {
     if (m_pConfig == nullptr) return;
-    const CSwitchPress press = SplitSwitchNumber(ReadSwitchNumber(m_arrReceive));
+    const CSwitchPress press = SplitSwitchNumber(::DecodeSwitchFrame(m_arrReceive).value_or(0));
     const int offset = press.nOffset;
     const int button = press.nButton;
     const int controller = m_nFirstController + offset;

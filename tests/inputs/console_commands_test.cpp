@@ -58,7 +58,7 @@ TEST_F(ConsoleCommands, CourtTextIsTakenOverUnchanged) {
 }
 
 TEST_F(ConsoleCommands, TeamScoresComeOnlyFromHx700Remotes) {
-    const RtdText scores = RtdText().Put(kHomeTeamScore, " 4 7");
+    const RtdText scores = RtdText().Put(kHomeTeam, " 4 7");
     SetUpInput(kInputKestrix, 1, 1);
     Apply(scores, -1);
     EXPECT_EQ(m_config.GetHomeTeamScore(), 0);

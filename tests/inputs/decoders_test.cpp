@@ -1,4 +1,4 @@
-// The pure decoders of outside bytes: decimal fields, switch frames, converted console text and
+// The pure decoders of outside bytes: decimal fields, switch numbers, converted console text and
 // the name of the day's input log.
 #include <locale.h>
 #include <clocale>
@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "input_frames.h"
-#include "inputs/console_text.h"
+#include "inputs/console_text_reader.h"
 #include "inputs/decimal_text.h"
 #include "inputs/input_log.h"
-#include "inputs/switch_message.h"
+#include "inputs/switch_number.h"
 
 TEST(DecimalText, ReadsLikeTheDevicesWriteNumbers) {
     const struct {
@@ -37,35 +37,7 @@ TEST(DecimalText, ReadsLikeTheDevicesWriteNumbers) {
         EXPECT_EQ(ParseDecimalText(c.text), c.value) << "'" << c.text << "'";
 }
 
-TEST(SwitchMessage, CheckNeedsByteSixAndTheTagInAnyCase) {
-    EXPECT_TRUE(IsSwitchMessage(SwitchFrame(1)));
-    EXPECT_TRUE(IsSwitchMessage(SwitchFrameText("001", "switch\\msg")));
-    EXPECT_TRUE(IsSwitchMessage(SwitchFrameText("001", "SwItCh\\MsG")));
-    EXPECT_FALSE(IsSwitchMessage(SwitchFrameText("001", "SWITCH\\MSG", 0x07)));
-    EXPECT_FALSE(IsSwitchMessage(SwitchFrameText("001", "SWITCH/MSG")));
-    EXPECT_FALSE(IsSwitchMessage(SwitchFrameText("001", "SWITCH\\MS")));  // zero byte at 17
-    Bytes shortFrame = SwitchFrame(1);
-    shortFrame.resize(12);
-    EXPECT_FALSE(IsSwitchMessage(shortFrame));
-}
-
-TEST(SwitchMessage, SwitchNumberIsTheDecimalTextOfBytes18To20) {
-    const struct {
-        std::string_view text;
-        int number;
-    } cases[] = {
-        {"001", 1}, {"12", 12}, {" 9", 9},  {"40", 40}, {"999", 999},
-        {"ABC", 0}, {"", 0},    {"-5", -5}, {"3X4", 3},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadSwitchNumber(SwitchFrameText(c.text)), c.number) << "'" << c.text << "'";
-    // Byte 21 is not part of the number.
-    Bytes f = SwitchFrameText("123");
-    f[21] = '4';
-    EXPECT_EQ(ReadSwitchNumber(f), 123);
-}
-
-TEST(SwitchMessage, SwitchNumberSplitsIntoControllerOffsetAndButton) {
+TEST(SwitchNumber, SplitsIntoControllerOffsetAndButton) {
     const struct {
         int n, offset, button;
     } cases[] = {
@@ -92,7 +64,7 @@ TEST(SwitchMessage, SwitchNumberSplitsIntoControllerOffsetAndButton) {
 
 namespace {
 using namespace console_text;
-CConsoleCourtState Read(const RtdText& t) { return ReadConsoleCourtState(t.Array()); }
+CDisplayedCourt Read(const RtdText& t) { return ReadDisplayedCourt(t.Array()); }
 }  // namespace
 
 TEST(ConsoleText, GameFields) {
@@ -106,7 +78,7 @@ TEST(ConsoleText, GameFields) {
         {"xxAD", "1234", 99, 40}, {"AD  ", "  15", 0, 15},
     };
     for (const auto& c : cases) {
-        const CConsoleCourtState s =
+        const CDisplayedCourt s =
             Read(RtdText().Put(kHomeGame, c.home).Put(kVisitorGame, c.visitor));
         EXPECT_EQ(s.nHomeGame, c.homeGame) << c.home << "|" << c.visitor;
         EXPECT_EQ(s.nVisitorGame, c.visitorGame) << c.home << "|" << c.visitor;
@@ -128,40 +100,40 @@ TEST(ConsoleText, SetScoresBlankWhenTheUnitsCharacterIsASpace) {
         EXPECT_EQ(Read(RtdText().Put(kVisitorSets, c.sets)).arrVisitorSets, c.scores) << c.sets;
     }
     // The two sides are read from their own positions.
-    const CConsoleCourtState s = Read(RtdText().Put(kHomeSets, " 6 4").Put(kVisitorSets, " 2 6 1"));
+    const CDisplayedCourt s = Read(RtdText().Put(kHomeSets, " 6 4").Put(kVisitorSets, " 2 6 1"));
     EXPECT_EQ(s.arrHomeSets, (std::array<int, 3>{6, 4, -1}));
     EXPECT_EQ(s.arrVisitorSets, (std::array<int, 3>{2, 6, 1}));
 }
 
 TEST(ConsoleText, MarksAreSingleCharactersAtTheirPositions) {
-    const CConsoleCourtState none = Read(RtdText());
+    const CDisplayedCourt none = Read(RtdText());
     EXPECT_FALSE(none.bHomeServe || none.bVisitorServe || none.bHomeWinner || none.bVisitorWinner ||
                  none.bNextDsplyPosition);
     EXPECT_EQ(none.arrHomeSets, (std::array<int, 3>{-1, -1, -1}));
 
-    const CConsoleCourtState all = Read(RtdText()
-                                            .Put(kHomeServe, ">")
-                                            .Put(kVisitorServe, ">")
-                                            .Put(kHomeWinner, "**")
-                                            .Put(kNextCourt, "*"));
+    const CDisplayedCourt all = Read(RtdText()
+                                         .Put(kHomeServe, ">")
+                                         .Put(kVisitorServe, ">")
+                                         .Put(kHomeWinner, "**")
+                                         .Put(kNextCourt, "*"));
     EXPECT_TRUE(all.bHomeServe && all.bVisitorServe && all.bHomeWinner && all.bVisitorWinner &&
                 all.bNextDsplyPosition);
 
     // Neighbouring positions do not count.
-    const CConsoleCourtState off = Read(RtdText()
-                                            .Put(kHomeServe + 1, ">")
-                                            .Put(kVisitorServe - 1, ">")
-                                            .Put(kHomeWinner - 1, "*")
-                                            .Put(kHomeServe, "<"));
+    const CDisplayedCourt off = Read(RtdText()
+                                         .Put(kHomeServe + 1, ">")
+                                         .Put(kVisitorServe - 1, ">")
+                                         .Put(kHomeWinner - 1, "*")
+                                         .Put(kHomeServe, "<"));
     EXPECT_FALSE(off.bHomeServe || off.bVisitorServe || off.bHomeWinner || off.bVisitorWinner);
 }
 
 TEST(ConsoleText, TeamScores) {
-    EXPECT_EQ(ReadConsoleTeamScores(RtdText().Put(kHomeTeamScore, " 3 7").Array()),
-              (CConsoleTeamScores{3, 7}));
-    EXPECT_EQ(ReadConsoleTeamScores(RtdText().Put(kHomeTeamScore, "1210").Array()),
-              (CConsoleTeamScores{12, 10}));
-    EXPECT_EQ(ReadConsoleTeamScores(RtdText().Array()), (CConsoleTeamScores{0, 0}));
+    EXPECT_EQ(ReadDisplayedTeamScores(RtdText().Put(kHomeTeam, " 3 7").Array()),
+              (CDisplayedTeamScores{3, 7}));
+    EXPECT_EQ(ReadDisplayedTeamScores(RtdText().Put(kHomeTeam, "1210").Array()),
+              (CDisplayedTeamScores{12, 10}));
+    EXPECT_EQ(ReadDisplayedTeamScores(RtdText().Array()), (CDisplayedTeamScores{0, 0}));
 }
 
 TEST(InputLog, FileNameIsTheShortDateWithDashes) {

@@ -2,6 +2,8 @@
 // check (no configuration is attached, so the decoders apply nothing).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "config/configuration.h"
 #include "input_frames.h"
 
@@ -48,6 +50,9 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
     badTag[10] = 'X';
     // A rejected frame that holds 0x55 0xAA at index 9: the frame that starts there is kept.
     const Bytes nested = Concat({BadStart(9), f});
+    Bytes lowerCase = f;
+    for (std::size_t i = 8; i < 18; ++i)
+        lowerCase[i] = static_cast<std::uint8_t>(std::tolower(lowerCase[i]));
     Bytes truncated = f;
     truncated.pop_back();
     Bytes console = ConsoleFrame(0x4A);
@@ -66,7 +71,7 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
         {"frame start inside a rejected frame", kInputSwitch, nested, 1},
         {"interrupted frame", kInputSwitch, Concat({BadStart(12), f}), 1},
         {"back to back", kInputSwitch, Concat({f, f, f}), 3},
-        {"lower-case tag", kInputSwitch, SwitchFrameText("005", "switch\\msg"), 1},
+        {"lower-case tag", kInputSwitch, lowerCase, 1},
         {"0x55 0x55 0xAA loses the frame", kInputSwitch, Concat({{0x55}, f}), 0},
         {"0x55 0x55 0xAA then a frame", kInputSwitch, Concat({{0x55}, f, f}), 1},
         {"console frames on a switch input", kInputSwitch,

@@ -181,7 +181,9 @@ TEST_F(SwitchCommands, NumbersThatNameNoButtonOfThisInputChangeNothing) {
     unchanged();
     EXPECT_EQ(m_refreshes, 4);
     // A rejected frame is not a message at all.
-    Feed(SwitchFrameText("001", "SWITCH\\MSG", 0x05));
+    Bytes rejected = SwitchFrame(1);
+    rejected[6] = 0x05;
+    Feed(rejected);
     EXPECT_EQ(m_refreshes, 4);
 }
 

@@ -1,11 +1,11 @@
-#include "inputs/console_text.h"
+#include "inputs/console_text_reader.h"
 
 #include <string_view>
 
 #include "inputs/decimal_text.h"
 
 namespace {
-using Text = std::span<const std::uint8_t, kConsoleTextLength>;
+using Text = std::span<const std::uint8_t, kConsoleTextSize>;
 using namespace console_text;
 
 std::string_view Field(Text rtd, int start, int count) {
@@ -21,8 +21,8 @@ int SetScore(Text rtd, int tens) {
 }
 }  // namespace
 
-CConsoleCourtState ReadConsoleCourtState(Text rtd) {
-    CConsoleCourtState s;
+CDisplayedCourt ReadDisplayedCourt(Text rtd) {
+    CDisplayedCourt s;
     const int homeEnd = kHomeGame + 2, visitorEnd = kVisitorGame + 2;
     if (EndsWith(rtd, homeEnd, 'A', 'D')) {
         s.nHomeGame = 99;
@@ -49,7 +49,7 @@ CConsoleCourtState ReadConsoleCourtState(Text rtd) {
     return s;
 }
 
-CConsoleTeamScores ReadConsoleTeamScores(Text rtd) {
-    return {ParseDecimalText(Field(rtd, kHomeTeamScore, 2)),
-            ParseDecimalText(Field(rtd, kVisitorTeamScore, 2))};
+CDisplayedTeamScores ReadDisplayedTeamScores(Text rtd) {
+    return {ParseDecimalText(Field(rtd, kHomeTeam, 2)),
+            ParseDecimalText(Field(rtd, kVisitorTeam, 2))};
 }
