@@ -1,5 +1,6 @@
 // Converted console texts taken over into the live configuration: scores, serve and winner marks
 // of a court, team scores of an HX 700 remote, and the move to the next display position.
+#include "devices/console_frame.h"
 #include "input_fixture.h"
 
 namespace {
@@ -106,6 +107,107 @@ TEST_F(ConsoleCommands, StarMovesTheControllerToItsNextDisplayPosition) {
     EXPECT_TRUE(Dp(1).GetEnabled());
     EXPECT_EQ(m_input.GetDsplyPosForController(0), 1);
     EXPECT_EQ(Dp(1).GetHomeGame(), 15);
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Frame(const std::optional<MdpFrameBytes>& frame) {
+    EXPECT_TRUE(frame.has_value());
+    return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
+}
+
+CConsoleCourtState Court(int court, std::string home, std::string visitor) {
+    CConsoleCourtState s;
+    s.court = court;
+    s.homeGame = std::move(home);
+    s.visitorGame = std::move(visitor);
+    return s;
+}
+
+class ConsoleFrames : public InputFixture {};
+
+TEST_F(ConsoleFrames, RepeatedFrameIsIgnoredUntilItsDataOrTypeChange) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    SetUpInput(kInputHx700, 1, 2);
+    CConsoleCourtState s = Court(1, "15", " 0");
+    s.homeSets = {3, -1, -1};
+    s.serve = EConsoleServe::Home;
+    const Bytes court1 = Frame(EncodeConsoleCourtFrame(s));
+
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 15);
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 3);
+    EXPECT_TRUE(Dp(0).GetHomeServe());
+    // The operator corrects the court by hand; the console repeating itself does not undo it.
+    Change(0, [](CZelTenDsplyPosition& dp) { dp.SetHomeGame(30); });
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 30);
+
+    // Team scores between two equal court frames: applied, and each time they come.
+    const Bytes team = Frame(EncodeConsoleTeamFrame(12, 7));
+    Feed(team);
+    Feed(team);
+    EXPECT_EQ(m_refreshes, 3);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 12);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 7);
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 3);
+
+    // The same digits for another court (another byte 2) are applied.
+    s.court = 2;
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 4);
+    EXPECT_EQ(Dp(1).GetHomeGame(), 15);
+    // And court 1 again is no repeat any more.
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 5);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 15);
+}
+
+TEST_F(ConsoleFrames, RejectedFramesCauseNothing) {
+    AddDsplyPositions({{1, true}});
+    SetUpInput(kInputKestrix, 1, 1);
+    Bytes badCheck = Frame(EncodeConsoleCourtFrame(Court(1, "40", "15")));
+    badCheck[22] ^= 0xFF;
+    Feed(badCheck);
+    EXPECT_EQ(m_refreshes, 0);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_config.GetFilePath()));
+    // A rejected frame does not enter the repeat memory: the good one is applied.
+    badCheck[22] ^= 0xFF;
+    Feed(badCheck);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 40);
+}
+
+TEST_F(ConsoleFrames, KestrixDropsTeamScoresButStillSavesAndRefreshes) {
+    SetUpInput(kInputKestrix, 1, 1);
+    Feed(Frame(EncodeConsoleTeamFrame(3, 4)));
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_config.GetFilePath()));
+}
+
+TEST_F(ConsoleFrames, CourtWithoutDisplayPositionIsDiscardedButRemembered) {
+    AddDsplyPositions({{1, true}, {2, false}, {3, true}});
+    SetUpInput(kInputKestrix, 1, 2);
+    const Bytes court2 = Frame(EncodeConsoleCourtFrame(Court(2, "30", "30")));
+    Feed(court2);
+    EXPECT_EQ(m_refreshes, 1);  // still saved and refreshed
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    Feed(court2);
+    EXPECT_EQ(m_refreshes, 1);  // the repeat memory took it
+    // Court 3 lies past this input's range (controllers 1 and 2): its display position belongs
+    // to another input.
+    m_input.SetDsplyPosForController(2, 2);
+    Feed(Frame(EncodeConsoleCourtFrame(Court(3, "40", "40"))));
+    EXPECT_EQ(m_refreshes, 2);
+    EXPECT_EQ(Dp(2).GetHomeGame(), 0);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
 }
 
 }  // namespace
