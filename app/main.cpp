@@ -1,14 +1,77 @@
-// The ZelTennis program.
-#include <cstring>
+// The ZelTennis program. Without a window it runs the venue until SIGINT or SIGTERM.
+#include <QCoreApplication>
+#include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/engine.h"
+#include "app/signal_watch.h"
+
+namespace {
+void PrintStarted(const CZelTenEngine& engine) {
+    const CZelTenStartReport& r = engine.GetStartReport();
+    const char* file = r.bFileLoaded ? "loaded" : (r.keptAside.empty() ? "new" : "replaced");
+    std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
+              << engine.GetDataDirectory().string() << " (" << kConfigFileName << " " << file
+              << "): " << r.nNumDsplyPositions << " display positions, outputs open "
+              << r.nOpenOutputs << " of " << r.nNumOutputs << ", inputs open " << r.nOpenInputs
+              << " of " << r.nNumInputs << ". Stop with Ctrl+C or SIGTERM." << std::endl;
+}
+
+int RunWithoutWindow(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // A line that goes away under a write must give an error, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CZelTenEngine engine(std::filesystem::current_path());
+    engine.SetMessageSink(
+        [](const std::string& message) { std::cerr << "zeltennis: " << message << std::endl; });
+
+    bool bStopping = false;
+    CZelTenSignalWatch watch([&](int) {
+        if (bStopping) return;
+        bStopping = true;
+        std::cout << "ZelTennis stopping: switching the scoreboards off and closing the ports."
+                  << std::endl;
+        engine.Stop();
+        app.quit();
+    });
+    if (!watch.Ok()) {
+        std::cerr << "zeltennis: cannot watch for SIGINT and SIGTERM; not starting." << std::endl;
+        return 1;
+    }
+
+    engine.Start();
+    PrintStarted(engine);
+    app.exec();
+    engine.Stop();
+    std::cout << "ZelTennis stopped." << std::endl;
+    return 0;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "ZelTennis " << ZELTEN_VERSION << "\n";
+    const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cl.action) {
+        case CZelTenCommandLine::Action::Help:
+            std::cout << CommandLineHelp();
             return 0;
-        }
+        case CZelTenCommandLine::Action::Version:
+            std::cout << ZELTEN_VERSION << "\n";
+            return 0;
+        case CZelTenCommandLine::Action::Error:
+            std::cerr << "zeltennis: " << cl.strError << "\nTry 'zeltennis --help'.\n";
+            return 2;
+        case CZelTenCommandLine::Action::Run:
+            break;
     }
-    std::cout << "ZelTennis " << ZELTEN_VERSION << ": the engine is not built yet\n";
-    return 0;
+    if (!cl.bNoWindow) {
+        std::cerr << "zeltennis: this build has no operator window yet; run the venue with "
+                     "'zeltennis --no-window'.\n";
+        return 2;
+    }
+    return RunWithoutWindow(argc, argv);
 }

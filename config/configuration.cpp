@@ -402,10 +402,15 @@ void CZelTenConfiguration::ReportError(const std::string& message) const {
 }
 
 void CZelTenConfiguration::SetDataDirectory(std::filesystem::path dir) {
+    Lock lock(m_csLock);
     m_dataDir = std::move(dir);
 }
-std::filesystem::path CZelTenConfiguration::GetDataDirectory() const { return m_dataDir; }
+std::filesystem::path CZelTenConfiguration::GetDataDirectory() const {
+    Lock lock(m_csLock);
+    return m_dataDir;
+}
 std::filesystem::path CZelTenConfiguration::GetFilePath() const {
+    Lock lock(m_csLock);
     return m_dataDir / kConfigFileName;
 }
 

@@ -2,8 +2,11 @@
 // The one store of everything the system knows: general options, team scores, and the lists of
 // inputs, outputs, players and display positions. One instance is live for the whole run and is
 // shared by every thread under one re-entrant lock; further instances are working copies.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@ class IZelMdp;
 
 inline constexpr int kControllerOrvale = 0;
 inline constexpr int kControllerBrenmoor = 1;
+// The most display positions the General Options offer.
+inline constexpr int kMaxDsplyPositions = 40;
 inline constexpr char kConfigFileName[] = "ZelTenCfg.dat";
 inline constexpr char kErrorReadingConfig[] = "Error reading configuration file.";
 inline constexpr char kErrorWritingConfig[] = "Error writing the configuration file.";
@@ -88,10 +93,25 @@ class CZelTenConfiguration {
     int FindPlayerByNumber(int nNumber) const;
     int FindPlayerNumberByName(const std::string& name) const;
 
-    // File (ZelTenCfg.dat in the data folder).
+    // File (ZelTenCfg.dat in the data folder), laid out as docs/config-file.md describes.
+    // Serialize reads or writes the body by the archive's direction, under the lock. A read error
+    // throws CArchiveException after the display positions have been brought back to the count.
     virtual void Serialize(CArchive& ar);
+    // Replaces everything from the file. FALSE without a message when there is no file; FALSE
+    // with "Error reading configuration file." when it is damaged, which is then kept aside
+    // first. A file of a version this program does not know is kept aside with a message naming
+    // both, and the defaults are loaded (TRUE).
     BOOL LoadFromFile();
+    // Writes the whole file anew, atomically; safe from any thread, holding the lock or not
+    // (without it, other threads are not held up while the disk is written). A call whose state
+    // is already on disk through a save that began after the call returns TRUE without writing.
+    // A failure returns FALSE, leaves the previous file whole, and reports "Error writing the
+    // configuration file." once until a save succeeds again.
     BOOL SaveToFile();
+    // Files actually written by SaveToFile.
+    std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
+    // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
+    std::filesystem::path GetLastKeptAsidePath() const;
 
     // Port life-cycle over all ports.
     void OpenAllPorts();
@@ -128,6 +148,11 @@ class CZelTenConfiguration {
     static CZelTenPortOutput& DefaultOutput();
 
   private:
+    void StoreBody(CArchive& ar);
+    void LoadBody(CArchive& ar);
+    // The list holds exactly the count again after a load, even a failed one.
+    void RestoreDsplyPositionCount();
+
     int m_nNumDsplyPositions = 0;
     int m_nMaxSetScore = 7;
     std::string m_strHomeTeamName;
@@ -149,4 +174,21 @@ class CZelTenConfiguration {
     std::filesystem::path m_dataDir{"."};
     IZelMdp* m_pDriverLibrary = nullptr;
     const IClock* m_pClock = nullptr;
+
+    // Saving (never copied). Requests are numbered; a snapshot covers every request made before
+    // it was taken. Lock order: m_csLock, then m_writeMutex, then m_pendingMutex; the writer never
+    // takes m_csLock.
+    struct PendingSave {
+        std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
+        std::filesystem::path path;
+        std::uint64_t nCovers = 0;
+    };
+    std::atomic<std::uint64_t> m_nSaveRequests{0};
+    std::mutex m_pendingMutex;
+    PendingSave m_pending;  // the newest snapshot, under m_pendingMutex
+    mutable std::mutex m_writeMutex;
+    std::uint64_t m_nSavedUpTo = 0;  // under m_writeMutex
+    bool m_bSaveFailing = false;     // under m_writeMutex
+    std::atomic<std::uint64_t> m_nSaveCount{0};
+    std::filesystem::path m_keptAside;  // under m_writeMutex
 };

@@ -1,12 +1,168 @@
-// Scaffolding until the file code lands: storing and loading records is refused.
-#include "config/configuration.h"
+// Stored form of the records of the configuration file: players, display positions, inputs and
+// outputs. Each record starts with a version word of its own (a port record after its port
+// settings); storing always writes the newest version, loading reads every older one. A version
+// this program does not know is a read error: its length is unknown, so everything after it would
+// be read out of step. The byte layout is described in docs/config-file.md.
+#include "config/record_archive.h"
+
+#include <string>
+
+#include "config/player.h"
+#include "config/port_input.h"
+#include "config/port_output.h"
+#include "match/display_position.h"
 #include "platform/archive.h"
 
-void CZelTenDsplyPosition::Serialize(CArchive&) { throw CArchiveException("not available"); }
-void CZelTenPlayer::Serialize(CArchive&) { throw CArchiveException("not available"); }
-void CZelTenPortInput::Serialize(CArchive&) { throw CArchiveException("not available"); }
-void CZelTenPortOutput::Serialize(CArchive&) { throw CArchiveException("not available"); }
-void CZelTenPortOutput::SerializeShort(CArchive&) { throw CArchiveException("not available"); }
-void CZelTenConfiguration::Serialize(CArchive&) { throw CArchiveException("not available"); }
-BOOL CZelTenConfiguration::LoadFromFile() { return FALSE; }
-BOOL CZelTenConfiguration::SaveToFile() { return FALSE; }
+namespace {
+constexpr std::uint32_t kPlayerVersion = 1;
+constexpr std::uint32_t kDsplyPositionVersion = 7;
+constexpr std::uint32_t kInputVersion = 3;
+constexpr std::uint32_t kOutputVersion = 5;
+
+[[noreturn]] void UnknownVersion(const char* record, std::uint32_t version) {
+    throw CArchiveException(std::string("unknown ") + record + " record version " +
+                            std::to_string(version));
+}
+
+std::size_t StoredPortPartSize() {
+    // The shortest stored port settings: those with an empty name.
+    CArchive ar;
+    CQxPortSettings settings;
+    settings.Serialize(ar);
+    return ar.Data().size();
+}
+}  // namespace
+
+std::size_t MinStoredRecordSize(StoredRecord record) {
+    static const std::size_t portPart = StoredPortPartSize();
+    switch (record) {
+        case StoredRecord::kPlayer:
+            return 4 + 4 + 1;  // version, number, empty name
+        case StoredRecord::kDsplyPosition:
+            return 4 + 2 * 4 + 4 * 2 + 2 * 4;  // version 1 with four empty lists
+        case StoredRecord::kInput:
+            return portPart + 4 + 2 * 4;  // version 1: the controller range
+        case StoredRecord::kOutput:
+            return portPart + 4;  // version 3: nothing after the version word
+        case StoredRecord::kOutputShort:
+            return portPart;
+    }
+    return 1;
+}
+
+void CZelTenPlayer::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteUInt(kPlayerVersion);
+        ar.WriteInt(m_nNumber);
+        ar.WriteString(m_strName);
+        return;
+    }
+    const std::uint32_t version = ar.ReadUInt();
+    if (version != 1) UnknownVersion("player", version);
+    m_nNumber = ar.ReadInt();
+    m_strName = ar.ReadString();
+}
+
+void CZelTenDsplyPosition::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteUInt(kDsplyPositionVersion);
+        ar.WriteInt(m_nController);
+        ar.WriteInt(m_bEnabled);
+        ar.WriteIntList(m_arrHomePlayers);
+        ar.WriteIntList(m_arrVisitorPlayers);
+        ar.WriteIntList(m_arrHomeSetScores);
+        ar.WriteIntList(m_arrVisitorSetScores);
+        ar.WriteInt(m_bHomeWinner);
+        ar.WriteInt(m_bVisitorWinner);
+        ar.WriteInt(m_nSelectedItem);
+        ar.WriteInt(m_nFlashItem);
+        ar.WriteInt(m_nFlashCount);
+        ar.WriteInt(m_nMatchType);
+        ar.WriteInt(m_nHomeGame);
+        ar.WriteInt(m_nVisitorGame);
+        ar.WriteInt(m_nControllerPage);
+        ar.WriteInt(m_bHomeServe);
+        ar.WriteInt(m_bVisitorServe);
+        return;
+    }
+    // Each version holds the items of the one before it, except that version 2 lacks the
+    // selected item that version 3 added in front of the flash fields.
+    const std::uint32_t version = ar.ReadUInt();
+    if (version < 1 || version > kDsplyPositionVersion) UnknownVersion("display position", version);
+    m_nController = ar.ReadInt();
+    m_bEnabled = ar.ReadInt();
+    m_arrHomePlayers = ar.ReadIntList();
+    m_arrVisitorPlayers = ar.ReadIntList();
+    m_arrHomeSetScores = ar.ReadIntList();
+    m_arrVisitorSetScores = ar.ReadIntList();
+    m_bHomeWinner = ar.ReadInt();
+    m_bVisitorWinner = ar.ReadInt();
+    if (version == 1) return;
+    if (version >= 3) m_nSelectedItem = ar.ReadInt();
+    m_nFlashItem = ar.ReadInt();
+    m_nFlashCount = ar.ReadInt();
+    if (version <= 3) return;
+    m_nMatchType = ar.ReadInt();
+    if (version == 4) return;
+    m_nHomeGame = ar.ReadInt();
+    m_nVisitorGame = ar.ReadInt();
+    if (version == 5) return;
+    m_nControllerPage = ar.ReadInt();
+    if (version == 6) return;
+    m_bHomeServe = ar.ReadInt();
+    m_bVisitorServe = ar.ReadInt();
+}
+
+void CZelTenPortInput::Serialize(CArchive& ar) {
+    CQxCommPort::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteUInt(kInputVersion);
+        ar.WriteInt(m_nFirstController);
+        ar.WriteInt(m_nLastController);
+        ar.WriteInt(m_nInputType);
+        ar.WriteIntList(m_arrDsplyPosMap);
+        return;
+    }
+    const std::uint32_t version = ar.ReadUInt();
+    if (version < 1 || version > kInputVersion) UnknownVersion("input", version);
+    m_nFirstController = ar.ReadInt();
+    m_nLastController = ar.ReadInt();
+    if (version == 1) return;
+    if (version >= 3) m_nInputType = ar.ReadInt();
+    m_arrDsplyPosMap = ar.ReadIntList();
+}
+
+void CZelTenPortOutput::Serialize(CArchive& ar) {
+    CQxCommPort::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteUInt(kOutputVersion);
+        ar.WriteInt(m_nOutputType);
+        ar.WriteInt(m_nTeamTNMCSize);
+        ar.WriteInt(m_nPlayerTNMCSize);
+        return;
+    }
+    const std::uint32_t version = ar.ReadUInt();
+    switch (version) {
+        case 1:  // two ints of an early layout, no longer used
+            ar.ReadInt();
+            ar.ReadInt();
+            break;
+        case 2:  // one int of an early layout, no longer used
+            ar.ReadInt();
+            break;
+        case 3:
+            break;
+        case 4:
+            m_nOutputType = ar.ReadInt();
+            break;
+        case 5:
+            m_nOutputType = ar.ReadInt();
+            m_nTeamTNMCSize = ar.ReadInt();
+            m_nPlayerTNMCSize = ar.ReadInt();
+            break;
+        default:
+            UnknownVersion("output", version);
+    }
+}
+
+void CZelTenPortOutput::SerializeShort(CArchive& ar) { CQxCommPort::Serialize(ar); }

@@ -1,0 +1,44 @@
+#include "app/command_line.h"
+
+CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CZelTenCommandLine cl;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            cl.action = CZelTenCommandLine::Action::Help;
+            return cl;
+        }
+        if (arg == "--version") {
+            cl.action = CZelTenCommandLine::Action::Version;
+            return cl;
+        }
+        if (arg == "--no-window") {
+            cl.bNoWindow = true;
+            continue;
+        }
+        cl.action = CZelTenCommandLine::Action::Error;
+        cl.strError = "unknown argument '" + arg + "'";
+        return cl;
+    }
+    return cl;
+}
+
+std::string CommandLineHelp() {
+    return "Usage: zeltennis --no-window\n"
+           "       zeltennis --help | --version\n"
+           "\n"
+           "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
+           "keeps the score of every court and drives the scoreboards on the outputs.\n"
+           "\n"
+           "Start it in the folder that holds ZelTenCfg.dat (it is created there when missing;\n"
+           "set it up with zeltennis-cfg). The match state is saved after every change, so a\n"
+           "match in progress survives a restart. The daily input logs are written there too.\n"
+           "\n"
+           "  --no-window  run without the operator window, until SIGINT (Ctrl+C) or SIGTERM;\n"
+           "               then the directly driven scoreboards are switched off and every\n"
+           "               port is closed\n"
+           "  --help       show this text\n"
+           "  --version    show the version\n"
+           "\n"
+           "Ports that cannot be opened are reported on standard error; the rest of the venue\n"
+           "runs without them.\n";
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The program's command line.
+#include <string>
+#include <vector>
+
+struct CZelTenCommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    bool bNoWindow = false;
+    std::string strError;  // for Action::Error
+};
+
+CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The --help text.
+std::string CommandLineHelp();

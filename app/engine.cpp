@@ -1,0 +1,119 @@
+// Start-up and shut-down of the venue.
+#include "app/engine.h"
+
+#include <ctime>
+#include <iostream>
+#include <system_error>
+
+#include "app/port_report.h"
+
+CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
+    m_config.SetDataDirectory(m_dataDir);
+    // The file code reports its own errors; say which file they are about.
+    m_config.SetErrorSink([this](const std::string& message) {
+        Report(message + " (" + m_config.GetFilePath().string() + ")");
+    });
+    // Without a window nothing redraws: the refresh only counts court messages.
+    m_config.SetRefreshSink([this] { m_nRefreshes.fetch_add(1); });
+}
+
+CZelTenEngine::~CZelTenEngine() { Stop(); }
+
+void CZelTenEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    m_sink = std::move(sink);
+}
+
+void CZelTenEngine::Report(const std::string& message) const {
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    if (m_sink)
+        m_sink(message);
+    else
+        std::cerr << message << std::endl;
+}
+
+bool CZelTenEngine::Start() {
+    if (m_bStarted) return false;
+    m_report = CZelTenStartReport();
+    std::error_code ec;
+    m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
+
+    m_report.bFileLoaded = m_config.LoadFromFile();
+    if (!m_report.bFileLoaded && m_report.bFileFound) KeepUnreadableFile();
+    ResetRunState();
+    m_report.bFileSaved = m_config.SaveToFile();
+    m_config.OpenAllPorts();
+    m_bStarted = true;
+    CheckPorts();
+    return true;
+}
+
+void CZelTenEngine::Stop() {
+    if (!m_bStarted) return;
+    m_config.ShutDownDirectOutputs();
+    m_config.CloseAllPorts();
+    m_config.CloseDirectOutputs();
+    m_bStarted = false;
+}
+
+void CZelTenEngine::ResetRunState() {
+    // No port is open yet, but the lock is the rule for changes through a record pointer.
+    std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
+    for (int i = 0; i < m_config.GetNumDsplyPositions(); ++i) {
+        CZelTenDsplyPosition* dp = m_config.GetDsplyPositionPtr(i);
+        dp->SetFlashItem(0);
+        dp->SetFlashCount(0);
+        dp->SetSelectedItem(1);
+        dp->SetControllerPage(1);
+    }
+}
+
+void CZelTenEngine::KeepUnreadableFile() {
+    // The start-up save is about to write the defaults over a file that may hold the venue's
+    // settings and a match; keep it under another name for whoever can repair it.
+    const std::filesystem::path file = m_config.GetFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;  // the file code has already moved it
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path target = file;
+    target += std::string(".unreadable-") + stamp;
+    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
+        target = file;
+        target += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        Report("The configuration file " + file.string() +
+               " could not be read and could not be moved aside (" + ec.message() +
+               "); it will be overwritten with the defaults.");
+        return;
+    }
+    m_report.keptAside = target;
+    Report("The configuration file " + file.string() + " could not be read; it is kept as " +
+           target.string() + " and the program starts with the defaults.");
+}
+
+void CZelTenEngine::CheckPorts() {
+    m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
+    m_report.nNumOutputs = m_config.GetNumOutputs();
+    for (int i = 0; i < m_report.nNumOutputs; ++i) {
+        if (m_config.GetOutputPtr(i)->IsRunning()) {
+            ++m_report.nOpenOutputs;
+        } else {
+            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, m_config.GetOutput(i)));
+        }
+    }
+    m_report.nNumInputs = m_config.GetNumInputs();
+    for (int i = 0; i < m_report.nNumInputs; ++i) {
+        if (m_config.GetInputPtr(i)->IsOpen()) {
+            ++m_report.nOpenInputs;
+        } else {
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, m_config.GetInput(i)));
+        }
+    }
+    for (const std::string& line : m_report.portsNotOpen) Report(line);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The running system without its window: owns the live configuration and brings it up and down
+// in the one order the venue relies on. The headless program and the operator window both run
+// the venue through this class, and tests drive it in-process.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+
+// What Start found, for the operator's first look.
+struct CZelTenStartReport {
+    bool bFileFound = false;  // ZelTenCfg.dat was there before the start
+    bool bFileLoaded = false;
+    bool bFileSaved = false;
+    std::filesystem::path keptAside;  // where an unreadable file was moved to, if one was
+    int nNumDsplyPositions = 0;
+    int nNumInputs = 0;
+    int nOpenInputs = 0;
+    int nNumOutputs = 0;
+    int nOpenOutputs = 0;
+    std::vector<std::string> portsNotOpen;  // one sentence per port, outputs first
+};
+
+class CZelTenEngine {
+  public:
+    // dataDir holds ZelTenCfg.dat and the input logs.
+    explicit CZelTenEngine(std::filesystem::path dataDir);
+    // Stops the ports if they still run.
+    ~CZelTenEngine();
+    CZelTenEngine(const CZelTenEngine&) = delete;
+    CZelTenEngine& operator=(const CZelTenEngine&) = delete;
+
+    // Messages for the operator: file errors and ports that did not open. Called from any
+    // thread (an input thread's save may fail), one whole message per call. Standard error
+    // until set; set it before Start.
+    void SetMessageSink(std::function<void(const std::string&)> sink);
+
+    // Loads the file, resets every court's run state (selected item 1, controller page 1, no
+    // flash), saves, and opens every output, then every input. A missing file gives the
+    // defaults; a file that cannot be read is moved aside before the save would overwrite it.
+    // A port that does not open is reported and the others run. FALSE when already started.
+    bool Start();
+    // Switches the directly driven scoreboards off and closes every port; nothing when not
+    // started.
+    void Stop();
+    bool IsStarted() const { return m_bStarted; }
+
+    const CZelTenStartReport& GetStartReport() const { return m_report; }
+    // Court messages applied since the start (the refresh signal of the inputs).
+    std::uint64_t GetRefreshCount() const { return m_nRefreshes.load(); }
+
+    CZelTenConfiguration& GetConfiguration() { return m_config; }
+    const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
+
+  private:
+    void Report(const std::string& message) const;
+    void ResetRunState();
+    void KeepUnreadableFile();
+    void CheckPorts();
+
+    std::filesystem::path m_dataDir;
+    CZelTenConfiguration m_config;
+    std::function<void(const std::string&)> m_sink;
+    mutable std::mutex m_sinkLock;
+    std::atomic<std::uint64_t> m_nRefreshes{0};
+    CZelTenStartReport m_report;
+    bool m_bStarted = false;
+};

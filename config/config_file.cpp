@@ -1,0 +1,164 @@
+// ZelTenCfg.dat on disk: loading with the damaged file kept aside, and saving atomically with
+// saves from many threads grouped into as few writes as the disk needs.
+#include "config/config_file.h"
+
+#include <iostream>
+#include <new>
+
+#include "config/configuration.h"
+#include "config/safe_file.h"
+#include "platform/archive.h"
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+}
+
+ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
+                                           CZelTenConfiguration& config) {
+    ConfigDecodeResult result;
+    if (bytes.size() < 4) {
+        result.status = ConfigDecodeStatus::kDamaged;
+        result.strDetail = "the file ends before its version word";
+        return result;
+    }
+    result.nVersion = static_cast<std::uint32_t>(bytes[0]) | (bytes[1] << 8) | (bytes[2] << 16) |
+                      (static_cast<std::uint32_t>(bytes[3]) << 24);
+    if (result.nVersion < 1 || result.nVersion > 6) {
+        result.status = ConfigDecodeStatus::kUnknownVersion;
+        result.strDetail = "unknown file version " + std::to_string(result.nVersion);
+        return result;
+    }
+    CArchive ar(bytes);
+    try {
+        config.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        result.status = ConfigDecodeStatus::kDamaged;
+        result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
+    } catch (const std::bad_alloc&) {
+        result.status = ConfigDecodeStatus::kDamaged;
+        result.strDetail = "out of memory at byte " + std::to_string(ar.Position());
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> EncodeConfigurationFile(CZelTenConfiguration& config) {
+    CArchive ar;
+    config.Serialize(ar);
+    return ar.Data();
+}
+
+std::filesystem::path CZelTenConfiguration::GetLastKeptAsidePath() const {
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    return m_keptAside;
+}
+
+BOOL CZelTenConfiguration::LoadFromFile() {
+    RemoveAll();
+    const std::filesystem::path path = GetFilePath();
+    // Read into a copy (same options, empty lists) so that no lock of this configuration is
+    // needed while the file is held against saves.
+    CZelTenConfiguration loaded(*this);
+    ConfigDecodeResult result;
+    std::filesystem::path aside;
+    std::string asideError;
+    {
+        // No save may replace the file before a bad one has been kept aside.
+        std::lock_guard<std::mutex> write(m_writeMutex);
+        WholeFile file = ReadWholeFile(path, kMaxConfigFileBytes);
+        if (file.status == WholeFileStatus::kMissing || file.status == WholeFileStatus::kCannotOpen)
+            return FALSE;
+        if (file.status == WholeFileStatus::kRead) {
+            result = DecodeConfigurationFile(file.bytes, loaded);
+        } else {
+            result.status = ConfigDecodeStatus::kDamaged;
+            result.strDetail = file.error;
+        }
+        if (result.status != ConfigDecodeStatus::kLoaded) {
+            const std::string tag = result.status == ConfigDecodeStatus::kDamaged
+                                        ? std::string("damaged")
+                                        : "version-" + std::to_string(result.nVersion);
+            aside = KeepFileAside(path, tag, &asideError);
+            m_keptAside = aside;
+        }
+    }
+    if (result.status == ConfigDecodeStatus::kUnknownVersion) {
+        // Nothing of it is taken over; the file stays for the program that wrote it.
+        std::string message = "The configuration file " + path.string() + " has version " +
+                              std::to_string(result.nVersion) +
+                              ", which this program cannot read. ";
+        if (!aside.empty())
+            message += "It has been kept as " + aside.string() + ". ";
+        else
+            message += "It could not be kept aside (" + asideError + ") and may be replaced. ";
+        message += "The program starts with the default configuration.";
+        ReportError(message);
+        return TRUE;
+    }
+    *this = loaded;
+    if (result.status == ConfigDecodeStatus::kLoaded) return TRUE;
+    std::cerr << path.string() << ": " << result.strDetail << "; "
+              << (aside.empty() ? "could not be kept aside: " + asideError
+                                : "kept as " + aside.string())
+              << std::endl;
+    ReportError(kErrorReadingConfig);
+    return FALSE;
+}
+
+BOOL CZelTenConfiguration::SaveToFile() {
+    // Every change this call is to save was made before this number was drawn, so any snapshot
+    // taken after another thread has seen the number holds the change.
+    const std::uint64_t request = m_nSaveRequests.fetch_add(1) + 1;
+    std::string error;
+    try {
+        Lock lock(m_csLock);
+        bool covered;
+        {
+            std::lock_guard<std::mutex> pending(m_pendingMutex);
+            covered = m_pending.nCovers >= request;
+        }
+        if (!covered) {
+            PendingSave snapshot;
+            snapshot.nCovers = m_nSaveRequests.load();
+            snapshot.path = GetFilePath();
+            snapshot.pBytes =
+                std::make_shared<const std::vector<std::uint8_t>>(EncodeConfigurationFile(*this));
+            std::lock_guard<std::mutex> pending(m_pendingMutex);
+            if (snapshot.nCovers > m_pending.nCovers) m_pending = std::move(snapshot);
+        }
+    } catch (const std::exception& e) {
+        error = std::string("cannot encode the configuration: ") + e.what();
+    }
+
+    bool written = false;
+    bool report = false;
+    if (error.empty()) {
+        std::lock_guard<std::mutex> write(m_writeMutex);
+        if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
+        PendingSave newest;
+        {
+            std::lock_guard<std::mutex> pending(m_pendingMutex);
+            newest = m_pending;
+        }
+        written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
+        if (written) {
+            m_nSavedUpTo = std::max(m_nSavedUpTo, newest.nCovers);
+            m_nSaveCount.fetch_add(1);
+            m_bSaveFailing = false;
+        } else {
+            report = !m_bSaveFailing;
+            m_bSaveFailing = true;
+        }
+    } else {
+        std::lock_guard<std::mutex> write(m_writeMutex);
+        report = !m_bSaveFailing;
+        m_bSaveFailing = true;
+    }
+    if (written) return TRUE;
+    // One message when saving stops, not one per court message; every failing call still
+    // answers FALSE.
+    if (report) {
+        std::cerr << error << std::endl;
+        ReportError(kErrorWritingConfig);
+    }
+    return FALSE;
+}

@@ -1,0 +1,160 @@
+#include "config/safe_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+std::string Reason(const char* what, const std::filesystem::path& path, int err) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(err);
+}
+
+// Closes on every path out.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    // Closes now and reports the result (a late write error can show up only here).
+    int Close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+  private:
+    int m_fd;
+};
+
+std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
+    // Unique within the process and between processes, so that no two writers share one.
+    static std::atomic<unsigned long> counter{0};
+    std::filesystem::path temp = path;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return temp;
+}
+}  // namespace
+
+WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    WholeFile result;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        result.status = errno == ENOENT ? WholeFileStatus::kMissing : WholeFileStatus::kCannotOpen;
+        if (errno != ENOENT) result.error = Reason("cannot open", path, errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.status = WholeFileStatus::kCannotOpen;
+        result.error = path.string() + " is not a regular file";
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        result.status = WholeFileStatus::kTooLarge;
+        result.error = path.string() + " holds " + std::to_string(st.st_size) +
+                       " bytes, more than the " + std::to_string(maxBytes) + " allowed";
+        return result;
+    }
+    // Read up to one byte past the limit: a file that grows while it is read is caught too.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > maxBytes) {
+                result.status = WholeFileStatus::kTooLarge;
+                result.error = path.string() + " is larger than the " + std::to_string(maxBytes) +
+                               " bytes allowed";
+                return result;
+            }
+            bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
+        }
+        const ssize_t n = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.status = WholeFileStatus::kReadError;
+            result.error = Reason("cannot read", path, errno);
+            return result;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    result.status = WholeFileStatus::kRead;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string* error) {
+    const std::filesystem::path temp = TemporaryPath(path);
+    auto fail = [&](const char* what, const std::filesystem::path& which, int err) {
+        if (error) *error = Reason(what, which, err);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.Get() < 0) {
+        // Nothing was created, so there is nothing to remove.
+        if (error) *error = Reason("cannot create", temp, errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot write", temp, errno);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.Get()) != 0) return fail("cannot flush", temp, errno);
+    if (fd.Close() != 0) return fail("cannot close", temp, errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot rename over", path, errno);
+    // The rename itself is durable only once the folder is flushed. The new file is complete
+    // either way, so a folder that cannot be flushed (some file systems refuse) is no failure.
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) ::fsync(dir.Get());
+    return true;
+}
+
+std::filesystem::path KeepFileAside(const std::filesystem::path& path, const std::string& tag,
+                                    std::string* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path base = path;
+    base += "." + tag + "-" + stamp;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::filesystem::path target = base;
+        if (attempt > 1) target += "-" + std::to_string(attempt);
+        // RENAME_NOREPLACE: an earlier file kept aside is never replaced.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL) {
+            // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+            if (::link(path.c_str(), target.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return target;
+            }
+            if (errno == EEXIST) continue;
+        }
+        if (error) *error = Reason("cannot rename", path, errno);
+        return {};
+    }
+    if (error) *error = "no free name to keep " + path.string() + " aside";
+    return {};
+}

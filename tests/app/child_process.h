@@ -1,0 +1,110 @@
+#pragma once
+// A program of this project started by a test: its output is collected while the test waits
+// for what it expects, always with a deadline.
+#include <signal.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <string>
+#include <vector>
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Start(const std::string& exe, const std::vector<std::string>& args,
+               const std::string& workDir) {
+        QStringList list;
+        for (const std::string& a : args) list << QString::fromStdString(a);
+        m_process.setWorkingDirectory(QString::fromStdString(workDir));
+        // The venue runs on machines without a desktop: no display, no session bus.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+            env.remove(name);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QString::fromStdString(exe), list);
+        return m_process.waitForStarted(10000);
+    }
+
+    // Waits until standard output (or standard error) holds `text`.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+        return WaitFor([&] { return m_out.find(text) != std::string::npos; }, timeout);
+    }
+    bool WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
+        return WaitFor([&] { return m_err.find(text) != std::string::npos; }, timeout);
+    }
+
+    void Signal(int signo) { ::kill(static_cast<pid_t>(m_process.processId()), signo); }
+
+    // The exit code, or -1 when it did not end in time or crashed.
+    int WaitForExit(std::chrono::milliseconds timeout) {
+        WaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeout);
+        Collect();
+        if (m_process.state() != QProcess::NotRunning) return -1;
+        if (m_process.exitStatus() != QProcess::NormalExit) return -1;
+        return m_process.exitCode();
+    }
+
+    const std::string& Out() {
+        Collect();
+        return m_out;
+    }
+    const std::string& Err() {
+        Collect();
+        return m_err;
+    }
+
+  private:
+    template <typename Pred>
+    bool WaitFor(Pred done, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            Collect();
+            if (done()) return true;
+            if (m_process.state() == QProcess::NotRunning) {
+                Collect();
+                return done();
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            m_process.waitForReadyRead(100);
+        }
+    }
+    void Collect() {
+        m_out += m_process.readAllStandardOutput().toStdString();
+        m_err += m_process.readAllStandardError().toStdString();
+    }
+
+    QProcess m_process;
+    std::string m_out;
+    std::string m_err;
+};
+
+struct RunResult {
+    int nExitCode = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+// Runs a program to its end (a tool call).
+inline RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                            const std::string& workDir,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    ChildProcess child;
+    RunResult result;
+    if (!child.Start(exe, args, workDir)) return result;
+    result.nExitCode = child.WaitForExit(timeout);
+    result.strOut = child.Out();
+    result.strErr = child.Err();
+    return result;
+}

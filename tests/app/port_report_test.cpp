@@ -1,0 +1,69 @@
+// What the operator reads about a port that did not open.
+#include "app/port_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "config/port_input.h"
+#include "config/port_output.h"
+#include "support/pty_pair.h"
+
+namespace {
+CQxPortSettings Serial(const std::string& path) {
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = 1;
+    s.strName = path;
+    return s;
+}
+
+TEST(PortReport, TellsWhatIsWrongWithTheDevice) {
+    QTemporaryDir dir;
+    const std::string plainFile = dir.filePath("not-a-tty").toStdString();
+    std::ofstream(plainFile) << "x";
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    network.strName = "127.0.0.1:4001";
+
+    struct Case {
+        CQxPortSettings settings;
+        std::string strReason;  // empty: nothing wrong can be seen
+    };
+    const Case cases[] = {
+        {CQxPortSettings(), "no port is chosen for it"},
+        {Serial(""), "no port is chosen for it"},
+        {Serial("/dev/ttyZT-missing"), "the device /dev/ttyZT-missing does not exist"},
+        {Serial(plainFile), plainFile + " is not a serial device"},
+        {network, "no connection to the serial device server at 127.0.0.1:4001"},
+        {Serial(pty.SlavePath()), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiagnoseDevice(c.settings), c.strReason) << c.settings.strName;
+}
+
+TEST(PortReport, NamesThePortItsTypeAndLine) {
+    CZelTenPortInput input;
+    input.SetSettings(Serial("/dev/ttyZT-missing"));
+    input.SetInputType(kInputHx700);
+    EXPECT_EQ(DescribeInputNotOpen(1, input),
+              "Input 2 (HX 700, /dev/ttyZT-missing 9600 8N1) did not open: the device "
+              "/dev/ttyZT-missing does not exist.");
+
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    CZelTenPortOutput output;
+    output.SetSettings(Serial(pty.SlavePath()));
+    output.SetOutputType(kOutputMdpZorrin);
+    EXPECT_EQ(DescribeOutputNotOpen(0, output),
+              "Output 1 (MDP-Zorrin, " + pty.SlavePath() +
+                  " 9600 8N1) did not open: the driver connection could not be set up.");
+    output.SetOutputType(kOutputRtd);
+    output.SetSettings(CQxPortSettings());
+    EXPECT_EQ(DescribeOutputNotOpen(0, output),
+              "Output 1 (RTD, no port) did not open: no port is chosen for it.");
+}
+}  // namespace

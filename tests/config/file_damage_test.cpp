@@ -1,0 +1,187 @@
+// Loading files that are missing, damaged or of an unknown version.
+#include <gtest/gtest.h>
+
+#include "byte_builder.h"
+#include "config_test_support.h"
+
+namespace {
+const std::string kFile = kConfigFileName;
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A version-6 file with one player and the given display-position count and records.
+Bytes FileWith(int numDsply, const Bytes& dsplyRecords) {
+    return Bytes()
+        .header(6, numDsply)
+        .i32(0)
+        .i32(0)
+        .i32(1)
+        .i32(1)
+        .i32(4)
+        .str("Bea")
+        .append(dsplyRecords)
+        .i32(0)
+        .i32(3)
+        .i32(1)
+        .i32(0);
+}
+}  // namespace
+
+TEST(FileLoad, NoFileIsFalseWithoutAMessage) {
+    TempFolder folder;
+    QuietConfiguration q(folder.path());
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    EXPECT_TRUE(q.messages.empty());
+    EXPECT_TRUE(folder.Entries().empty());
+    EXPECT_EQ(q.config.GetNumPlayers(), 0);
+}
+
+TEST(FileLoad, GoodFileRoundTrip) {
+    TempFolder folder;
+    QuietConfiguration a(folder.path());
+    a.config.InsertPlayer(-1, CZelTenPlayer(1, "Ann"));
+    a.config.SetInput(-1, CZelTenPortInput());
+    a.config.AddDsplyPosition();
+    a.config.SetNumDsplyPositions(1);
+    a.config.SetHomeTeamScore(3);
+    ASSERT_EQ(a.config.SaveToFile(), TRUE);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
+
+    QuietConfiguration b(folder.path());
+    EXPECT_EQ(b.config.LoadFromFile(), TRUE);
+    EXPECT_TRUE(b.messages.empty());
+    EXPECT_EQ(EncodeConfigurationFile(b.config), EncodeConfigurationFile(a.config));
+}
+
+TEST(FileLoad, DamagedFilesAreReportedAndKeptAside) {
+    const Bytes oneRecord = Bytes().defaultDsplyPosition();
+    const Bytes good = FileWith(1, oneRecord);
+    auto cut = [&](std::size_t drop) {
+        std::vector<std::uint8_t> b = good.data();
+        b.resize(b.size() - drop);
+        return b;
+    };
+    // Enough bytes follow each bad item that no count check stops the read before it.
+    const Bytes padding = Bytes().raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Bytes badPort = Bytes().header(6, 0).i32(1).i32(9).append(padding).append(padding);
+    Bytes absurdList = Bytes()
+                           .header(6, 1)
+                           .i32(0)
+                           .i32(0)
+                           .i32(0)
+                           .i32(7)
+                           .i32(0)
+                           .i32(0)
+                           .raw({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})
+                           .append(padding);  // a list of 2^31 - 1 entries
+    Bytes absurdPlayers = Bytes().header(6, 0).i32(0).i32(0).i32(0x7FFFFFFF).i32(1).i32(1).str("A");
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int expectedCount;  // display positions after the load
+        int expectedPlayers;
+    };
+    const Case cases[] = {
+        {"empty file", {}, 0, 0},
+        {"ends in the version word", {6, 0}, 0, 0},
+        {"ends in the trailer", cut(3), 1, 1},
+        {"ends inside the display position", cut(16 + 50), 1, 1},
+        {"ends inside the player", cut(16 + 104 + 2), 1, 0},
+        {"bad port settings", badPort.data(), 0, 0},
+        {"absurd list count", absurdList.data(), 1, 0},
+        {"absurd player count", absurdPlayers.data(), 0, 0},
+        // 30 positions said, none there: a count the options allow is filled with cleared ones.
+        {"short of records, plausible count", FileWith(30, oneRecord).data(), 30, 1},
+        // A count no venue has is not believed: only what was read stays.
+        {"absurd display position count", FileWith(1000000, oneRecord).data(), 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempFolder folder;
+        WriteBytes(folder.path() / kFile, k.bytes);
+        QuietConfiguration q(folder.path());
+        EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+        EXPECT_EQ(q.messages, std::vector<std::string>{kErrorReadingConfig});
+        EXPECT_EQ(q.config.GetNumDsplyPositions(), k.expectedCount);
+        EXPECT_EQ(q.config.GetNumPlayers(), k.expectedPlayers);
+        // The list holds exactly the count: the last good index is a real record.
+        if (k.expectedCount > 0) {
+            CZelTenDsplyPosition* last = q.config.GetDsplyPositionPtr(k.expectedCount - 1);
+            EXPECT_NE(last, &CZelTenConfiguration::DefaultDsplyPosition());
+        }
+        const auto entries = folder.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(StartsWith(entries[0], kFile + ".damaged-")) << entries[0];
+        EXPECT_EQ(q.config.GetLastKeptAsidePath(), folder.path() / entries[0]);
+        EXPECT_EQ(ReadBytes(folder.path() / entries[0]), k.bytes);
+
+        // The start-up save writes a new file and leaves the kept one alone.
+        EXPECT_EQ(q.config.SaveToFile(), TRUE);
+        EXPECT_EQ(ReadBytes(folder.path() / entries[0]), k.bytes);
+        EXPECT_EQ(folder.Entries().size(), 2u);
+    }
+}
+
+TEST(FileLoad, WhatWasReadBeforeTheErrorStays) {
+    TempFolder folder;
+    Bytes records = Bytes().defaultDsplyPosition();
+    std::vector<std::uint8_t> b = FileWith(3, records.append(Bytes().i32(7).i32(42))).data();
+    WriteBytes(folder.path() / kFile, b);
+    QuietConfiguration q(folder.path());
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    EXPECT_EQ(q.config.GetPlayer(0), CZelTenPlayer(4, "Bea"));
+    ASSERT_EQ(q.config.GetNumDsplyPositions(), 3);
+    EXPECT_EQ(q.config.GetDsplyPosition(0), CZelTenDsplyPosition());
+}
+
+TEST(FileLoad, TooLargeAFileIsNotRead) {
+    TempFolder folder;
+    const auto path = folder.path() / kFile;
+    WriteBytes(path, Bytes().header(6, 0).data());
+    std::filesystem::resize_file(path, kMaxConfigFileBytes + 1);  // sparse, costs no disk
+    QuietConfiguration q(folder.path());
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    EXPECT_EQ(q.messages, std::vector<std::string>{kErrorReadingConfig});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(q.config.GetLastKeptAsidePath()), kMaxConfigFileBytes + 1);
+}
+
+TEST(FileLoad, UnknownVersionIsKeptAsideThenDefaults) {
+    for (std::uint32_t version : {0u, 7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        TempFolder folder;
+        const auto bytes = Bytes().header(version, 0).i32(99).data();
+        WriteBytes(folder.path() / kFile, bytes);
+        QuietConfiguration q(folder.path());
+        q.config.SetMaxSetScore(3);  // to see that nothing of the file is taken over
+        EXPECT_EQ(q.config.LoadFromFile(), TRUE);
+        EXPECT_EQ(q.config.GetMaxSetScore(), 3);
+        EXPECT_EQ(q.config.GetNumDsplyPositions(), 0);
+
+        const auto aside = q.config.GetLastKeptAsidePath();
+        EXPECT_TRUE(StartsWith(aside.filename().string(),
+                               kFile + ".version-" + std::to_string(version) + "-"));
+        EXPECT_EQ(ReadBytes(aside), bytes);
+        ASSERT_EQ(q.messages.size(), 1u);
+        EXPECT_NE(q.messages[0].find("version " + std::to_string(version)), std::string::npos);
+        EXPECT_NE(q.messages[0].find(aside.string()), std::string::npos) << q.messages[0];
+
+        EXPECT_EQ(q.config.SaveToFile(), TRUE);
+        EXPECT_EQ(ReadBytes(aside), bytes);
+    }
+}
+
+TEST(FileLoad, KeptFilesNeverReplaceEachOther) {
+    TempFolder folder;
+    for (int i = 0; i < 3; ++i) {
+        WriteBytes(folder.path() / kFile, {1, 2, static_cast<std::uint8_t>(i)});
+        QuietConfiguration q(folder.path());
+        EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    }
+    const auto entries = folder.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    std::set<std::vector<std::uint8_t>> contents;
+    for (const auto& e : entries) contents.insert(ReadBytes(folder.path() / e));
+    EXPECT_EQ(contents.size(), 3u);
+}
