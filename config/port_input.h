@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,8 @@ class CZelTenPortInput : public CQxCommPort {
     void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
     CZelTenConfiguration* m_pConfig = nullptr;
     CZelTenPortOutput* m_pFirstOutput = nullptr;
+    // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
+    std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;
     std::thread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};

@@ -27,8 +27,7 @@ void CZelTenPortInput::LogInput(const BYTE* pData, int nLength) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::filesystem::path dir = m_pConfig ? m_pConfig->GetDataDirectory() : ".";
-    const std::string path = (dir / InputLogFileName(local)).string();
+    const std::string path = (m_logDirectory / InputLogFileName(local)).string();
 
     std::lock_guard lock(InputLogMutex());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -14,6 +14,7 @@ BOOL CZelTenPortInput::Open() {
     {
         std::lock_guard lock(m_pConfig->GetLock());
         m_pFirstOutput = m_pConfig->GetOutputPtr(0);
+        m_logDirectory = m_pConfig->GetDataDirectory();
         CoverControllerRange();
     }
     SelectFrameHandlers();

@@ -155,11 +155,15 @@ TEST_F(SwitchCommands, ControllerWithoutDisplayPositionIsAttachedOnlyByItsMoveBu
         EXPECT_TRUE(Dp(1).GetEnabled()) << c.type;
         EXPECT_FALSE(Dp(2).GetEnabled()) << c.type;
         EXPECT_EQ(m_input.GetDsplyPosForController(0), 1) << c.type;
-        // Orvale's move keeps the page; Brenmoor's starts on page 1.
+        // Once attached, a Brenmoor controller moves on from its page 2 and lands on page 1;
+        // an Orvale move leaves the page as it was.
+        Change(2, [](CZelTenDsplyPosition& dp) { dp.SetControllerPage(2); });
+        if (c.type == kControllerBrenmoor) Press(2);
         Press(c.moveButton);
         EXPECT_EQ(m_input.GetDsplyPosForController(0), 2) << c.type;
         EXPECT_FALSE(Dp(1).GetEnabled());
         EXPECT_TRUE(Dp(2).GetEnabled());
+        EXPECT_EQ(Dp(2).GetControllerPage(), c.type == kControllerBrenmoor ? 1 : 2);
     }
 }
 
