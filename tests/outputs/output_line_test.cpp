@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "config/configuration.h"
+#include "devices/rtd_frame.h"
 #include "line_reader.h"
 #include "outputs/char_width.h"
 #include "outputs/mdp_outdoor.h"
+#include "outputs/rtd_text.h"
 #include "recording_mdp.h"
+#include "support/tcp_peer.h"
 #include "venue.h"
 
 using namespace std::chrono_literals;
@@ -163,4 +166,104 @@ TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
         EXPECT_EQ(v.Digits(zorrin, 11 + k), zorrinText.substr(16 * k, 16)) << k;
     EXPECT_NE(brenmoor.Picture().Find(16), nullptr);
     EXPECT_EQ(zorrin.Picture().Find(16), nullptr);  // five drivers only
+}
+
+namespace {
+// Reads framed RTD pictures from a line for the given time.
+std::vector<std::string> ReadRtdPictures(PtyPair& pty, std::chrono::milliseconds duration) {
+    CRtdFrameReader reader;
+    std::vector<std::string> pictures;
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint8_t> chunk = pty.Receive(8192, 50ms);
+        for (const CRtdFrameReader::Frame& f : reader.Feed(chunk)) {
+            EXPECT_EQ(f.address, 1);
+            EXPECT_EQ(f.command, kRtdCmdPicture);
+            pictures.emplace_back(f.text.begin(), f.text.end());
+        }
+    }
+    EXPECT_EQ(reader.Skipped(), 0u);
+    return pictures;
+}
+
+struct RtdLineVenue : LineVenue {
+    RtdLineVenue() {
+        Positions(3);
+        CZelTenDsplyPosition& dp = Court(0, 1);
+        dp.SetHomePlayer(0, 1);
+        dp.SetVisitorPlayer(0, 3);
+        dp.SetHomeGame(15);
+        dp.SetHomeSetScore(0, 3);
+        dp.SetVisitorSetScore(0, 5);
+        dp.SetVisitorServe(1);
+    }
+};
+}  // namespace
+
+TEST(OutputLine, RtdTextReachesTheControllerOnceASecond) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtdLineVenue v;
+    v.OpenAll({LineOutput(kOutputRtd, 61, pty)});
+    const std::vector<std::string> pictures = ReadRtdPictures(pty, 2500ms);
+    EXPECT_GE(pictures.size(), 2u);
+    EXPECT_LE(pictures.size(), 3u);
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    ASSERT_EQ(expected.size(), 4100u);
+    for (const std::string& p : pictures) EXPECT_EQ(p, expected);
+    EXPECT_EQ(expected.substr(100, 18), "  *Anna Adams     ");
+}
+
+TEST(OutputLine, AnItemNoPassCountsKeepsFlashing) {
+    // Brenmoor item 6: both team scores flash in the header; the RTD pass never counts it, so on
+    // a venue of RTD outputs it flashes until the court selects another item.
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtdLineVenue v;
+    v.cfg.SetControllerType(kControllerBrenmoor);
+    v.OpenAll({LineOutput(kOutputRtd, 62, pty)});
+    EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(0, 6));
+    const std::vector<std::string> pictures = ReadRtdPictures(pty, 3000ms);
+    int dark = 0, lit = 0;
+    for (const std::string& p : pictures) {
+        if (p.substr(15, 2) == "  " && p.substr(32, 2) == "  ") ++dark;
+        if (p.substr(15, 2) == " 3" && p.substr(32, 2) == "12") ++lit;
+    }
+    EXPECT_GE(dark, 4);  // about three flash turns a second
+    EXPECT_GE(lit, 4);
+    EXPECT_EQ(dark + lit, static_cast<int>(pictures.size()));
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 6);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashCount(), 0);
+    // Another item ends it: the game flashes three times and the loop stops.
+    v.cfg.GetOutputPtr(0)->Signal(0, 1);
+    ReadRtdPictures(pty, 2500ms);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+    const std::vector<std::string> after = ReadRtdPictures(pty, 1500ms);
+    EXPECT_LE(after.size(), 2u);  // back to one picture a second
+}
+
+TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWorker) {
+    TcpPeer server;
+    ASSERT_TRUE(server.Ok());
+    RtdLineVenue v;
+    CZelTenPortOutput out;
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 63;
+    s.strName = server.Name();
+    out.SetSettings(s);
+    v.OpenAll({out});
+    ASSERT_TRUE(server.Accept(3s));
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    // No redraw on the one-second time-out; the slow refresh writes the bare text every 5 s.
+    EXPECT_TRUE(server.Receive(1, 2000ms).empty());
+    const std::vector<std::uint8_t> text = server.Receive(4100, 5000ms);
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+    // A signal is drawn at once by the worker: set 1 dark first (item 1 of an Orvale
+    // controller), then the normal picture.
+    v.cfg.GetOutputPtr(0)->Signal(0, 1);
+    const std::vector<std::uint8_t> flash = server.Receive(8200, 1500ms);
+    ASSERT_EQ(flash.size(), 8200u);
+    EXPECT_EQ(std::string(flash.begin() + 100 + 67, flash.begin() + 100 + 69), "  ");
+    EXPECT_EQ(std::string(flash.begin() + 4100, flash.end()), expected);
 }
