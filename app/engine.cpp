@@ -39,7 +39,11 @@ bool CZelTenEngine::Start() {
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
 
     m_report.bFileLoaded = m_config.LoadFromFile();
-    if (!m_report.bFileLoaded && m_report.bFileFound) KeepUnreadableFile();
+    // A damaged file, or one of another version, has been kept aside and reported by the file
+    // code; one that could not even be opened is still in place.
+    m_report.keptAside = m_config.GetLastKeptAsidePath();
+    if (!m_report.bFileLoaded && m_report.bFileFound && m_report.keptAside.empty())
+        KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
     m_config.OpenAllPorts();
@@ -70,10 +74,11 @@ void CZelTenEngine::ResetRunState() {
 
 void CZelTenEngine::KeepUnreadableFile() {
     // The start-up save is about to write the defaults over a file that may hold the venue's
-    // settings and a match; keep it under another name for whoever can repair it.
+    // settings and a match (one this user may not read, for instance); keep it under another
+    // name for whoever can repair it.
     const std::filesystem::path file = m_config.GetFilePath();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;  // the file code has already moved it
+    if (!std::filesystem::exists(file, ec)) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

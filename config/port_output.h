@@ -57,9 +57,20 @@ class CZelTenPortOutput : public CQxCommPort {
     BOOL Signal(int nDsplyPosition, int nFlashItem);
 
   private:
+    // What Open opened, so that Close (and the destructor of a closed copy) releases exactly
+    // that and never a connection that another record of the same port number holds.
+    enum class EOpened { kNothing, kLine, kDriverConnection };
+
+    BOOL OpenDriverConnection(int nPort);
+    void StopThreads();
     void OutputWorkerThread();
     void SlowRefreshThread();
-    void FlashLoop();
+    // TRUE when the stop event ended the loop.
+    BOOL FlashLoop();
+    BOOL AllFlashItemsClear() const;
+    void RtdPass(BOOL bFlashPhase);
+    void StandardMdpPass(BOOL bFlashPhase);
+    void OutdoorMdpPass(BOOL bFlashPhase);
 
     // Persistent.
     int m_nOutputType = kOutputRtd;
@@ -74,4 +85,13 @@ class CZelTenPortOutput : public CQxCommPort {
     std::thread m_refreshThread;
     CEvent m_evRefreshStop;
     std::recursive_mutex m_csUpdate;
+    // Fixed by Open for the whole run, so that the threads never read the persistent fields that
+    // an assignment to the live record may be writing.
+    EOpened m_eOpened = EOpened::kNothing;
+    bool m_bOpen = false;  // between a successful Open and Close
+    int m_nRunType = kOutputRtd;
+    int m_nRunPort = 0;
+    int m_nRunKind = 0;
+    int m_nRunTeamTNMCSize = 0;
+    int m_nRunPlayerTNMCSize = 0;
 };

@@ -19,5 +19,3 @@ std::string CQxCommPort::GetDescription() const {
     if (s.nFlowControl == kFlowSoftware) text += " XON/XOFF";
     return text;
 }
-
-void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) { m_writeTimeout = timeout; }

@@ -2,9 +2,16 @@
 // A serial port: its stored settings and, while open, the line itself (a serial device through
 // Qt SerialPort, or a TCP connection to a serial device server). Received bytes are handed to a
 // thread's message queue; writes never block longer than the write time-out.
+//
+// Open fails when the line cannot be opened now. Once open, a line that goes away (adapter
+// pulled, peer gone) is reported to the status sink and reopened about once a second; the port
+// stays open (IsOpen) while IsConnected says whether the line is up. Every call is thread-safe;
+// Close may come from any thread and returns promptly. See docs/serial-ports.md.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "devices/port_settings.h"
@@ -28,6 +35,8 @@ class CQxCommPort {
     virtual BOOL Open();
     virtual BOOL Close();
     virtual BOOL IsOpen() const;
+    // TRUE while the line of an open port is up; FALSE while it is being reopened.
+    BOOL IsConnected() const;
 
     // After Open: every received chunk is posted to the queue as WM_QXCOMM_RECEIVED.
     // Null stops the posting. The queue must outlive the open port or the next call.
@@ -65,11 +74,32 @@ class CQxCommPort {
     void ViewMonitor(int nShow);
 
     void SetWriteTimeout(std::chrono::milliseconds timeout);
-    // Bytes that could not be sent (queue full past the time-out, line gone).
+    // Bytes that could not be sent (queue full past the time-out, line gone), over all opens.
     std::uint64_t GetDroppedBytes() const;
+    // Bytes of keyed writes that a newer write of the same key replaced before they were sent.
+    std::uint64_t GetReplacedBytes() const;
+
+    // Where the port reports a lost or restored line, from its I/O thread (one line of text
+    // naming the port). Null: the text goes to standard error.
+    using StatusSink = std::function<void(const std::string&)>;
+    void SetStatusSink(StatusSink sink);
+
+    // What ViewMonitor(1) calls to show a monitor window (the window is not part of the engine).
+    // Null: ViewMonitor only makes sure that the traffic is being recorded.
+    using MonitorViewer = std::function<void(CQxCommPort& port, int nShow)>;
+    static void SetMonitorViewer(MonitorViewer viewer);
 
   private:
+    std::shared_ptr<CQxPortLink> CurrentLink() const;
+
     CQxPortSettings m_settings;
-    std::unique_ptr<CQxPortLink> m_pLink;  // run-time only, never copied
+    // Run-time only, never copied: a copy of a port is always closed.
+    mutable std::mutex m_linkMutex;  // guards the members below
+    std::shared_ptr<CQxPortLink> m_pLink;
+    std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
+    CThreadMessageQueue* m_pQueue = nullptr;
+    StatusSink m_statusSink;
+    std::uint64_t m_nDroppedBefore = 0;  // by links already closed
+    std::uint64_t m_nReplacedBefore = 0;
     std::chrono::milliseconds m_writeTimeout{2000};
 };

@@ -1,7 +1,27 @@
-// Line I/O of CQxCommPort. Scaffolding until the line implementation lands: every open fails.
-#include "devices/comm_port.h"
+// The line half of CQxCommPort: opening, closing and the I/O, all carried out by CQxPortLink.
+#include <cstring>
 
-class CQxPortLink {};
+#include "devices/comm_port.h"
+#include "devices/port_link.h"
+#include "devices/rtd_frame.h"
+#include "devices/traffic_monitor.h"
+
+namespace {
+
+// Keys of the pictures that ERTDSendData sends: apart from every key a caller of WriteLatest
+// can give (an int).
+constexpr CQxPortLink::Key kRtdKeyBase = CQxPortLink::Key{1} << 40;
+
+std::mutex& ViewerMutex() {
+    static std::mutex m;
+    return m;
+}
+CQxCommPort::MonitorViewer& Viewer() {
+    static CQxCommPort::MonitorViewer v;
+    return v;
+}
+
+}  // namespace
 
 CQxCommPort::CQxCommPort() = default;
 
@@ -11,6 +31,7 @@ CQxCommPort::CQxCommPort(const CQxCommPort& other)
 CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
     if (this != &other) {
         m_settings = other.m_settings;
+        std::lock_guard lock(m_linkMutex);
         m_writeTimeout = other.m_writeTimeout;
     }
     return *this;
@@ -18,16 +39,143 @@ CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
 
 CQxCommPort::~CQxCommPort() { CQxCommPort::Close(); }
 
-BOOL CQxCommPort::Open() { return FALSE; }
-BOOL CQxCommPort::Close() {
-    m_pLink.reset();
+std::shared_ptr<CQxPortLink> CQxCommPort::CurrentLink() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_pLink;
+}
+
+BOOL CQxCommPort::Open() {
+    CQxLinkOptions options;
+    {
+        std::lock_guard lock(m_linkMutex);
+        if (m_pLink) return FALSE;  // already open
+        if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
+        options.settings = m_settings;
+        options.writeTimeout = m_writeTimeout;
+        options.pMonitor = m_pMonitor;
+        options.statusSink = m_statusSink;
+    }
+    std::string error;
+    std::shared_ptr<CQxPortLink> link = CQxPortLink::Open(options, &error);
+    if (!link) {
+        options.pMonitor->RecordStatus("open failed: " + error);
+        return FALSE;
+    }
+    std::lock_guard lock(m_linkMutex);
+    if (m_pLink) {  // another thread opened it meanwhile
+        link->Close();
+        return FALSE;
+    }
+    link->SetQueue(m_pQueue);
+    m_pLink = std::move(link);
     return TRUE;
 }
-BOOL CQxCommPort::IsOpen() const { return m_pLink != nullptr; }
-void CQxCommPort::SetupReadMessaging(CThreadMessageQueue*) {}
-int CQxCommPort::Write(const char*, int) { return -1; }
-int CQxCommPort::ERTDSendData(int, const unsigned char*, int, int, int, int) { return -1; }
-int CQxCommPort::WriteLatest(int, const char*, int) { return -1; }
-std::shared_ptr<CQxTrafficMonitor> CQxCommPort::GetMonitor() const { return nullptr; }
-void CQxCommPort::ViewMonitor(int) {}
-std::uint64_t CQxCommPort::GetDroppedBytes() const { return 0; }
+
+BOOL CQxCommPort::Close() {
+    std::shared_ptr<CQxPortLink> link;
+    {
+        std::lock_guard lock(m_linkMutex);
+        link = std::move(m_pLink);
+        m_pLink.reset();
+        m_pQueue = nullptr;
+    }
+    if (!link) return TRUE;
+    link->Close();
+    std::lock_guard lock(m_linkMutex);
+    m_nDroppedBefore += link->DroppedBytes();
+    m_nReplacedBefore += link->ReplacedBytes();
+    return TRUE;
+}
+
+BOOL CQxCommPort::IsOpen() const { return CurrentLink() != nullptr; }
+
+BOOL CQxCommPort::IsConnected() const {
+    const auto link = CurrentLink();
+    return link && link->IsConnected();
+}
+
+void CQxCommPort::SetupReadMessaging(CThreadMessageQueue* pQueue) {
+    std::lock_guard lock(m_linkMutex);
+    m_pQueue = pQueue;
+    if (m_pLink) m_pLink->SetQueue(pQueue);
+}
+
+int CQxCommPort::Write(const char* pData, int nLength) {
+    if (pData == nullptr || nLength < -1) return -1;
+    const std::size_t n = nLength == -1 ? std::strlen(pData) : static_cast<std::size_t>(nLength);
+    const auto link = CurrentLink();
+    if (!link) return -1;
+    return link->Write(reinterpret_cast<const std::uint8_t*>(pData), n, std::nullopt);
+}
+
+int CQxCommPort::WriteLatest(int nKey, const char* pData, int nLength) {
+    if (pData == nullptr || nLength < 0) return -1;
+    const auto link = CurrentLink();
+    if (!link) return -1;
+    return link->Write(reinterpret_cast<const std::uint8_t*>(pData),
+                       static_cast<std::size_t>(nLength), CQxPortLink::Key{nKey});
+}
+
+// nArg4 is the frame's command byte (2: a whole picture), nArg5 non-zero lets the picture replace
+// one of the same address still waiting, nArg6 is reserved (0). docs/rtd-framing.md.
+int CQxCommPort::ERTDSendData(int nAddress, const unsigned char* pData, int nLength, int nArg4,
+                              int nArg5, int /*nArg6*/) {
+    if (pData == nullptr || nLength < 0 || nAddress < 0 || nAddress > 255 || nArg4 < 0 ||
+        nArg4 > 255)
+        return -1;
+    const std::vector<std::uint8_t> frame =
+        EncodeRtdFrame(static_cast<std::uint8_t>(nAddress), static_cast<std::uint8_t>(nArg4),
+                       {pData, static_cast<std::size_t>(nLength)});
+    if (frame.empty()) return -1;  // text too long for a frame
+    const auto link = CurrentLink();
+    if (!link) return -1;
+    std::optional<CQxPortLink::Key> key;
+    if (nArg5 != 0) key = kRtdKeyBase + nAddress;
+    const int sent = link->Write(frame.data(), frame.size(), key);
+    return sent == static_cast<int>(frame.size()) ? nLength : -1;
+}
+
+std::shared_ptr<CQxTrafficMonitor> CQxCommPort::GetMonitor() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_pMonitor;
+}
+
+void CQxCommPort::ViewMonitor(int nShow) {
+    {
+        std::lock_guard lock(m_linkMutex);
+        if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
+    }
+    MonitorViewer viewer;
+    {
+        std::lock_guard lock(ViewerMutex());
+        viewer = Viewer();
+    }
+    if (viewer) viewer(*this, nShow);
+}
+
+void CQxCommPort::SetMonitorViewer(MonitorViewer viewer) {
+    std::lock_guard lock(ViewerMutex());
+    Viewer() = std::move(viewer);
+}
+
+void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(m_linkMutex);
+    m_writeTimeout = timeout;
+    if (m_pLink) m_pLink->SetWriteTimeout(timeout);
+}
+
+void CQxCommPort::SetStatusSink(StatusSink sink) {
+    std::lock_guard lock(m_linkMutex);
+    m_statusSink = sink;
+    if (m_pLink) m_pLink->SetStatusSink(std::move(sink));
+}
+
+std::uint64_t CQxCommPort::GetDroppedBytes() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_nDroppedBefore + (m_pLink ? m_pLink->DroppedBytes() : 0);
+}
+
+std::uint64_t CQxCommPort::GetReplacedBytes() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_nReplacedBefore + (m_pLink ? m_pLink->ReplacedBytes() : 0);
+}

@@ -1,18 +1,228 @@
-// Scaffolding until the driver library lands: every call fails.
+// The scoreboard driver library: port definitions, open driver connections and their driver
+// buffers, and the calls that turn into driver frames (docs/driver-protocol.md).
 #include "devices/zelmdp.h"
 
-int zelmdpDefinePort(int, const CQxPortSettings&) { return -1; }
-int zelmdpOpenComm(int) { return -1; }
-int zelmdpCloseComm(int) { return -1; }
-int zelmdpAddDrivers(int, int, int, int, int) { return -1; }
-int zelmdpSetTOD(int, int, int, int, int, int, int) { return -1; }
-int zelmdpSetDigitString(int, int, int, const char*) { return -1; }
-int zelmdpSetSegment(int, int, int, int, int) { return -1; }
-int zelmdpSetMatrixString(int, int, int, int, const char*, int) { return -1; }
-int zelmdpSetAllDriversOff(int) { return -1; }
-int zelmdpCreateLog(int) { return -1; }
-int zelmdpDumpBuffer(int) { return -1; }
-int zelmdpConvertMdpToRtdTennis(const unsigned char*, unsigned char*, int, int*) { return -1; }
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devices/comm_port.h"
+#include "devices/mdp_commands.h"
+#include "devices/mdp_describe.h"
+#include "devices/mdp_driver_picture.h"
+#include "devices/mdp_log.h"
+
+namespace {
+
+// One open connection. Its mutex serialises the calls on this port; the table lock is never held
+// while a frame is written, so a slow line does not hold up the other ports.
+struct CConnection {
+    explicit CConnection(int nPort) : port(nPort) {}
+    std::mutex mutex;
+    int port;
+    CQxCommPort line;
+    std::map<int, int> declared;  // address -> size
+    CMdpLinePicture buffer;       // what this library last sent to each driver
+};
+
+struct CLibrary {
+    std::mutex mutex;  // guards the two tables
+    std::map<int, CQxPortSettings> definitions;
+    std::map<int, std::shared_ptr<CConnection>> connections;
+
+    std::shared_ptr<CConnection> Find(int port) {
+        std::lock_guard lock(mutex);
+        const auto it = connections.find(port);
+        return it == connections.end() ? nullptr : it->second;
+    }
+};
+
+CLibrary& Library() {
+    static CLibrary library;
+    return library;
+}
+
+// Sends the frames in order, each under its own key, and notes every accepted one in the buffer.
+int Send(CConnection& c, const std::vector<CMdpFrame>& frames) {
+    int result = kZelMdpOk;
+    CMdpLog& log = CMdpLog::Instance();
+    for (const CMdpFrame& frame : frames) {
+        const MdpFrameBytes bytes = EncodeMdpFrame(frame);
+        const int written =
+            c.line.WriteLatest(MdpFrameKey(frame), reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<int>(bytes.size()));
+        const bool ok = written == static_cast<int>(bytes.size());
+        if (ok)
+            c.buffer.Apply(frame);
+        else
+            result = kZelMdpWriteFailed;
+        if (log.IsOn())
+            log.Write("port " + std::to_string(c.port) + (ok ? " > " : " refused ") +
+                      HexBytes(bytes) + "  " + DescribeMdpFrame(frame));
+    }
+    return result;
+}
+
+// The size of a declared driver, or 0.
+int DeclaredSize(const CConnection& c, int address) {
+    const auto it = c.declared.find(address);
+    return it == c.declared.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+int zelmdpDefinePort(int port, const CQxPortSettings& settings) {
+    if (settings.nKind == kPortNone) return kZelMdpBadArgument;
+    CLibrary& lib = Library();
+    std::lock_guard lock(lib.mutex);
+    lib.definitions[port] = settings;
+    return kZelMdpOk;
+}
+
+int zelmdpOpenComm(int port) {
+    CLibrary& lib = Library();
+    CQxPortSettings settings;
+    std::shared_ptr<CConnection> old;
+    {
+        std::lock_guard lock(lib.mutex);
+        const auto it = lib.definitions.find(port);
+        if (it == lib.definitions.end()) return kZelMdpNotDefined;
+        settings = it->second;
+        const auto open = lib.connections.find(port);
+        if (open != lib.connections.end()) {
+            old = open->second;
+            lib.connections.erase(open);
+        }
+    }
+    if (old) {
+        std::lock_guard lock(old->mutex);
+        old->line.Close();
+    }
+    auto connection = std::make_shared<CConnection>(port);
+    connection->line.SetSettings(settings);
+    if (!connection->line.Open()) {
+        CMdpLog::Instance().Write("port " + std::to_string(port) +
+                                  " did not open: " + connection->line.GetDescription());
+        return kZelMdpOpenFailed;
+    }
+    CMdpLog::Instance().Write("port " + std::to_string(port) +
+                              " open: " + connection->line.GetDescription());
+    std::lock_guard lock(lib.mutex);
+    lib.connections[port] = connection;
+    return kZelMdpOk;
+}
+
+int zelmdpCloseComm(int port) {
+    CLibrary& lib = Library();
+    std::shared_ptr<CConnection> c;
+    {
+        std::lock_guard lock(lib.mutex);
+        const auto it = lib.connections.find(port);
+        if (it == lib.connections.end()) return kZelMdpNotOpen;
+        c = it->second;
+        lib.connections.erase(it);
+    }
+    std::lock_guard lock(c->mutex);
+    const BOOL closed = c->line.Close();
+    CMdpLog::Instance().Write("port " + std::to_string(port) + " closed");
+    return closed ? kZelMdpOk : kZelMdpWriteFailed;
+}
+
+int zelmdpAddDrivers(int port, int firstAddress, int count, int size, int flag) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    if (count < 1 || count > kMdpLastAddress) return kZelMdpBadArgument;
+    std::vector<CMdpFrame> frames;
+    for (int i = 0; i < count; ++i) {
+        const auto frame = MakeDeclareFrame(firstAddress + i, size, flag);
+        if (!frame) return kZelMdpBadArgument;
+        frames.push_back(*frame);
+    }
+    std::lock_guard lock(c->mutex);
+    for (int i = 0; i < count; ++i) c->declared[firstAddress + i] = size;
+    return Send(*c, frames);
+}
+
+int zelmdpSetTOD(int port, int address, int a, int b, int hour, int minute, int second) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    const auto frame = MakeTimeFrame(address, a, b, hour, minute, second);
+    if (!frame) return kZelMdpBadArgument;
+    std::lock_guard lock(c->mutex);
+    if (!IsMdpDigitSize(DeclaredSize(*c, address))) return kZelMdpNotDeclared;
+    return Send(*c, {*frame});
+}
+
+int zelmdpSetDigitString(int port, int firstAddress, int a, const char* text) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    if (text == nullptr || a != 1) return kZelMdpBadArgument;
+    const auto frames = MakeDigitFrames(firstAddress, text);
+    if (!frames) return kZelMdpBadArgument;
+    std::lock_guard lock(c->mutex);
+    for (const CMdpFrame& frame : *frames)
+        if (!IsMdpDigitSize(DeclaredSize(*c, frame.address))) return kZelMdpNotDeclared;
+    return Send(*c, *frames);
+}
+
+int zelmdpSetSegment(int port, int address, int digit, int segment, int on) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    const auto frame = MakeSegmentFrame(address, digit, segment, on);
+    if (!frame) return kZelMdpBadArgument;
+    std::lock_guard lock(c->mutex);
+    if (!IsMdpDigitSize(DeclaredSize(*c, address))) return kZelMdpNotDeclared;
+    return Send(*c, {*frame});
+}
+
+int zelmdpSetMatrixString(int port, int address, int column, int a, const char* text, int font) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    if (text == nullptr || a != 1 || font != kMdpMatrixFont) return kZelMdpBadArgument;
+    const auto frames = MakeMatrixFrames(address, column, text);
+    if (!frames) return kZelMdpBadArgument;
+    std::lock_guard lock(c->mutex);
+    const int size = DeclaredSize(*c, address);
+    if (!IsMdpMatrixSize(size)) return kZelMdpNotDeclared;
+    if (column > size) return kZelMdpBadArgument;
+    return Send(*c, *frames);
+}
+
+int zelmdpSetAllDriversOff(int port) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    std::lock_guard lock(c->mutex);
+    return Send(*c, {MakeAllOffFrame()});
+}
+
+int zelmdpCreateLog(int on) {
+    if (on == 0) {
+        CMdpLog::Instance().Stop();
+        return kZelMdpOk;
+    }
+    return CMdpLog::Instance().Start() ? kZelMdpOk : kZelMdpNoLog;
+}
+
+int zelmdpDumpBuffer(int port) {
+    const auto c = Library().Find(port);
+    if (!c) return kZelMdpNotOpen;
+    CMdpLog& log = CMdpLog::Instance();
+    if (!log.IsOn()) return kZelMdpNoLog;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(c->mutex);
+        lines.push_back("driver buffer of port " + std::to_string(port) + " (" +
+                        c->line.GetDescription() + "), " + std::to_string(c->declared.size()) +
+                        " drivers declared");
+        for (const auto& [address, driver] : c->buffer.Drivers())
+            if (c->declared.count(address)) lines.push_back("  " + DescribeDriver(driver));
+    }
+    for (const std::string& line : lines) log.Write(line);
+    return kZelMdpOk;
+}
 
 namespace {
 class CZelMdpLibrary : public IZelMdp {

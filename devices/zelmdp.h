@@ -7,10 +7,28 @@
 // the outputs can be driven against a recording stand-in in tests.
 #include "devices/port_settings.h"
 
+// Results. Every call returns 0 on success; callers that only test for 0 need nothing else.
+inline constexpr int kZelMdpOk = 0;
+inline constexpr int kZelMdpBadArgument = 1;  // an argument outside what the drivers accept
+inline constexpr int kZelMdpNotDefined = 2;   // OpenComm of a port number never defined
+inline constexpr int kZelMdpNotOpen = 3;      // a call on a port whose connection is not open
+inline constexpr int kZelMdpNotDeclared = 4;  // a write to a driver AddDrivers did not declare
+inline constexpr int kZelMdpOpenFailed = 5;   // the serial port or TCP connection did not open
+inline constexpr int kZelMdpWriteFailed = 6;  // the line refused a frame (gone, or full too long)
+inline constexpr int kZelMdpBadFrame = 7;     // a console frame with a bad check byte or content
+inline constexpr int kZelMdpNoLog = 8;        // the log is off, or its file cannot be opened
+
 // How zelmdpOpenComm(port) finds its device: the output registers its port settings under its
-// port number before it opens the connection.
+// port number (CQxCommPort::GetPort()) before it opens the connection; a later definition of the
+// same number replaces the earlier one and is used by the next OpenComm. OpenComm opens a
+// CQxCommPort with those settings (a serial device, a pseudo-terminal, or a TCP connection to a
+// serial device server) and keeps it open until CloseComm. Returns kZelMdpBadArgument for
+// settings without a port (kind kPortNone).
 int zelmdpDefinePort(int port, const CQxPortSettings& settings);
 
+// Opening a port that is open closes it first and opens it afresh with its current definition;
+// the drivers must then be declared again. Calls on different ports may run at the same time on
+// different threads; calls on one port are carried out one after another.
 int zelmdpOpenComm(int port);
 int zelmdpCloseComm(int port);
 int zelmdpAddDrivers(int port, int firstAddress, int count, int size, int flag);

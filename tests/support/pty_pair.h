@@ -40,6 +40,8 @@ class PtyPair {
     bool Ok() const { return m_master >= 0; }
     const std::string& SlavePath() const { return m_slavePath; }
     int Master() const { return m_master; }
+    // The slave descriptor the pair keeps: for reading the line settings the program applied.
+    int Slave() const { return m_slave; }
     void CloseMaster() {
         if (m_master >= 0) ::close(m_master);
         m_master = -1;

@@ -1,0 +1,125 @@
+#pragma once
+// The live line of an open CQxCommPort. One I/O thread per open port runs a Qt event loop and
+// owns the serial device (QSerialPort) or the TCP socket (QTcpSocket); every other call is
+// thread-safe and may come from any thread. The I/O thread needs no QCoreApplication.
+//
+// Writes go into a bounded outgoing queue that the I/O thread hands to the device a little at a
+// time, so that keyed writes still waiting can be replaced by newer ones. A line that goes away
+// while open is reported through the status sink and reopened at the reconnect interval; bytes
+// that cannot be sent (queue full past the write time-out, line down, port closing) are dropped
+// and counted.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devices/port_settings.h"
+
+class CThreadMessageQueue;
+class CQxTrafficMonitor;
+class QObject;
+class QIODevice;
+class QTimer;
+
+using CQxStatusSink = std::function<void(const std::string&)>;
+
+struct CQxLinkOptions {
+    CQxPortSettings settings;
+    std::chrono::milliseconds writeTimeout{2000};
+    std::chrono::milliseconds reconnectInterval{1000};
+    // How long a TCP connection may take (the first one and each reconnect attempt).
+    std::chrono::milliseconds connectTimeout{3000};
+    std::size_t nMaxQueued = 64 * 1024;
+    std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
+    CQxStatusSink statusSink;                     // null: one line on standard error
+};
+
+class CQxPortLink {
+  public:
+    // A write key: which earlier waiting write a newer one replaces.
+    using Key = std::int64_t;
+
+    // Opens the line now. Null, with the reason in *pError, when it cannot be opened.
+    static std::shared_ptr<CQxPortLink> Open(const CQxLinkOptions& options, std::string* pError);
+    ~CQxPortLink();
+    CQxPortLink(const CQxPortLink&) = delete;
+    CQxPortLink& operator=(const CQxPortLink&) = delete;
+
+    // Stops the I/O thread and closes the line; waiting writers return at once. Idempotent.
+    // Once it has returned, nothing is posted to the queue any more.
+    void Close();
+    // True while the line is up (false while it is being reopened after a loss).
+    bool IsConnected() const;
+    void SetQueue(CThreadMessageQueue* pQueue);
+    void SetWriteTimeout(std::chrono::milliseconds timeout);
+    void SetStatusSink(CQxStatusSink sink);
+
+    // Queues bytes. With a key, bytes of that key still waiting are replaced and the whole block
+    // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
+    // the bytes accepted, or -1 when none were.
+    int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key);
+
+    std::uint64_t DroppedBytes() const;
+    std::uint64_t ReplacedBytes() const;
+
+  private:
+    class IoThread;
+    struct Segment {
+        std::optional<Key> key;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    explicit CQxPortLink(const CQxLinkOptions& options);
+
+    // --- I/O thread only ---
+    void RunIo(IoThread& thread);
+    bool OpenLine(QObject& context, std::string* pError);
+    bool ReopenSerial();
+    void StartConnect();
+    void OnConnected();
+    void OnReadyRead();
+    void Pump();
+    void Lost(const std::string& reason);
+    void RetryTick();
+    void CloseLine();
+    void Report(const std::string& text);
+
+    // Called with m_mutex held.
+    void RequestPumpLocked();
+    void DropQueuedLocked();
+
+    const CQxLinkOptions m_options;
+    std::unique_ptr<IoThread> m_pThread;
+    std::promise<std::string> m_openResult;  // empty text: opened
+
+    // I/O thread state.
+    std::unique_ptr<QIODevice> m_pDevice;
+    QTimer* m_pRetry = nullptr;
+    bool m_bLineUp = false;
+    std::chrono::steady_clock::time_point m_connectStarted;
+
+    // Shared state, under m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cvRoom;
+    std::deque<Segment> m_queue;
+    std::size_t m_nQueued = 0;
+    bool m_bConnected = false;
+    bool m_bStopping = false;
+    bool m_bPumpPosted = false;
+    QObject* m_pContext = nullptr;  // lives in the I/O thread while its loop runs
+    std::uint64_t m_nDropped = 0;
+    std::uint64_t m_nReplaced = 0;
+    std::chrono::milliseconds m_writeTimeout;
+    CQxStatusSink m_sink;
+
+    // The reader's queue, under its own lock so that posting never waits for a writer.
+    std::mutex m_queueMutex;
+    CThreadMessageQueue* m_pQueue = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The end of a flash: every output that showed a position's flash item in a flash-phase pass
+// counts it once on the live configuration; after three passes per output the item is cleared.
+#include <vector>
+
+class CZelTenConfiguration;
+
+struct CFlashShown {
+    int nDsplyPosition = 0;
+    int nFlashItem = 0;  // the item the pass showed, from its snapshot
+};
+
+// The positions of the snapshot with a non-zero flash item (what the direct layouts count).
+std::vector<CFlashShown> NonZeroFlashItems(const CZelTenConfiguration& snapshot);
+
+// Counts one flash-phase pass for each shown item on the live configuration, under its lock.
+// A position whose item changed since the snapshot (a new signal) is left alone, so that the new
+// item gets all its passes. The item and its count are cleared once the count reaches three
+// times the number of outputs.
+void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>& shown);
+
+// Ends the flash of the given positions at once (item and count 0).
+void ClearFlashItems(CZelTenConfiguration& live, const std::vector<int>& positions);

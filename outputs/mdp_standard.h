@@ -1,0 +1,57 @@
+#pragma once
+// The standard direct layout: eight courts of 16 score digits (drivers 11 to 18), the time of
+// day and both team scores (driver 20), a player-name message centre per court (221 to 228), a
+// team-name message centre (230) and driver 254.
+#include <string>
+#include <vector>
+
+#include "outputs/flash_bookkeeping.h"
+#include "platform/clock.h"
+
+class CZelTenConfiguration;
+class IZelMdp;
+
+inline constexpr int kMdpStandardCourts = 8;
+inline constexpr int kMdpCourtDriver = 11;
+inline constexpr int kMdpTimeDriver = 20;
+inline constexpr int kMdpPlayerMatrix = 220;  // + court
+inline constexpr int kMdpTeamMatrix = 230;
+inline constexpr int kMdpFixedDriver = 254;
+inline constexpr char kMdpFixedText[] = "0220zelt000";
+inline constexpr int kMdpMatrixFont = 82;
+
+// Columns of one half of a message centre: 48 for size 0 ("8x48"), 32 for any other size.
+int MdpHalfColumns(int nTNMCSize);
+
+// True in the flash phase when one of courts 1 to nCourts has a position whose flash item is
+// nItem (the item that makes the team scores flash on that layout).
+bool MdpTeamScoresDark(const CZelTenConfiguration& snapshot, bool bFlashPhase, int nCourts,
+                       int nItem);
+
+// 128 digits, 16 per court 1 to 8: home game, home sets, two spaces, serve ("6" home, "1"
+// visitor), visitor game, visitor sets, three spaces. Item 5 of the flash phase shows "8" on the
+// serve digit when nobody serves, else a space.
+std::string BuildStandardCourtDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase);
+
+// 128 characters: the hour on the 12-hour dial (tens "1" or space, units), the minute, both team
+// scores (spaces when bTeamDark), then spaces.
+std::string BuildTimeAndTeamText(const CLocalTime& now, int nHomeTeamScore, int nVisitorTeamScore,
+                                 bool bTeamDark);
+
+// One matrix write of the pass.
+struct CMdpMatrixWrite {
+    int nAddress = 0;
+    int nColumn = 0;
+    std::string text;
+};
+// Player names of courts 1 to 8 (home halves, then visitor halves), then both team names. A
+// player number -1 blanks its half; a number no player has writes nothing for that half.
+std::vector<CMdpMatrixWrite> BuildStandardMatrixWrites(const CZelTenConfiguration& snapshot,
+                                                       int nPlayerColumns, int nTeamColumns);
+
+// The whole pass on one driver connection, in the order the drivers expect; returns the flash
+// items it showed (every non-zero item) for the caller's bookkeeping.
+std::vector<CFlashShown> RunStandardMdpPass(IZelMdp& lib, int nPort,
+                                            const CZelTenConfiguration& snapshot,
+                                            const CLocalTime& now, bool bFlashPhase,
+                                            int nPlayerColumns, int nTeamColumns);

@@ -1,0 +1,169 @@
+// A running output: opening the line or the driver connection, the worker thread that redraws
+// once a second and runs the flash loop, the slow refresh thread of network ports, and closing.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "config/configuration.h"
+#include "devices/zelmdp.h"
+#include "platform/clock.h"
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kRedrawInterval = 1000ms;
+constexpr auto kSlowRefreshInterval = 5000ms;
+constexpr auto kFlashStep = 333ms;
+
+// Output threads run above the window so that the scoreboards keep their pace. On Linux the
+// nice value belongs to the calling thread; where the system refuses a higher priority (no
+// privilege), the thread keeps the normal one.
+void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
+}  // namespace
+
+CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
+
+BOOL CZelTenPortOutput::Open() {
+    if (m_workerThread.joinable() || m_refreshThread.joinable()) return FALSE;
+    if (m_pConfig == nullptr) return FALSE;
+
+    m_nRunType = m_nOutputType;
+    m_nRunPort = GetPort();
+    m_nRunKind = GetType();
+    m_nRunTeamTNMCSize = m_nTeamTNMCSize;
+    m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
+
+    switch (m_nRunType) {
+        case kOutputRtd:
+            if (!CQxCommPort::Open()) return FALSE;
+            m_eOpened = EOpened::kLine;
+            break;
+        case kOutputMdpStandard:
+        case kOutputMdpBrenmoor:
+        case kOutputMdpZorrin:
+            if (!OpenDriverConnection(m_nRunPort)) return FALSE;
+            m_eOpened = EOpened::kDriverConnection;
+            break;
+        default:
+            break;  // an unknown type opens nothing and draws nothing
+    }
+
+    m_evStop.ResetEvent();
+    m_evFlash.ResetEvent();
+    m_evRefreshStop.ResetEvent();
+    m_bOpen = true;
+    m_workerThread = std::thread([this] { OutputWorkerThread(); });
+    if (m_nRunKind == kPortNetwork) {
+        m_refreshThread = std::thread([this] { SlowRefreshThread(); });
+    }
+    return TRUE;
+}
+
+// Declares the drivers of the layout and sets the scoreboard clock. A step that fails closes
+// the connection again, so that a failed Open leaves nothing open behind it.
+BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
+    IZelMdp& lib = m_pConfig->GetDriverLibrary();
+    if (lib.DefinePort(nPort, GetSettings()) != 0) return FALSE;
+    if (lib.OpenComm(nPort) != 0) return FALSE;
+
+    bool ok = true;
+    auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
+    switch (m_nRunType) {
+        case kOutputMdpStandard: {
+            ok = lib.AddDrivers(nPort, 11, 8, 16, 0) == 0 &&
+                 lib.AddDrivers(nPort, 20, 1, 16, 1) == 0;
+            // Sizes other than 0 and 1 declare no message centre.
+            if (ok && matrixColumns(m_nRunPlayerTNMCSize) != 0)
+                ok = lib.AddDrivers(nPort, 221, 8, matrixColumns(m_nRunPlayerTNMCSize), 1) == 0;
+            if (ok && matrixColumns(m_nRunTeamTNMCSize) != 0)
+                ok = lib.AddDrivers(nPort, 230, 1, matrixColumns(m_nRunTeamTNMCSize), 1) == 0;
+            if (ok) {
+                lib.AddDrivers(nPort, 254, 1, 16, 1);  // optional: not every board has it
+                const CLocalTime now = m_pConfig->GetClock().Now();
+                ok = lib.SetTOD(nPort, 20, 1, 1, DialHour(now.hour), now.minute, now.second) == 0;
+            }
+            break;
+        }
+        case kOutputMdpBrenmoor:
+            ok = lib.AddDrivers(nPort, 11, 6, 16, 0) == 0;
+            break;
+        case kOutputMdpZorrin:
+            ok = lib.AddDrivers(nPort, 11, 5, 16, 0) == 0;
+            break;
+        default:
+            break;
+    }
+    if (!ok) lib.CloseComm(nPort);
+    return ok ? TRUE : FALSE;
+}
+
+void CZelTenPortOutput::StopThreads() {
+    // Every loop of both threads watches its stop event, and every write has a time-out, so the
+    // joins complete; no thread is ever ended by force.
+    if (m_workerThread.joinable()) {
+        m_evStop.SetEvent();
+        m_workerThread.join();
+    }
+    if (m_refreshThread.joinable()) {
+        m_evRefreshStop.SetEvent();
+        m_refreshThread.join();
+    }
+}
+
+BOOL CZelTenPortOutput::Close() {
+    StopThreads();
+    m_bOpen = false;
+    const EOpened opened = m_eOpened;
+    m_eOpened = EOpened::kNothing;
+    switch (opened) {
+        case EOpened::kLine:
+            return CQxCommPort::Close();
+        case EOpened::kDriverConnection:
+            return m_pConfig->GetDriverLibrary().CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
+        case EOpened::kNothing:
+            break;
+    }
+    // Nothing of this record is open (a closed copy, or an output that never opened): a driver
+    // connection of the same port number may belong to the live record and stays untouched.
+    return FALSE;
+}
+
+void CZelTenPortOutput::OutputWorkerThread() {
+    RaiseOwnPriority();
+    for (;;) {
+        const int woken = CEvent::WaitForAny({&m_evStop, &m_evFlash}, kRedrawInterval);
+        if (woken == 0) return;
+        if (woken == 1) {
+            if (FlashLoop()) return;
+            continue;
+        }
+        // Direct outdoor layouts are drawn only by flash loops; RTD on a network port by the
+        // slow refresh thread.
+        if (m_nRunType == kOutputMdpStandard ||
+            (m_nRunType == kOutputRtd && m_nRunKind != kPortNetwork))
+            UpdateScoreboard(FALSE);
+    }
+}
+
+void CZelTenPortOutput::SlowRefreshThread() {
+    RaiseOwnPriority();
+    while (!m_evRefreshStop.Wait(kSlowRefreshInterval))
+        if (m_nRunType == kOutputRtd || m_nRunType == kOutputMdpStandard) UpdateScoreboard(FALSE);
+}
+
+BOOL CZelTenPortOutput::FlashLoop() {
+    for (;;) {
+        UpdateScoreboard(TRUE);
+        if (m_evStop.Wait(kFlashStep)) return TRUE;
+        UpdateScoreboard(FALSE);
+        if (m_evStop.Wait(kFlashStep)) return TRUE;
+        if (AllFlashItemsClear()) return FALSE;
+    }
+}
+
+BOOL CZelTenPortOutput::AllFlashItemsClear() const {
+    std::lock_guard lock(m_pConfig->GetLock());
+    for (int i = 0; i < m_pConfig->GetNumDsplyPositions(); ++i)
+        if (m_pConfig->GetDsplyPosition(i).GetFlashItem() != 0) return FALSE;
+    return TRUE;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The RTD text for a Norvex controller: one fixed-layout text of the whole venue, 4100
+// characters, a header of 100 (team names and scores) and 40 court records of 100, one per
+// display position index. The layout is described in docs/rtd-text.md.
+#include <string>
+#include <vector>
+
+#include "outputs/flash_bookkeeping.h"
+
+class CZelTenConfiguration;
+
+inline constexpr int kRtdHeaderLength = 100;
+inline constexpr int kRtdRecordLength = 100;
+inline constexpr int kRtdRecords = 40;
+inline constexpr int kRtdTextLength = kRtdHeaderLength + kRtdRecords * kRtdRecordLength;  // 4100
+
+struct CRtdPicture {
+    std::string text;                  // kRtdTextLength characters
+    std::vector<CFlashShown> counted;  // flash items this pass showed and counts
+    std::vector<int> disabled;         // positions that are not enabled: their flash ends
+};
+
+// Builds the text from a snapshot of the configuration; bFlashPhase shows the flashing items
+// dark (or lit when empty). Pure: the caller does the flash bookkeeping on the live
+// configuration from `counted` and `disabled`.
+CRtdPicture BuildRtdText(const CZelTenConfiguration& snapshot, bool bFlashPhase);
+
+// The two fitting rules of the text.
+// The text cut to its first w characters, padded on the right with spaces.
+std::string RtdLeft(const std::string& text, int w);
+// -1 a space, -2 "8", else the decimal number; cut to its last w characters, padded on the left.
+std::string RtdRight(int nValue, int w);

@@ -1,0 +1,446 @@
+// CQxCommPort on real lines: pseudo-terminal pairs stand for the court controllers and
+// scoreboards; the test holds the master side.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/comm_port.h"
+#include "devices/port_test_support.h"
+#include "devices/rtd_frame.h"
+#include "devices/traffic_monitor.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+CQxPortSettings SerialSettings(const std::string& path) {
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = 1;
+    s.strName = path;
+    return s;
+}
+
+// Collects the status lines a port reports.
+struct StatusLog {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    CQxCommPort::StatusSink Sink() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        };
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+};
+
+class PtyPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.Ok()) << "no pseudo-terminal available";
+        port.SetSettings(SerialSettings(pty.SlavePath()));
+        port.SetStatusSink(status.Sink());
+    }
+    PtyPair pty;
+    CQxCommPort port;
+    StatusLog status;
+};
+
+TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(port.IsConnected());
+    port.SetupReadMessaging(&q);
+
+    std::mt19937 rng(1234);
+    std::uniform_int_distribution<std::size_t> size(1, 700);
+    Bytes sentIn;
+    for (int i = 0; i < 300; ++i) {
+        const Bytes chunk = RandomBytes(rng, size(rng));
+        ASSERT_TRUE(pty.Send(chunk));
+        sentIn.insert(sentIn.end(), chunk.begin(), chunk.end());
+    }
+    std::size_t chunks = 0;
+    EXPECT_EQ(CollectReceived(q, sentIn.size(), 10s, &chunks), sentIn);
+    EXPECT_GT(chunks, 1u);
+
+    // The other way, writes of random sizes from two threads at once, each block whole.
+    Bytes sentOut[2];
+    std::thread writers[2];
+    for (int t = 0; t < 2; ++t) {
+        writers[t] = std::thread([&, t] {
+            std::mt19937 r(static_cast<unsigned>(77 + t));
+            for (int i = 0; i < 100; ++i) {
+                Bytes chunk(size(r), static_cast<std::uint8_t>('a' + t));
+                chunk.back() = '\n';
+                ASSERT_EQ(port.Write(reinterpret_cast<const char*>(chunk.data()),
+                                     static_cast<int>(chunk.size())),
+                          static_cast<int>(chunk.size()));
+                sentOut[t].insert(sentOut[t].end(), chunk.begin(), chunk.end());
+            }
+        });
+    }
+    for (auto& w : writers) w.join();
+    const Bytes got = pty.Receive(sentOut[0].size() + sentOut[1].size(), 10s);
+    ASSERT_EQ(got.size(), sentOut[0].size() + sentOut[1].size());
+    // Split by writer: each one's bytes arrive in its order, blocks never interleaved.
+    Bytes per[2];
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != '\n') continue;
+        const int t = got[start] - 'a';
+        ASSERT_TRUE(t == 0 || t == 1);
+        for (std::size_t j = start; j < i; ++j) ASSERT_EQ(got[j], got[start]);
+        per[t].insert(per[t].end(), got.begin() + static_cast<long>(start),
+                      got.begin() + static_cast<long>(i) + 1);
+        start = i + 1;
+    }
+    EXPECT_EQ(per[0], sentOut[0]);
+    EXPECT_EQ(per[1], sentOut[1]);
+    EXPECT_EQ(port.GetDroppedBytes(), 0u);
+
+    // The monitor saw both directions.
+    const auto monitor = port.GetMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->TotalBytes(CQxTrafficDirection::kReceived), sentIn.size());
+    EXPECT_EQ(monitor->TotalBytes(CQxTrafficDirection::kSent), got.size());
+}
+
+TEST_F(PtyPortTest, WriteOfWholeTextAndEmptyWrites) {
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.Write("SCORE 15-30", -1), 11);
+    EXPECT_EQ(port.Write("", -1), 0);
+    EXPECT_EQ(port.Write(nullptr, 3), -1);
+    EXPECT_EQ(port.Write("x", -2), -1);
+    EXPECT_EQ(pty.Receive(11, 5s), Bytes({'S', 'C', 'O', 'R', 'E', ' ', '1', '5', '-', '3', '0'}));
+}
+
+TEST_F(PtyPortTest, LineSettingsAreApplied) {
+    struct Case {
+        int baud, dataBits, parity, stopBits, flow;
+        speed_t speed;
+    };
+    const Case cases[] = {
+        {9600, 8, kParityNone, 1, kFlowNone, B9600},
+        {19200, 7, kParityEven, 2, kFlowHardware, B19200},
+        {115200, 8, kParityOdd, 1, kFlowSoftware, B115200},
+        {4800, 7, kParityMark, 1, kFlowNone, B4800},
+        {38400, 6, kParitySpace, 2, kFlowNone, B38400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baud);
+        CQxPortSettings s = SerialSettings(pty.SlavePath());
+        s.nBaudRate = c.baud;
+        s.nDataBits = c.dataBits;
+        s.nParity = c.parity;
+        s.nStopBits = c.stopBits;
+        s.nFlowControl = c.flow;
+        port.SetSettings(s);
+        ASSERT_TRUE(port.Open());
+        termios tio{};
+        ASSERT_EQ(tcgetattr(pty.Slave(), &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed);
+        EXPECT_EQ(cfgetispeed(&tio), c.speed);
+        // A pseudo-terminal always carries 8 bits without parity (the kernel resets CSIZE and
+        // PARENB); the mapping of data bits and parity is checked in serial_line_settings_test.
+        // What parity kind was asked for still shows in PARODD and CMSPAR.
+        EXPECT_EQ((tio.c_cflag & PARODD) != 0, c.parity == kParityOdd || c.parity == kParityMark);
+        EXPECT_EQ((tio.c_cflag & CMSPAR) != 0, c.parity == kParityMark || c.parity == kParitySpace);
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stopBits == 2);
+        EXPECT_EQ((tio.c_cflag & CRTSCTS) != 0, c.flow == kFlowHardware);
+        EXPECT_EQ((tio.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF), c.flow == kFlowSoftware);
+        // Raw line: no echo, no line editing, no translation of CR/LF.
+        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(tio.c_iflag & (ICRNL | INLCR), 0u);
+        EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+        EXPECT_TRUE(port.Close());
+    }
+}
+
+TEST_F(PtyPortTest, OpenFailsForMissingDeviceOrBadSettings) {
+    std::vector<CQxPortSettings> bad;
+    bad.push_back(SerialSettings("/dev/zelten-no-such-device"));
+    bad.push_back(SerialSettings(""));
+    for (auto change :
+         {+[](CQxPortSettings& s) { s.nBaudRate = 0; },
+          +[](CQxPortSettings& s) { s.nDataBits = 9; }, +[](CQxPortSettings& s) { s.nParity = 7; },
+          +[](CQxPortSettings& s) { s.nStopBits = 3; },
+          +[](CQxPortSettings& s) { s.nFlowControl = -1; },
+          +[](CQxPortSettings& s) { s.nKind = kPortNone; }}) {
+        CQxPortSettings s = SerialSettings(pty.SlavePath());
+        change(s);
+        bad.push_back(s);
+    }
+    for (const CQxPortSettings& s : bad) {
+        port.SetSettings(s);
+        EXPECT_FALSE(port.Open()) << s.strName << " " << s.nBaudRate;
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.Write("x", 1), -1);
+    }
+    // The failure is noted in the monitor for the technician.
+    ASSERT_NE(port.GetMonitor(), nullptr);
+    EXPECT_EQ(port.GetMonitor()->Snapshot().back().direction, CQxTrafficDirection::kStatus);
+}
+
+TEST_F(PtyPortTest, OpenTwiceFailsAndCloseTwiceIsHarmless) {
+    ASSERT_TRUE(port.Open());
+    EXPECT_FALSE(port.Open());
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(port.Close());
+    EXPECT_TRUE(port.Close());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.IsConnected());
+    // A closed port can be opened again; a copy of an open port is closed.
+    ASSERT_TRUE(port.Open());
+    CQxCommPort copy(port);
+    EXPECT_FALSE(copy.IsOpen());
+    EXPECT_EQ(copy.GetSettings(), port.GetSettings());
+}
+
+TEST_F(PtyPortTest, WriteToALineThatNeverDrainsTimesOutAndCountsTheLoss) {
+    port.SetWriteTimeout(300ms);
+    ASSERT_TRUE(port.Open());
+    const Bytes block(4096, 'Z');
+    int failed = -1;
+    std::chrono::steady_clock::duration slowest{};
+    // The master never reads: the line fills, then a write must give up.
+    for (int i = 0; i < 2000 && failed < 0; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int n = port.Write(reinterpret_cast<const char*>(block.data()), 4096);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - t0);
+        if (n < 0) failed = i;
+    }
+    ASSERT_GE(failed, 0) << "the line never filled";
+    EXPECT_LT(slowest, 5s);
+    EXPECT_GE(port.GetDroppedBytes(), 4096u);
+    // Keyed writes too: they give up within the time-out and are counted.
+    const std::uint64_t before = port.GetDroppedBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.WriteLatest(5, reinterpret_cast<const char*>(block.data()), 4096), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_EQ(port.GetDroppedBytes(), before + 4096);
+    // Close discards what waits, promptly.
+    const auto c0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    EXPECT_LT(std::chrono::steady_clock::now() - c0, 1s);
+}
+
+TEST_F(PtyPortTest, CloseReleasesAWriterWaitingForRoom) {
+    port.SetWriteTimeout(30s);
+    ASSERT_TRUE(port.Open());
+    std::atomic<bool> done{false};
+    std::atomic<int> last{0};
+    std::thread writer([&] {
+        const Bytes block(4096, 'W');
+        while (!done) {
+            const int n = port.Write(reinterpret_cast<const char*>(block.data()), 4096);
+            last = n;
+            if (n < 0) break;
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // long enough for the line to fill and the writer wait
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    const auto closeTime = std::chrono::steady_clock::now() - t0;
+    writer.join();
+    done = true;
+    EXPECT_LT(closeTime, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);  // the writer did not sit out its 30 s
+    EXPECT_EQ(last.load(), -1);
+}
+
+TEST_F(PtyPortTest, NewerPicturesReplaceWaitingOnes) {
+    ASSERT_TRUE(port.Open());
+    const int kPictures = 60;
+    auto picture = [](int i) {
+        Bytes text(4100, static_cast<std::uint8_t>('A' + i % 26));
+        text[0] = static_cast<std::uint8_t>(i);
+        return text;
+    };
+    // The scoreboard reads nothing while the pictures come: the line is slower than the redraw.
+    for (int i = 0; i < kPictures; ++i) {
+        const Bytes text = picture(i);
+        ASSERT_EQ(port.ERTDSendData(1, text.data(), static_cast<int>(text.size()), 2, 1, 0), 4100);
+    }
+    CRtdFrameReader reader;
+    std::vector<int> seen;
+    for (;;) {
+        const Bytes got = pty.Receive(1 << 20, 1s);
+        if (got.empty()) break;
+        for (const auto& f : reader.Feed(got)) {
+            ASSERT_EQ(f.address, 1);
+            ASSERT_EQ(f.command, kRtdCmdPicture);
+            ASSERT_EQ(f.text, picture(f.text[0]));
+            seen.push_back(f.text[0]);
+        }
+    }
+    EXPECT_EQ(reader.Skipped(), 0u);  // only whole frames on the line
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), kPictures - 1);  // the newest always arrives
+    EXPECT_LT(seen.size(), static_cast<std::size_t>(kPictures));
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_GT(port.GetReplacedBytes(), 0u);
+    EXPECT_EQ(port.GetDroppedBytes(), 0u);
+}
+
+TEST_F(PtyPortTest, PictureFrameOnTheWireIsByteExact) {
+    ASSERT_TRUE(port.Open());
+    const std::uint8_t text[] = {'H', 'E', 'L', 'L', 'O'};
+    EXPECT_EQ(port.ERTDSendData(1, text, 5, 2, 1, 0), 5);
+    EXPECT_EQ(pty.Receive(13, 5s),
+              Bytes({0x02, 0x01, 0x02, 0x00, 0x05, 'H', 'E', 'L', 'L', 'O', 0x03, 0x67, 0x2C}));
+    EXPECT_EQ(port.ERTDSendData(256, text, 5, 2, 1, 0), -1);
+    const Bytes tooLong(kRtdMaxText + 1, ' ');
+    EXPECT_EQ(port.ERTDSendData(1, tooLong.data(), static_cast<int>(tooLong.size()), 2, 1, 0), -1);
+}
+
+TEST_F(PtyPortTest, WriteLatestKeepsOnlyTheNewestOfAKey) {
+    ASSERT_TRUE(port.Open());
+    // Hold the line: a large plain block fills the pty so later writes wait in the queue.
+    const Bytes filler(60000, '.');
+    ASSERT_EQ(port.Write(reinterpret_cast<const char*>(filler.data()), 60000), 60000);
+    ASSERT_TRUE(WaitUntil([&] { return port.WriteLatest(7, "old-7", 5) == 5; }, 1s));
+    EXPECT_EQ(port.WriteLatest(8, "keep-8", 6), 6);
+    EXPECT_EQ(port.WriteLatest(7, "new-7", 5), 5);
+    const Bytes got = pty.Receive(1 << 20, 3s);
+    const std::string text(got.begin(), got.end());
+    const std::string tail = text.substr(text.find_last_of('.') + 1);
+    if (port.GetReplacedBytes() == 5) {
+        EXPECT_EQ(tail, "keep-8new-7");  // the replaced one left its place; the order holds
+    } else {
+        // The pty took "old-7" before it could be replaced: it was sent, in order.
+        EXPECT_EQ(tail, "old-7keep-8new-7");
+    }
+}
+
+TEST_F(PtyPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
+    CThreadMessageQueue q(1000000);
+    ASSERT_TRUE(port.Open());
+    port.SetupReadMessaging(&q);
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        const Bytes chunk(512, 0x55);
+        while (!stop) pty.Send(chunk);
+    });
+    std::thread writer([&] {
+        const Bytes chunk(512, 0xAA);
+        while (!stop) port.Write(reinterpret_cast<const char*>(chunk.data()), 512);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    const auto closeTime = std::chrono::steady_clock::now() - t0;
+    const std::size_t after = q.Size();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(q.Size(), after) << "posted after Close";
+    stop = true;
+    writer.join();
+    feeder.join();
+    EXPECT_LT(closeTime, 1s);
+}
+
+TEST_F(PtyPortTest, SetupReadMessagingWithNullStopsPosting) {
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    port.SetupReadMessaging(&q);
+    ASSERT_TRUE(pty.Send({1, 2, 3}));
+    EXPECT_EQ(CollectReceived(q, 3, 5s), Bytes({1, 2, 3}));
+    port.SetupReadMessaging(nullptr);
+    ASSERT_TRUE(pty.Send({4, 5, 6}));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) == 6; }, 5s));
+    EXPECT_EQ(q.Size(), 0u);
+}
+
+// A udev-style name (a symbolic link) that follows the adapter: pulled out, the line is gone;
+// plugged in again, the link points at the new device and the port carries data again.
+TEST(PtyPortReconnect, ReopensThroughTheLinkAfterTheDeviceComesBack) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelten-pty-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path link = dir / "ttyCOURT1";
+    auto pointLink = [&](const std::string& target) {
+        const std::filesystem::path tmp = dir / "link.tmp";
+        std::filesystem::remove(tmp);
+        std::filesystem::create_symlink(target, tmp);
+        std::filesystem::rename(tmp, link);  // atomic, as udev does
+    };
+
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->Ok());
+    pointLink(first->SlavePath());
+
+    StatusLog status;
+    CQxCommPort port;
+    port.SetSettings(SerialSettings(link.string()));
+    port.SetStatusSink(status.Sink());
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    port.SetupReadMessaging(&q);
+    ASSERT_TRUE(first->Send({'u', 'p'}));
+    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'u', 'p'}));
+
+    // Pulled: the far side goes away and the device node with it.
+    first.reset();
+    std::filesystem::remove(link);
+    ASSERT_TRUE(WaitUntil([&] { return !port.IsConnected(); }, 5s));
+    EXPECT_TRUE(port.IsOpen()) << "the owner's open stands while the line is down";
+    EXPECT_EQ(port.Write("lost", -1), -1);
+    EXPECT_GE(port.GetDroppedBytes(), 4u);
+
+    // Nothing spins while the line is gone.
+    const double cpu0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(2s);
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    EXPECT_LT(cpu, 0.2) << "CPU seconds used in 2 s with the line gone";
+    RecordProperty("cpu_seconds_line_gone", std::to_string(cpu));
+
+    // Plugged in again.
+    PtyPair second;
+    ASSERT_TRUE(second.Ok());
+    pointLink(second.SlavePath());
+    ASSERT_TRUE(WaitUntil([&] { return port.IsConnected(); }, 5s));
+    ASSERT_TRUE(second.Send({'b', 'a', 'c', 'k'}));
+    EXPECT_EQ(CollectReceived(q, 4, 5s), Bytes({'b', 'a', 'c', 'k'}));
+    EXPECT_EQ(port.Write("again", -1), 5);
+    EXPECT_EQ(second.Receive(5, 5s), Bytes({'a', 'g', 'a', 'i', 'n'}));
+
+    const auto lines = status.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Port " + link.string() + ": line lost", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "Port " + link.string() + ": line restored");
+
+    EXPECT_TRUE(port.Close());
+    std::filesystem::remove_all(dir);
+}
+
+// The far side of a pseudo-terminal closes while the device node stays (another holder keeps
+// the slave open): the hang-up must be seen as a loss, not read over and over.
+TEST_F(PtyPortTest, HangUpOfTheFarSideIsALossNotABusyLoop) {
+    ASSERT_TRUE(port.Open());
+    pty.CloseMaster();
+    ASSERT_TRUE(WaitUntil([&] { return !port.IsConnected(); }, 5s));
+    const double cpu0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.2);
+    EXPECT_TRUE(port.IsOpen());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+}
+
+}  // namespace

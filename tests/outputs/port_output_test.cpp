@@ -1,0 +1,239 @@
+// A running output against a recording driver library: opening and closing, the redraw timers,
+// the flash loop and its end, and Close in the middle of a flash.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "config/configuration.h"
+#include "recording_mdp.h"
+#include "venue.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+template <typename Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+CZelTenPortOutput MakeOutput(int type, int port, int teamSize = 0, int playerSize = 0) {
+    CZelTenPortOutput out;
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = port;
+    s.strName = "/dev/null-" + std::to_string(port);
+    out.SetSettings(s);
+    out.SetOutputType(type);
+    out.SetTeamTNMCSize(teamSize);
+    out.SetPlayerTNMCSize(playerSize);
+    return out;
+}
+
+// A venue with court 1 at 30-15 on position 0, the recording library and a clock at 12:05:09.
+struct OutputVenue : TestVenue {
+    RecordingMdp lib;
+    FixedClock clock;
+    OutputVenue() {
+        clock.now = CLocalTime{2026, 12, 18, 12, 5, 9};
+        cfg.SetDriverLibrary(&lib);
+        cfg.SetClock(&clock);
+        Positions(2);
+        Court(0, 1).SetHomeGame(30);
+        At(0).SetVisitorGame(15);
+    }
+    ~OutputVenue() {
+        cfg.CloseAllPorts();
+        cfg.CloseDirectOutputs();
+    }
+    // Adds the outputs first (the list must not grow under running ports), then opens them.
+    std::vector<CZelTenPortOutput*> Open(const std::vector<CZelTenPortOutput>& outputs) {
+        for (const CZelTenPortOutput& o : outputs) cfg.SetOutput(-1, o);
+        std::vector<CZelTenPortOutput*> open;
+        for (int i = 0; i < cfg.GetNumOutputs(); ++i) {
+            CZelTenPortOutput* p = cfg.GetOutputPtr(i);
+            p->SetLiveConfiguration(&cfg);
+            EXPECT_TRUE(p->Open()) << i;
+            open.push_back(p);
+        }
+        return open;
+    }
+    // Pictures with court 1's home game digits dark (at digit 0 on Brenmoor outdoor, 16 on
+    // Zorrin): what a flash-phase pass of item 1 writes.
+    int DarkGamePictures(int port, std::size_t digit) const {
+        int n = 0;
+        for (const std::string& t : lib.DigitTexts(port, 11))
+            if (t.substr(digit, 2) == "  ") ++n;
+        return n;
+    }
+};
+
+std::vector<std::string> Heads(const std::vector<MdpCall>& calls) {
+    std::vector<std::string> heads;
+    for (const MdpCall& c : calls) heads.push_back(c.Head());
+    return heads;
+}
+}  // namespace
+
+TEST(PortOutput, OpenNeedsTheLiveConfiguration) {
+    CZelTenPortOutput out = MakeOutput(kOutputMdpBrenmoor, 4);
+    EXPECT_FALSE(out.Open());
+    EXPECT_FALSE(out.Signal(0, 1));
+}
+
+TEST(PortOutput, OpenDeclaresTheDriversOfEachLayoutAndCloseEndsTheConnection) {
+    struct Case {
+        int type, teamSize, playerSize;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {kOutputMdpStandard,
+         0,
+         1,
+         {"DefinePort", "OpenComm", "AddDrivers 11 8 16 0", "AddDrivers 20 1 16 1",
+          "AddDrivers 221 8 64 1", "AddDrivers 230 1 96 1", "AddDrivers 254 1 16 1",
+          "SetTOD 20 1 1 12 5 9"}},
+        // A size other than 0 and 1 declares no message centre.
+        {kOutputMdpStandard,
+         2,
+         0,
+         {"DefinePort", "OpenComm", "AddDrivers 11 8 16 0", "AddDrivers 20 1 16 1",
+          "AddDrivers 221 8 96 1", "AddDrivers 254 1 16 1", "SetTOD 20 1 1 12 5 9"}},
+        {kOutputMdpBrenmoor, 0, 0, {"DefinePort", "OpenComm", "AddDrivers 11 6 16 0"}},
+        {kOutputMdpZorrin, 0, 0, {"DefinePort", "OpenComm", "AddDrivers 11 5 16 0"}},
+    };
+    for (const Case& c : cases) {
+        OutputVenue v;
+        CZelTenPortOutput* out = v.Open({MakeOutput(c.type, 9, c.teamSize, c.playerSize)})[0];
+        std::vector<MdpCall> calls = v.lib.Calls();
+        calls.resize(std::min(calls.size(), c.opened.size()));
+        EXPECT_EQ(Heads(calls), c.opened) << c.type;
+        for (const MdpCall& call : calls) EXPECT_EQ(call.port, 9);
+        EXPECT_FALSE(out->Open()) << "a running output does not open twice";
+        EXPECT_TRUE(out->Close()) << c.type;
+        EXPECT_EQ(v.lib.Calls().back().Head(), "CloseComm");
+        const std::size_t after = v.lib.Calls().size();
+        EXPECT_FALSE(out->Close()) << "nothing left to close";
+        EXPECT_EQ(v.lib.Calls().size(), after);
+    }
+}
+
+TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
+    struct Case {
+        const char* failing;
+        bool opens;
+        bool closes;
+    } cases[] = {
+        {"DefinePort", false, false},
+        {"OpenComm", false, false},
+        {"AddDrivers 20 1 16 1", false, true},
+        {"AddDrivers 221 8 96 1", false, true},
+        {"SetTOD 20 1 1 12 5 9", false, true},
+        {"AddDrivers 254 1 16 1", true, false},  // this driver is optional
+    };
+    for (const Case& c : cases) {
+        OutputVenue v;
+        const std::string failing = c.failing;
+        v.lib.fail = [failing](const MdpCall& call) { return call.Head() == failing; };
+        v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 3));
+        CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+        out->SetLiveConfiguration(&v.cfg);
+        EXPECT_EQ(out->Open(), c.opens ? TRUE : FALSE) << c.failing;
+        const std::vector<MdpCall> calls = v.lib.Calls();
+        int closes = 0;
+        for (const MdpCall& call : calls) closes += call.fn == "CloseComm";
+        EXPECT_EQ(closes, c.closes ? 1 : 0) << c.failing;
+        if (!c.opens) {
+            std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
+            EXPECT_EQ(v.lib.Calls().size(), calls.size()) << c.failing;
+        }
+    }
+}
+
+TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled) {
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpBrenmoor, 2),
+            MakeOutput(kOutputMdpZorrin, 3)});
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 2; }, 5s));
+    EXPECT_TRUE(v.lib.DigitTexts(2, 11).empty());
+    EXPECT_TRUE(v.lib.DigitTexts(3, 11).empty());
+    // Passes work on snapshots: the copies they drop never close the live connection.
+    for (const MdpCall& c : v.lib.Calls()) EXPECT_NE(c.fn, "CloseComm");
+
+    v.cfg.SignalOutputs(0, 2);
+    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(3, 11).empty(); }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(2, 11).empty(); }, 2s));
+}
+
+TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpBrenmoor, 1), MakeOutput(kOutputMdpZorrin, 2)});
+    v.cfg.SignalOutputs(0, 1);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return v.cfg.GetDsplyPosition(0).GetFlashItem() == 0; }, 10s));
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashCount(), 0);
+    // Both loops end after their normal pass; the outdoor layouts are then not drawn again.
+    std::this_thread::sleep_for(1500ms);
+    const std::size_t calls = v.lib.Calls().size();
+    EXPECT_EQ(v.DarkGamePictures(1, 0), 3);
+    EXPECT_EQ(v.DarkGamePictures(2, 16), 3);
+    // Every flash-phase picture is followed by a normal one.
+    EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 6u);
+    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 6u);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(v.lib.Calls().size(), calls);
+}
+
+TEST(PortOutput, FlashItemZeroRunsOneTurnOfTheLoop) {
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpZorrin, 5)});
+    EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(1, 0));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 2; }, 3s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 2u);
+}
+
+TEST(PortOutput, SignalOutsideTheListChangesNothing) {
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpZorrin, 5)});
+    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+    EXPECT_FALSE(out->Signal(2, 3));
+    EXPECT_FALSE(out->Signal(-1, 3));
+    EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(v.lib.DigitTexts(5, 11).empty());
+}
+
+TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
+    OutputVenue v;
+    // Five outputs in the list, one open: the item would need fifteen flash passes (about ten
+    // seconds) before it ends.
+    v.cfg.SetOutput(-1, MakeOutput(kOutputMdpBrenmoor, 1));
+    for (int i = 0; i < 4; ++i) v.cfg.SetOutput(-1, MakeOutput(kOutputMdpBrenmoor, 10 + i));
+    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+    out->SetLiveConfiguration(&v.cfg);
+    ASSERT_TRUE(out->Open());
+    out->Signal(0, 1);
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 3s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(out->Close());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_NE(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);  // the loop was cut short
+    const std::size_t calls = v.lib.Calls().size();
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(v.lib.Calls().size(), calls);
+}
+
+TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
+    OutputVenue v;
+    v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 6));
+    v.cfg.GetOutputPtr(0)->SetLiveConfiguration(&v.cfg);
+    v.cfg.ShutDownDirectOutputs();
+    const std::vector<std::string> heads = Heads(v.lib.Calls());
+    EXPECT_EQ(heads, (std::vector<std::string>{"SetAllDriversOff", "CreateLog 0"}));
+    EXPECT_EQ(v.lib.Calls()[0].port, 6);
+}
