@@ -46,6 +46,7 @@ bool CZelTenEngine::Start() {
         KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
+    RouteLineStatus();
     m_config.OpenAllPorts();
     m_bStarted = true;
     CheckPorts();
@@ -102,6 +103,15 @@ void CZelTenEngine::KeepUnreadableFile() {
            target.string() + " and the program starts with the defaults.");
 }
 
+void CZelTenEngine::RouteLineStatus() {
+    // A line that goes away later (adapter pulled, server gone) and comes back is told to the
+    // operator the same way as a port that did not open.
+    auto sink = [this](const std::string& text) { Report(text); };
+    for (int i = 0; i < m_config.GetNumOutputs(); ++i)
+        m_config.GetOutputPtr(i)->SetStatusSink(sink);
+    for (int i = 0; i < m_config.GetNumInputs(); ++i) m_config.GetInputPtr(i)->SetStatusSink(sink);
+}
+
 void CZelTenEngine::CheckPorts() {
     m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
     m_report.nNumOutputs = m_config.GetNumOutputs();
@@ -109,7 +119,8 @@ void CZelTenEngine::CheckPorts() {
         if (m_config.GetOutputPtr(i)->IsRunning()) {
             ++m_report.nOpenOutputs;
         } else {
-            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, m_config.GetOutput(i)));
+            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(
+                i, m_config.GetOutput(i), LastOpenError(*m_config.GetOutputPtr(i))));
         }
     }
     m_report.nNumInputs = m_config.GetNumInputs();
@@ -117,7 +128,8 @@ void CZelTenEngine::CheckPorts() {
         if (m_config.GetInputPtr(i)->IsOpen()) {
             ++m_report.nOpenInputs;
         } else {
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, m_config.GetInput(i)));
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(
+                i, m_config.GetInput(i), LastOpenError(*m_config.GetInputPtr(i))));
         }
     }
     for (const std::string& line : m_report.portsNotOpen) Report(line);
