@@ -204,8 +204,12 @@ TEST(OutputLine, RtdTextReachesTheControllerOnceASecond) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     RtdLineVenue v;
+    v.At(2).SetFlashItem(3);  // a position not in use stops flashing at the first pass
+    v.At(2).SetFlashCount(1);
     v.OpenAll({LineOutput(kOutputRtd, 61, pty)});
     const std::vector<std::string> pictures = ReadRtdPictures(pty, 2500ms);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(2).GetFlashItem(), 0);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(2).GetFlashCount(), 0);
     EXPECT_GE(pictures.size(), 2u);
     EXPECT_LE(pictures.size(), 3u);
     const std::string expected = BuildRtdText(v.cfg, false).text;
