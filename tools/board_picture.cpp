@@ -39,11 +39,11 @@ std::string Chain(const CMdpLinePicture& line, int first, int count) {
 
 std::string Names(const CMdpDriverPicture* d) {
     if (!d || d->areas.empty()) return {};
-    std::string out = "  names";
-    const char* sep = " ";
+    // The home half ends at column W, the visitor half at 2W = the matrix's size.
+    std::string out;
     for (const auto& [column, text] : d->areas) {
-        out += sep + QuotedText(Trim(text));
-        sep = " | ";
+        const bool home = d->size > 0 ? 2 * column <= d->size : column == d->areas.begin()->first;
+        out += std::string(" | ") + (home ? "home " : "visitor ") + QuotedText(Trim(text));
     }
     return out;
 }
@@ -56,6 +56,10 @@ void Standard(const CMdpLinePicture& line, std::string& out, std::set<int>& used
         used.insert(10 + c);
         used.insert(220 + c);
         const std::string d = digits ? digits->digits : std::string(16, ' ');
+        if ((!digits || digits->IsBlank()) && (!names || names->IsBlank())) {
+            out += "court " + std::to_string(c) + ": blank\n";
+            continue;
+        }
         out += "court " + std::to_string(c) + ": home " + Side(d.substr(0, 2), d.substr(2, 3)) +
                " | visitor " + Side(d.substr(8, 2), d.substr(10, 3));
         const char serve = d[7];
@@ -81,7 +85,7 @@ void Standard(const CMdpLinePicture& line, std::string& out, std::set<int>& used
     }
     if (const CMdpDriverPicture* t = line.Find(230)) {
         used.insert(230);
-        out += "team names" + Names(t).substr(7) + "\n";
+        out += "team names" + Names(t).substr(2) + "\n";
     }
     if (const CMdpDriverPicture* t = line.Find(kConsoleTeamAddress)) {
         used.insert(kConsoleTeamAddress);
@@ -119,9 +123,9 @@ void Zorrin(const CMdpLinePicture& line, std::string& out, std::set<int>& used) 
 }
 }  // namespace
 
-std::optional<CRtdPicture> DecodeRtdText(std::string_view t) {
+std::optional<CBoardRtdPicture> DecodeRtdText(std::string_view t) {
     if (t.size() != 4100) return std::nullopt;
-    CRtdPicture p;
+    CBoardRtdPicture p;
     p.homeTeam = Trim(t.substr(0, 15));
     p.homeScore = std::string(t.substr(15, 2));
     p.visitorTeam = Trim(t.substr(17, 15));
@@ -129,7 +133,7 @@ std::optional<CRtdPicture> DecodeRtdText(std::string_view t) {
     for (int n = 0; n < 40; ++n) {
         const std::string_view r = t.substr(100 + 100 * n, 100);
         if (r.find_first_not_of(' ') == std::string_view::npos) continue;
-        CRtdCourtRecord c;
+        CBoardRtdCourt c;
         c.index = n;
         c.label = std::string(r.substr(0, 2));
         c.enabled = r[2] == '*';
@@ -147,10 +151,10 @@ std::optional<CRtdPicture> DecodeRtdText(std::string_view t) {
     return p;
 }
 
-std::string DescribeRtdPicture(const CRtdPicture& p) {
+std::string DescribeRtdPicture(const CBoardRtdPicture& p) {
     std::string out = "RTD picture: " + QuotedText(p.homeTeam) + " " + Blank(p.homeScore) + " - " +
                       QuotedText(p.visitorTeam) + " " + Blank(p.visitorScore) + "\n";
-    for (const CRtdCourtRecord& c : p.courts) {
+    for (const CBoardRtdCourt& c : p.courts) {
         out += "position " + std::to_string(c.index) +
                (Strip(c.label).empty() ? "" : " (court " + Strip(c.label) + ")") +
                (c.enabled ? "" : " (not in use)") + ": " + QuotedText(c.names[0]);

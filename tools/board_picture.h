@@ -9,7 +9,7 @@
 
 #include "devices/mdp_driver_picture.h"
 
-struct CRtdCourtRecord {
+struct CBoardRtdCourt {
     int index = 0;      // display position 0..39
     std::string label;  // two characters
     bool enabled = false;
@@ -22,15 +22,15 @@ struct CRtdCourtRecord {
     char serveLetter = ' ';
 };
 
-struct CRtdPicture {
+struct CBoardRtdPicture {
     std::string homeTeam, visitorTeam;    // trailing blanks cut
     std::string homeScore, visitorScore;  // two characters each
-    std::vector<CRtdCourtRecord> courts;  // the records that are not blank, in order
+    std::vector<CBoardRtdCourt> courts;   // the records that are not blank, in order
 };
 
 // Null unless the text is exactly 4100 characters.
-std::optional<CRtdPicture> DecodeRtdText(std::string_view text);
-std::string DescribeRtdPicture(const CRtdPicture& picture);
+std::optional<CBoardRtdPicture> DecodeRtdText(std::string_view text);
+std::string DescribeRtdPicture(const CBoardRtdPicture& picture);
 
 enum class EBoardLayout { Standard, Brenmoor, Zorrin, Drivers };
 

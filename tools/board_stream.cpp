@@ -6,6 +6,7 @@
 void CBoardStream::Quiet() {
     m_nSkipped += m_text.size();
     m_text.clear();
+    m_bAtStart = true;
 }
 
 std::vector<CBoardMessage> CBoardStream::Feed(std::span<const std::uint8_t> bytes) {
@@ -17,15 +18,16 @@ std::vector<CBoardMessage> CBoardStream::Feed(std::span<const std::uint8_t> byte
         const std::span<const std::uint8_t> rest = std::span(m_buffer).subspan(used);
         if (rest.empty()) break;
         if (!m_text.empty()) {
-            const std::size_t n = std::min(kRtdTextLength - m_text.size(), rest.size());
+            const std::size_t n = std::min(kBoardRtdTextLength - m_text.size(), rest.size());
             m_text.append(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n));
             take(n);
-            if (m_text.size() == kRtdTextLength) {
+            if (m_text.size() == kBoardRtdTextLength) {
                 CBoardMessage m;
                 m.kind = CBoardMessage::EKind::RtdText;
                 m.text = std::move(m_text);
                 m_text.clear();
                 out.push_back(std::move(m));
+                m_bAtStart = true;  // passes may follow one another without a pause
             }
             continue;
         }
@@ -66,7 +68,7 @@ std::vector<CBoardMessage> CBoardStream::Feed(std::span<const std::uint8_t> byte
                 continue;
             }
             if (r.status == RtdDecodeStatus::kNeedMore && r.consumed == 0) break;
-        } else if (b >= 0x20 && !m_bFramed) {
+        } else if (b >= 0x20 && !m_bFramed && m_bAtStart) {
             m_text.push_back(static_cast<char>(b));
             take(1);
             continue;
@@ -74,6 +76,7 @@ std::vector<CBoardMessage> CBoardStream::Feed(std::span<const std::uint8_t> byte
         // Not the start of anything: drop one byte and look again.
         m_buffer.erase(m_buffer.begin() + static_cast<std::ptrdiff_t>(used));
         ++m_nSkipped;
+        m_bAtStart = false;
     }
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(used));
     return out;

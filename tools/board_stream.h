@@ -9,7 +9,7 @@
 
 #include "devices/mdp_frame.h"
 
-inline constexpr std::size_t kRtdTextLength = 4100;
+inline constexpr std::size_t kBoardRtdTextLength = 4100;
 
 struct CBoardMessage {
     enum class EKind { DriverFrame, SwitchFrame, RtdText };
@@ -31,6 +31,9 @@ class CBoardStream {
   private:
     std::vector<std::uint8_t> m_buffer;
     std::string m_text;      // plain RTD text being collected
-    bool m_bFramed = false;  // frames were seen: printable garbage is not a plain text
+    // A plain text starts only where the line starts, after a pause or right after another
+    // text, and never once frames were seen: the rest of a damaged frame is not a text.
+    bool m_bFramed = false;
+    bool m_bAtStart = true;
     std::uint64_t m_nSkipped = 0;
 };

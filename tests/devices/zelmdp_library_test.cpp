@@ -166,7 +166,6 @@ TEST_F(ZelMdpOnPty, RefusedCallsSendNothing) {
     ASSERT_EQ(ReceiveFrames(m_pty, 7).size(), 7u);
 
     // Writes to drivers that were not declared, or not declared as that kind.
-    EXPECT_NE(zelmdpSetDigitString(kPort, 11, 1, std::string(7 * 16, '1').c_str()), 0);
     EXPECT_NE(zelmdpSetDigitString(kPort, 20, 1, "1205"), 0);
     EXPECT_NE(zelmdpSetDigitString(kPort, 221, 1, "1"), 0);
     EXPECT_NE(zelmdpSetMatrixString(kPort, 11, 48, 1, "x", 82), 0);
@@ -187,6 +186,24 @@ TEST_F(ZelMdpOnPty, RefusedCallsSendNothing) {
     // What is declared still works afterwards.
     EXPECT_EQ(zelmdpSetDigitString(kPort, 11, 1, std::string(6 * 16, '1').c_str()), 0);
     EXPECT_EQ(ReceiveFrames(m_pty, 6).size(), 6u);
+}
+
+// A digit text longer than the declared drivers reaches the drivers there are: the time text is
+// 128 characters for its one driver.
+TEST_F(ZelMdpOnPty, DigitTextBeyondTheDeclaredDriversReachesThoseThereAre) {
+    ASSERT_EQ(zelmdpAddDrivers(kPort, 20, 1, 16, 1), 0);
+    ASSERT_EQ(zelmdpAddDrivers(kPort, 22, 1, 16, 1), 0);
+    ASSERT_EQ(ReceiveFrames(m_pty, 2).size(), 2u);
+    std::string text = "1205 3 4" + std::string(120, ' ');
+    text.replace(32, 3, "abc");
+    ASSERT_EQ(zelmdpSetDigitString(kPort, 20, 1, text.c_str()), 0);
+    const auto frames = ReceiveFrames(m_pty, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], *MakeDigitFrame(20, "1205 3 4"));
+    EXPECT_EQ(frames[1], *MakeDigitFrame(22, "abc"));
+    EXPECT_TRUE(m_pty.Receive(1, 200ms).empty());
+    // The driver named first must exist.
+    EXPECT_NE(zelmdpSetDigitString(kPort, 21, 1, "1"), 0);
 }
 
 // A line that cannot keep up gets the newest frame of each driver, not a backlog.
