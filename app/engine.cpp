@@ -39,9 +39,14 @@ bool CZelTenEngine::Start() {
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
 
     m_report.bFileLoaded = m_config.LoadFromFile();
-    if (!m_report.bFileLoaded && m_report.bFileFound) KeepUnreadableFile();
+    // A damaged file, or one of another version, has been kept aside and reported by the file
+    // code; one that could not even be opened is still in place.
+    m_report.keptAside = m_config.GetLastKeptAsidePath();
+    if (!m_report.bFileLoaded && m_report.bFileFound && m_report.keptAside.empty())
+        KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
+    RouteLineStatus();
     m_config.OpenAllPorts();
     m_bStarted = true;
     CheckPorts();
@@ -70,10 +75,11 @@ void CZelTenEngine::ResetRunState() {
 
 void CZelTenEngine::KeepUnreadableFile() {
     // The start-up save is about to write the defaults over a file that may hold the venue's
-    // settings and a match; keep it under another name for whoever can repair it.
+    // settings and a match (one this user may not read, for instance); keep it under another
+    // name for whoever can repair it.
     const std::filesystem::path file = m_config.GetFilePath();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;  // the file code has already moved it
+    if (!std::filesystem::exists(file, ec)) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -97,6 +103,15 @@ void CZelTenEngine::KeepUnreadableFile() {
            target.string() + " and the program starts with the defaults.");
 }
 
+void CZelTenEngine::RouteLineStatus() {
+    // A line that goes away later (adapter pulled, server gone) and comes back is told to the
+    // operator the same way as a port that did not open.
+    auto sink = [this](const std::string& text) { Report(text); };
+    for (int i = 0; i < m_config.GetNumOutputs(); ++i)
+        m_config.GetOutputPtr(i)->SetStatusSink(sink);
+    for (int i = 0; i < m_config.GetNumInputs(); ++i) m_config.GetInputPtr(i)->SetStatusSink(sink);
+}
+
 void CZelTenEngine::CheckPorts() {
     m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
     m_report.nNumOutputs = m_config.GetNumOutputs();
@@ -104,7 +119,8 @@ void CZelTenEngine::CheckPorts() {
         if (m_config.GetOutputPtr(i)->IsRunning()) {
             ++m_report.nOpenOutputs;
         } else {
-            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, m_config.GetOutput(i)));
+            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(
+                i, m_config.GetOutput(i), LastOpenError(*m_config.GetOutputPtr(i))));
         }
     }
     m_report.nNumInputs = m_config.GetNumInputs();
@@ -112,7 +128,8 @@ void CZelTenEngine::CheckPorts() {
         if (m_config.GetInputPtr(i)->IsOpen()) {
             ++m_report.nOpenInputs;
         } else {
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, m_config.GetInput(i)));
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(
+                i, m_config.GetInput(i), LastOpenError(*m_config.GetInputPtr(i))));
         }
     }
     for (const std::string& line : m_report.portsNotOpen) Report(line);

@@ -61,6 +61,7 @@ class CZelTenEngine {
     void Report(const std::string& message) const;
     void ResetRunState();
     void KeepUnreadableFile();
+    void RouteLineStatus();
     void CheckPorts();
 
     std::filesystem::path m_dataDir;

@@ -13,7 +13,10 @@
 namespace {
 void PrintStarted(const CZelTenEngine& engine) {
     const CZelTenStartReport& r = engine.GetStartReport();
-    const char* file = r.bFileLoaded ? "loaded" : (r.keptAside.empty() ? "new" : "replaced");
+    const char* file = !r.keptAside.empty() ? "kept aside, defaults used"
+                       : r.bFileLoaded      ? "loaded"
+                       : r.bFileFound       ? "unreadable, defaults used"
+                                            : "new";
     std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
               << engine.GetDataDirectory().string() << " (" << kConfigFileName << " " << file
               << "): " << r.nNumDsplyPositions << " display positions, outputs open "

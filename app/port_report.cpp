@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "config/port_input.h"
 #include "config/port_output.h"
+#include "devices/traffic_monitor.h"
 
 std::string InputTypeText(int nInputType) {
     static const std::array<const char*, 3> kTexts = {"Switch", "Kestrix", "HX 700"};
@@ -44,25 +47,46 @@ std::string DiagnoseDevice(const CQxPortSettings& settings) {
     return {};
 }
 
+std::string LastOpenError(const CQxCommPort& port) {
+    static const std::string kPrefix = "open failed: ";
+    const std::shared_ptr<CQxTrafficMonitor> monitor = port.GetMonitor();
+    if (!monitor) return {};
+    const std::vector<CQxTrafficEntry> entries = monitor->Snapshot();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->direction != CQxTrafficDirection::kStatus) continue;
+        const std::string text(it->bytes.begin(), it->bytes.end());
+        if (text.rfind(kPrefix, 0) != 0) return {};  // the line has done something since
+        return text.substr(kPrefix.size());
+    }
+    return {};
+}
+
 namespace {
 std::string Describe(const std::string& what, const std::string& type, const CQxCommPort& port,
-                     const std::string& fallbackReason) {
+                     const std::string& openError, const std::string& fallbackReason) {
     std::string line = port.GetDescription();
     if (line.empty()) line = "no port";
+    // What the device node shows is the plainest reason; what the line said adds the detail.
     std::string reason = DiagnoseDevice(port.GetSettings());
-    if (reason.empty()) reason = fallbackReason;
+    if (reason.empty())
+        reason = openError.empty() ? fallbackReason : openError;
+    else if (!openError.empty())
+        reason += " (" + openError + ")";
     return what + " (" + type + ", " + line + ") did not open: " + reason + ".";
 }
 }  // namespace
 
-std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input) {
+std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input,
+                                 const std::string& strOpenError) {
     return Describe("Input " + std::to_string(nIndex + 1), InputTypeText(input.GetInputType()),
-                    input, "the port could not be opened");
+                    input, strOpenError, "the port could not be opened");
 }
 
-std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output) {
+std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output,
+                                  const std::string& strOpenError) {
     const bool direct = output.GetOutputType() != kOutputRtd;
     return Describe(
         "Output " + std::to_string(nIndex + 1), OutputTypeText(output.GetOutputType()), output,
+        strOpenError,
         direct ? "the driver connection could not be set up" : "the port could not be opened");
 }

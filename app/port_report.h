@@ -5,6 +5,8 @@
 
 #include "devices/port_settings.h"
 
+class CQxCommPort;
+
 class CZelTenPortInput;
 class CZelTenPortOutput;
 
@@ -17,7 +19,14 @@ std::string OutputTypeText(int nOutputType);
 // wrong can be seen.
 std::string DiagnoseDevice(const CQxPortSettings& settings);
 
+// What the port's line said when its last open failed (from its traffic record); empty when
+// nothing was recorded.
+std::string LastOpenError(const CQxCommPort& port);
+
 // "Input 2 (Switch, /dev/ttyUSB1 9600 8N1) did not open: the device /dev/ttyUSB1 does not
-// exist." nIndex counts from 0; the text counts from 1 as the lists do.
-std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input);
-std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output);
+// exist." nIndex counts from 0; the text counts from 1 as the lists do. The reason is what
+// DiagnoseDevice sees, else strOpenError, else a general one.
+std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input,
+                                 const std::string& strOpenError = {});
+std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output,
+                                  const std::string& strOpenError = {});

@@ -3,7 +3,6 @@
 #include "config/config_file.h"
 
 #include <iostream>
-#include <new>
 
 #include "config/configuration.h"
 #include "config/safe_file.h"
@@ -34,9 +33,10 @@ ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
     } catch (const CArchiveException& e) {
         result.status = ConfigDecodeStatus::kDamaged;
         result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
+        // Out of memory, or a list the library refuses to grow: the file is not usable either.
         result.status = ConfigDecodeStatus::kDamaged;
-        result.strDetail = "out of memory at byte " + std::to_string(ar.Position());
+        result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
     }
     return result;
 }

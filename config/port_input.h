@@ -2,7 +2,9 @@
 // An input port: the record the configuration stores (controller range, input type, controller
 // map) and, while open, the reader thread that assembles frames and applies court messages.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +69,12 @@ class CZelTenPortInput : public CQxCommPort {
     void RebuildDsplyPosMap();
     int FindNextDsplyPosition(int nController, int nCurrent);
 
+    // Chooses frame length, check and decoder by the input type and empties the assembler (Open
+    // does this; tests that feed bytes directly call it themselves).
+    void SelectFrameHandlers();
     void AddReceivedByte(BYTE by);
+    // Frames that passed their check and went to the decoder since construction.
+    std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
     std::string GetFrameText(int nStart, int nCount) const;
     void LogInput(const BYTE* pData, int nLength);
 
@@ -84,11 +91,21 @@ class CZelTenPortInput : public CQxCommPort {
     void ApplyHomeCommand(int dp, int page, int item);
     void ApplyVisitorCommand(int dp, int page, int item);
 
+    // Takes over one converted console text (kConsoleTextSize characters) for court index
+    // nCourt, -1 meaning team scores; no save, no refresh. DecodeConsoleFrame calls it after the
+    // conversion.
+    void ApplyConsoleText(const BYTE* pRtd, int nCourt);
+
     // The queue that the port posts received chunks to (tests may post into it directly).
     CThreadMessageQueue& GetQueue() { return m_queue; }
 
   private:
     void InputReaderThread();
+    // The caller holds the configuration's lock.
+    BOOL ServesOffset(int nOffset) const;
+    int DsplyPosOfOffset(int nOffset) const;
+    void MoveController(int nOffset, int nController, BOOL bResetPage, int& dp, int& item,
+                        BOOL& bFlash);
 
     // Persistent.
     int m_nFirstController = 1;
@@ -102,13 +119,19 @@ class CZelTenPortInput : public CQxCommPort {
     std::vector<BYTE> m_arrReceive;
     std::array<BYTE, 16> m_arrLastPayload{};
     BYTE m_byLastFrameType = 0;
+    // Bytes 3 to 5 of the last console frame applied: they carry the winner and next-court marks,
+    // so a frame that changes only a mark is no repeat.
+    std::array<BYTE, 3> m_arrLastParams{};
     int m_nFrameLength = 39;
     std::array<BYTE, 263> m_abyRtd{};
     BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;
     void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
     CZelTenConfiguration* m_pConfig = nullptr;
     CZelTenPortOutput* m_pFirstOutput = nullptr;
+    // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
+    std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;
     std::thread m_thread;
+    std::atomic<std::uint64_t> m_nFramesAccepted{0};
     CThreadMessageQueue m_queue;
 };

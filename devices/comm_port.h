@@ -6,7 +6,8 @@
 // Open fails when the line cannot be opened now. Once open, a line that goes away (adapter
 // pulled, peer gone) is reported to the status sink and reopened about once a second; the port
 // stays open (IsOpen) while IsConnected says whether the line is up. Every call is thread-safe;
-// Close may come from any thread and returns promptly. See docs/serial-ports.md.
+// Close may come from any thread and returns promptly. A QCoreApplication must exist while ports
+// are open (the engine, the tools and the tests create one). See docs/serial-ports.md.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ class CQxCommPort {
     virtual void Serialize(CArchive& ar);
 
     virtual BOOL Open();
+    // Why the last Open failed (empty after a successful one), for the engine's report.
+    std::string GetLastOpenError() const;
     virtual BOOL Close();
     virtual BOOL IsOpen() const;
     // TRUE while the line of an open port is up; FALSE while it is being reopened.
@@ -101,5 +104,6 @@ class CQxCommPort {
     StatusSink m_statusSink;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed
     std::uint64_t m_nReplacedBefore = 0;
+    std::string m_strOpenError;
     std::chrono::milliseconds m_writeTimeout{2000};
 };

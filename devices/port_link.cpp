@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -80,6 +81,13 @@ CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
 CQxPortLink::~CQxPortLink() { Close(); }
 
 std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, std::string* pError) {
+    // Qt delivers no event (socket notifier, timer, queued call) to a thread of its own without
+    // an application object, so the I/O thread would sit deaf.
+    if (QCoreApplication::instance() == nullptr) {
+        if (pError)
+            *pError = "no QCoreApplication: the program must create one before opening ports";
+        return nullptr;
+    }
     std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
     std::future<std::string> result = link->m_openResult.get_future();
     link->m_pThread = std::make_unique<IoThread>(link.get());
@@ -116,6 +124,9 @@ void CQxPortLink::RunIo(IoThread& thread) {
 
     thread.Loop();
 
+    // Closing the line must not be taken for a loss: no more signals from the device.
+    m_bLineUp = false;
+    if (m_pDevice) QObject::disconnect(m_pDevice.get(), nullptr, &context, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_pContext = nullptr;

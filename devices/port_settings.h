@@ -1,6 +1,6 @@
 #pragma once
 // The settings of one serial port as the configuration stores them: which device, and how the
-// line is driven. The stored form is versioned and described in docs/port-settings.md.
+// line is driven. The stored form is versioned and described in docs/config-file.md.
 #include <string>
 
 #include "platform/win_types.h"

@@ -47,7 +47,7 @@ std::string BuildStandardCourtDigits(const CZelTenConfiguration& snapshot, bool 
 std::string BuildTimeAndTeamText(const CLocalTime& now, int nHomeTeamScore, int nVisitorTeamScore,
                                  bool bTeamDark) {
     const int hour = DialHour(now.hour);
-    std::string text(128, ' ');
+    std::string text(kMdpTimeTextLength, ' ');
     text[0] = hour >= 10 ? '1' : ' ';
     text[1] = static_cast<char>('0' + hour % 10);
     const int minute = now.minute >= 0 ? now.minute % 60 : 0;

@@ -49,8 +49,15 @@ int CEvent::WaitForAny(std::initializer_list<CEvent*> events,
 
 int CEvent::WaitForAny(const std::vector<CEvent*>& events,
                        std::optional<std::chrono::milliseconds> timeout) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    // A time-out too long for the clock to express would overflow the deadline into the past
+    // and end the wait at once; it is a wait without end.
+    const auto longest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+    if (timeout && *timeout >= longest) timeout.reset();
+    if (timeout && *timeout < std::chrono::milliseconds(0)) timeout = std::chrono::milliseconds(0);
+    const Clock::time_point deadline = timeout ? now + *timeout : now;
     Waiter waiter;
     int result = -1;
     for (;;) {

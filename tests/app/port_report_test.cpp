@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -65,5 +67,27 @@ TEST(PortReport, NamesThePortItsTypeAndLine) {
     output.SetSettings(CQxPortSettings());
     EXPECT_EQ(DescribeOutputNotOpen(0, output),
               "Output 1 (RTD, no port) did not open: no port is chosen for it.");
+}
+TEST(PortReport, AddsWhatTheLineSaidWhenItsOpenFailed) {
+    // A loopback port that nobody listens on: take a free port number and let it go.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const std::string address = "127.0.0.1:" + std::to_string(server.serverPort());
+    server.close();
+
+    CZelTenPortInput input;
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 7;
+    s.strName = address;
+    input.SetSettings(s);
+    EXPECT_EQ(LastOpenError(input), "");
+    ASSERT_FALSE(input.CQxCommPort::Open());
+    const std::string error = LastOpenError(input);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(DescribeInputNotOpen(6, input, error),
+              "Input 7 (Switch, TCP " + address +
+                  ") did not open: no connection to the serial device server at " + address + " (" +
+                  error + ").");
 }
 }  // namespace

@@ -54,9 +54,9 @@ class PtyPortTest : public ::testing::Test {
         port.SetSettings(SerialSettings(pty.SlavePath()));
         port.SetStatusSink(status.Sink());
     }
+    StatusLog status;  // outlives the port, which may report until it is closed
     PtyPair pty;
     CQxCommPort port;
-    StatusLog status;
 };
 
 TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "config/configuration.h"
@@ -86,6 +87,17 @@ TEST(PortOutput, OpenNeedsTheLiveConfiguration) {
     EXPECT_FALSE(out.Signal(0, 1));
 }
 
+TEST(PortOutput, AnRtdOutputWhoseLineDoesNotOpenStaysClosed) {
+    OutputVenue v;
+    v.cfg.SetOutput(-1, MakeOutput(kOutputRtd, 4));  // no such device
+    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+    out->SetLiveConfiguration(&v.cfg);
+    EXPECT_FALSE(out->Open());
+    EXPECT_FALSE(out->IsOpen());
+    EXPECT_FALSE(out->Close());
+    EXPECT_TRUE(v.lib.Calls().empty());
+}
+
 TEST(PortOutput, OpenDeclaresTheDriversOfEachLayoutAndCloseEndsTheConnection) {
     struct Case {
         int type, teamSize, playerSize;
@@ -135,8 +147,11 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         {"SetTOD 20 1 1 12 5 9", false, true},
         {"AddDrivers 254 1 16 1", true, false},  // this driver is optional
     };
+    // All cases side by side, so that one wait shows that none of them started a worker.
+    std::vector<std::unique_ptr<OutputVenue>> venues;
+    std::vector<std::size_t> callsAfterOpen;
     for (const Case& c : cases) {
-        OutputVenue v;
+        OutputVenue& v = *venues.emplace_back(std::make_unique<OutputVenue>());
         const std::string failing = c.failing;
         v.lib.fail = [failing](const MdpCall& call) { return call.Head() == failing; };
         v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 3));
@@ -147,10 +162,15 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         int closes = 0;
         for (const MdpCall& call : calls) closes += call.fn == "CloseComm";
         EXPECT_EQ(closes, c.closes ? 1 : 0) << c.failing;
-        if (!c.opens) {
-            std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
-            EXPECT_EQ(v.lib.Calls().size(), calls.size()) << c.failing;
-        }
+        callsAfterOpen.push_back(calls.size());
+    }
+    std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
+    for (std::size_t i = 0; i < venues.size(); ++i) {
+        const std::size_t now = venues[i]->lib.Calls().size();
+        if (cases[i].opens)
+            EXPECT_GT(now, callsAfterOpen[i]) << cases[i].failing;
+        else
+            EXPECT_EQ(now, callsAfterOpen[i]) << cases[i].failing;
     }
 }
 

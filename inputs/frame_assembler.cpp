@@ -1,0 +1,83 @@
+// The frame assembler: finds 0x55 0xAA (and, on console inputs, a frame type byte), collects a
+// frame of the input type's length and hands it to the check and the decoder. Anything
+// unexpected sends it back to looking for 0x55.
+#include "config/port_input.h"
+#include "inputs/console_text_reader.h"
+#include "inputs/frame_text.h"
+#include "inputs/switch_frame.h"
+
+namespace {
+constexpr BYTE kSync1 = 0x55;
+constexpr BYTE kSync2 = 0xAA;
+enum FrameState { kWaitSync1 = 0, kWaitSync2 = 1, kWaitConsoleType = 2, kCollect = 3 };
+
+bool IsConsoleFrameType(BYTE by) { return (by >= 0x0B && by <= 0x12) || by == 0x4A; }
+}  // namespace
+
+void CZelTenPortInput::SelectFrameHandlers() {
+    if (m_nInputType == kInputSwitch) {
+        m_nFrameLength = static_cast<int>(kSwitchFrameLength);
+        m_pfnCheckFrame = &CZelTenPortInput::CheckSwitchFrame;
+        m_pfnDecodeFrame = &CZelTenPortInput::DecodeSwitchFrame;
+    } else {
+        m_nFrameLength = kConsoleFrameLength;
+        m_pfnCheckFrame = &CZelTenPortInput::CheckConsoleFrame;
+        m_pfnDecodeFrame = &CZelTenPortInput::DecodeConsoleFrame;
+    }
+    m_arrReceive.clear();
+    m_arrReceive.reserve(static_cast<std::size_t>(m_nFrameLength));
+    m_nFrameState = kWaitSync1;
+}
+
+void CZelTenPortInput::AddReceivedByte(BYTE by) {
+    if (m_pfnCheckFrame == nullptr) SelectFrameHandlers();
+    switch (m_nFrameState) {
+        case kWaitSync1:
+            if (by == kSync1) {
+                m_arrReceive.assign(1, by);
+                m_nFrameState = kWaitSync2;
+            }
+            return;
+        case kWaitSync2:
+            if (by != kSync2) break;
+            // An input of unknown type assembles nothing: back to the start, so that a stream of
+            // 0xAA bytes never grows the buffer.
+            if (m_nInputType != kInputSwitch && m_nInputType != kInputKestrix &&
+                m_nInputType != kInputHx700)
+                break;
+            m_arrReceive.push_back(by);
+            m_nFrameState = m_nInputType == kInputSwitch ? kCollect : kWaitConsoleType;
+            return;
+        case kWaitConsoleType:
+            if (!IsConsoleFrameType(by)) break;
+            m_arrReceive.push_back(by);
+            m_nFrameState = kCollect;
+            return;
+        case kCollect: {
+            m_arrReceive.push_back(by);
+            if (m_arrReceive.size() < static_cast<std::size_t>(m_nFrameLength)) return;
+            if ((this->*m_pfnCheckFrame)()) {
+                ++m_nFramesAccepted;
+                (this->*m_pfnDecodeFrame)();
+                break;
+            }
+            // Resynchronise on the next 0x55 0xAA inside the rejected frame.
+            for (std::size_t i = 2; i < m_arrReceive.size(); ++i) {
+                if (m_arrReceive[i] == kSync2 && m_arrReceive[i - 1] == kSync1) {
+                    m_arrReceive.erase(m_arrReceive.begin(),
+                                       m_arrReceive.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                    return;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    m_arrReceive.clear();
+    m_nFrameState = kWaitSync1;
+}
+
+std::string CZelTenPortInput::GetFrameText(int nStart, int nCount) const {
+    return FrameText(m_arrReceive, nStart, nCount);
+}

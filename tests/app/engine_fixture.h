@@ -1,0 +1,41 @@
+#pragma once
+// An engine on a temporary folder, with the venue file written beforehand by the configuration's
+// own file code and the operator messages collected.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    std::filesystem::path Dir() const { return m_dir.path().toStdString(); }
+
+    // Writes a venue file with the configuration's own file code.
+    void WriteVenue(const std::function<void(CZelTenConfiguration&)>& fill) {
+        CZelTenConfiguration config;
+        config.SetDataDirectory(Dir());
+        fill(config);
+        ASSERT_TRUE(config.SaveToFile());
+    }
+
+    CZelTenEngine& MakeEngine() {
+        m_engine = std::make_unique<CZelTenEngine>(Dir());
+        m_engine->SetMessageSink([this](const std::string& m) {
+            std::lock_guard<std::mutex> lock(m_messagesLock);
+            m_messages.push_back(m);
+        });
+        return *m_engine;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CZelTenEngine> m_engine;
+    std::mutex m_messagesLock;
+    std::vector<std::string> m_messages;
+};

@@ -1,0 +1,230 @@
+// Converted console texts taken over into the live configuration: scores, serve and winner marks
+// of a court, team scores of an HX 700 remote, and the move to the next display position.
+#include "devices/console_frame.h"
+#include "input_fixture.h"
+
+namespace {
+
+using namespace console_text;
+
+class ConsoleCommands : public InputFixture {
+  protected:
+    void Apply(const RtdText& text, int court) { m_input.ApplyConsoleText(text.data(), court); }
+};
+
+TEST_F(ConsoleCommands, CourtTextIsTakenOverUnchanged) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    SetUpInput(kInputKestrix, 1, 2);
+    Change(1, [](CZelTenDsplyPosition& dp) {
+        dp.SetHomeWinner(TRUE);
+        dp.SetSelectedItem(3);
+        dp.SetHomePlayer(0, 12);
+    });
+    Apply(RtdText()
+              .Put(kHomeGame, "  AD")
+              .Put(kVisitorGame, "  15")
+              .Put(kHomeServe, ">")
+              .Put(kHomeSets, " 6 3  ")
+              .Put(kVisitorSets, " 4 5 0")
+              .Put(kVisitorWinner, "*"),
+          1);
+    const CZelTenDsplyPosition dp = Dp(1);
+    EXPECT_EQ(dp.GetHomeGame(), 99);
+    EXPECT_EQ(dp.GetVisitorGame(), 40);
+    EXPECT_TRUE(dp.GetHomeServe());
+    EXPECT_FALSE(dp.GetVisitorServe());
+    EXPECT_EQ(dp.GetHomeSetScores(), (std::vector<std::int32_t>{6, 3, -1}));
+    EXPECT_EQ(dp.GetVisitorSetScores(), (std::vector<std::int32_t>{4, 5, 0}));
+    EXPECT_FALSE(dp.GetHomeWinner());
+    EXPECT_TRUE(dp.GetVisitorWinner());
+    // What the console does not send stays.
+    EXPECT_EQ(dp.GetSelectedItem(), 3);
+    EXPECT_EQ(dp.GetHomePlayer(0), 12);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+
+    // Both marks may be set together: the console's state is taken as it is.
+    Apply(RtdText()
+              .Put(kHomeServe, ">")
+              .Put(kVisitorServe, ">")
+              .Put(kHomeWinner, "**")
+              .Put(kHomeGame, "   7")
+              .Put(kVisitorGame, "   6"),
+          1);
+    EXPECT_TRUE(Dp(1).GetHomeServe() && Dp(1).GetVisitorServe());
+    EXPECT_TRUE(Dp(1).GetHomeWinner() && Dp(1).GetVisitorWinner());
+    EXPECT_EQ(Dp(1).GetHomeGame(), 7);
+    EXPECT_EQ(Dp(1).GetVisitorGame(), 6);
+    EXPECT_EQ(Dp(1).GetHomeSetScores(), (std::vector<std::int32_t>{-1, -1, -1}));
+    EXPECT_EQ(m_refreshes, 0);  // saving and refreshing are the decoder's
+}
+
+TEST_F(ConsoleCommands, TeamScoresComeOnlyFromHx700Remotes) {
+    const RtdText scores = RtdText().Put(kHomeTeam, " 4 7");
+    SetUpInput(kInputKestrix, 1, 1);
+    Apply(scores, -1);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 0);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 0);
+    SetUpInput(kInputHx700, 1, 1);
+    Apply(scores, -1);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 4);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 7);
+}
+
+TEST_F(ConsoleCommands, CourtsWithoutDisplayPositionOrOutsideTheRangeChangeNothing) {
+    AddDsplyPositions({{3, true}, {4, false}, {5, true}, {2, true}});
+    SetUpInput(kInputKestrix, 3, 4);
+    const CZelTenConfiguration before(m_config);
+    const RtdText text = RtdText().Put(kHomeGame, "  30").Put(kHomeSets, " 1").Put(kNextCourt, "*");
+    Apply(text, 1);                          // controller 4: no enabled display position
+    Apply(text, 2);                          // controller 5 is not this input's
+    Apply(text, -2);                         // no such court
+    m_input.SetDsplyPosForController(1, 7);  // an entry past the list
+    Apply(text, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Dp(i), before.GetDsplyPosition(i)) << i;
+    EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition(), CZelTenDsplyPosition());
+}
+
+TEST_F(ConsoleCommands, StarMovesTheControllerToItsNextDisplayPosition) {
+    AddDsplyPositions({{2, true}, {1, true}, {2, false}, {2, false}});
+    SetUpInput(kInputHx700, 1, 2);
+    const RtdText next = RtdText().Put(kHomeGame, "  15").Put(kNextCourt, "*");
+    Apply(next, 1);
+    // The text is applied to the old position, then the controller moves on.
+    EXPECT_EQ(Dp(0).GetHomeGame(), 15);
+    EXPECT_FALSE(Dp(0).GetEnabled());
+    EXPECT_TRUE(Dp(2).GetEnabled());
+    EXPECT_EQ(m_input.GetDsplyPosForController(1), 2);
+    Apply(next, 1);
+    Apply(next, 1);
+    EXPECT_EQ(m_input.GetDsplyPosForController(1), 0);
+    EXPECT_TRUE(Dp(0).GetEnabled());
+    EXPECT_FALSE(Dp(2).GetEnabled() || Dp(3).GetEnabled());
+    EXPECT_EQ(Dp(1).GetController(), 1);
+    EXPECT_TRUE(Dp(1).GetEnabled());
+
+    // A controller that carries its number alone stays where it is.
+    Apply(next, 0);
+    EXPECT_TRUE(Dp(1).GetEnabled());
+    EXPECT_EQ(m_input.GetDsplyPosForController(0), 1);
+    EXPECT_EQ(Dp(1).GetHomeGame(), 15);
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Frame(const std::optional<MdpFrameBytes>& frame) {
+    EXPECT_TRUE(frame.has_value());
+    return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
+}
+
+CConsoleCourtState Court(int court, std::string home, std::string visitor) {
+    CConsoleCourtState s;
+    s.court = court;
+    s.homeGame = std::move(home);
+    s.visitorGame = std::move(visitor);
+    return s;
+}
+
+class ConsoleFrames : public InputFixture {};
+
+TEST_F(ConsoleFrames, RepeatedFrameIsIgnoredUntilItsDataOrTypeChange) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    SetUpInput(kInputHx700, 1, 2);
+    CConsoleCourtState s = Court(1, "15", " 0");
+    s.homeSets = {3, -1, -1};
+    s.serve = EConsoleServe::Home;
+    const Bytes court1 = Frame(EncodeConsoleCourtFrame(s));
+
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 15);
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 3);
+    EXPECT_TRUE(Dp(0).GetHomeServe());
+    // The operator corrects the court by hand; the console repeating itself does not undo it.
+    Change(0, [](CZelTenDsplyPosition& dp) { dp.SetHomeGame(30); });
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 30);
+
+    // Team scores between two equal court frames: applied, and each time they come.
+    const Bytes team = Frame(EncodeConsoleTeamFrame(12, 7));
+    Feed(team);
+    Feed(team);
+    EXPECT_EQ(m_refreshes, 3);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 12);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 7);
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 3);
+
+    // The same digits for another court (another byte 2) are applied.
+    s.court = 2;
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 4);
+    EXPECT_EQ(Dp(1).GetHomeGame(), 15);
+    // And court 1 again is no repeat any more.
+    Feed(court1);
+    EXPECT_EQ(m_refreshes, 5);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 15);
+}
+
+TEST_F(ConsoleFrames, FrameThatChangesOnlyAMarkIsNoRepeat) {
+    AddDsplyPositions({{1, true}, {1, false}});
+    SetUpInput(kInputKestrix, 1, 1);
+    CConsoleCourtState s = Court(1, "6A", "6A");
+    s.homeSets = {6, -1, -1};
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    s.homeWinner = true;  // the marks travel outside the digits
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 2);
+    EXPECT_TRUE(Dp(0).GetHomeWinner());
+    s.nextCourt = true;
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 3);
+    EXPECT_TRUE(Dp(1).GetEnabled());
+    EXPECT_FALSE(Dp(0).GetEnabled());
+}
+
+TEST_F(ConsoleFrames, RejectedFramesCauseNothing) {
+    AddDsplyPositions({{1, true}});
+    SetUpInput(kInputKestrix, 1, 1);
+    Bytes badCheck = Frame(EncodeConsoleCourtFrame(Court(1, "40", "15")));
+    badCheck[22] ^= 0xFF;
+    Feed(badCheck);
+    EXPECT_EQ(m_refreshes, 0);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_config.GetFilePath()));
+    // A rejected frame does not enter the repeat memory: the good one is applied.
+    badCheck[22] ^= 0xFF;
+    Feed(badCheck);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 40);
+}
+
+TEST_F(ConsoleFrames, KestrixDropsTeamScoresButStillSavesAndRefreshes) {
+    SetUpInput(kInputKestrix, 1, 1);
+    Feed(Frame(EncodeConsoleTeamFrame(3, 4)));
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_config.GetFilePath()));
+}
+
+TEST_F(ConsoleFrames, CourtWithoutDisplayPositionIsDiscardedButRemembered) {
+    AddDsplyPositions({{1, true}, {2, false}, {3, true}});
+    SetUpInput(kInputKestrix, 1, 2);
+    const Bytes court2 = Frame(EncodeConsoleCourtFrame(Court(2, "30", "30")));
+    Feed(court2);
+    EXPECT_EQ(m_refreshes, 1);  // still saved and refreshed
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    Feed(court2);
+    EXPECT_EQ(m_refreshes, 1);  // the repeat memory took it
+    // Court 3 lies past this input's range (controllers 1 and 2): its display position belongs
+    // to another input.
+    m_input.SetDsplyPosForController(2, 2);
+    Feed(Frame(EncodeConsoleCourtFrame(Court(3, "40", "40"))));
+    EXPECT_EQ(m_refreshes, 2);
+    EXPECT_EQ(Dp(2).GetHomeGame(), 0);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Frames and display texts for input tests, built byte by byte as the devices send them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inputs/console_text_reader.h"
+#include "inputs/switch_frame.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A switch frame for switch number n (0..999), or with bytes 18 to 20 given as text.
+inline Bytes SwitchFrame(int n) {
+    const auto frame = EncodeSwitchFrame(n);
+    return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
+}
+inline Bytes SwitchFrameText(std::string_view number) {
+    const SwitchFrameBytes frame = EncodeSwitchFrameText(number);
+    return Bytes(frame.begin(), frame.end());
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A converted console text: all blanks, with fields written at their positions.
+class RtdText {
+  public:
+    RtdText() { m_text.fill(' '); }
+    RtdText& Put(int position, std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            m_text[position + i] = static_cast<std::uint8_t>(text[i]);
+        return *this;
+    }
+    const std::uint8_t* data() const { return m_text.data(); }
+    const std::array<std::uint8_t, kConsoleTextSize>& Array() const { return m_text; }
+
+  private:
+    std::array<std::uint8_t, kConsoleTextSize> m_text{};
+};

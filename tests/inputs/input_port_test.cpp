@@ -1,0 +1,286 @@
+// Inputs opened on pseudo-terminals: switch frames written on the far side, split at random and
+// mixed with garbage, change the live configuration, save it and refresh once per frame.
+#include <fstream>
+#include <future>
+#include <iterator>
+
+#include "devices/console_frame.h"
+#include "input_line.h"
+#include "inputs/input_log.h"
+
+namespace {
+
+class InputPort : public InputLineFixture {
+  protected:
+    static int Sw(int offset, int button) { return 4 * offset + button; }
+    Bytes ReadLog() const {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("Input.") && name.ends_with(".LOG")) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                return Bytes(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(InputPort, BrenmoorControllerPlaysOverTheLine) {
+    m_config.SetControllerType(kControllerBrenmoor);
+    // The first output drives the scoreboards directly in the standard layout (so the serve item
+    // is offered); it has no line and stays closed, but is signalled.
+    CZelTenPortOutput output;
+    output.SetOutputType(kOutputMdpStandard);
+    m_config.SetOutput(-1, output);
+    AddDsplyPositions({{1, true}, {2, true}, {2, false}});
+    PtyPair& line = AddInput(kInputSwitch, 1, 2);
+    OpenAll();
+    const int k = 1;  // controller 2
+
+    const int points[] = {3, 3, 4, 3, 3};  // home 15, 30, visitor 15, home 40, game
+    const int homeCodes[] = {15, 30, 30, 40, 0};
+    const int visitorCodes[] = {0, 0, 15, 15, 15};
+    for (int i = 0; i < 5; ++i) {
+        Apply(line, SwitchFrame(Sw(k, points[i])));
+        EXPECT_EQ(Dp(1).GetHomeGame(), homeCodes[i]) << i;
+        EXPECT_EQ(Dp(1).GetVisitorGame(), visitorCodes[i]) << i;
+        ExpectSaved();
+    }
+
+    Apply(line, SwitchFrame(Sw(k, 1)));  // item 2: set 1
+    EXPECT_EQ(Dp(1).GetSelectedItem(), 2);
+    EXPECT_EQ(Dp(1).GetFlashItem(), 2);
+    Apply(line, SwitchFrame(Sw(k, 3)));  // the game is given
+    EXPECT_EQ(Dp(1).GetHomeSetScore(0), 0);
+    EXPECT_EQ(Dp(1).GetVisitorGame(), 0);
+    ExpectSaved();
+
+    for (int i = 0; i < 3; ++i) Apply(line, SwitchFrame(Sw(k, 1)));
+    EXPECT_EQ(Dp(1).GetSelectedItem(), 5);  // the serve
+    Apply(line, SwitchFrame(Sw(k, 4)));
+    EXPECT_TRUE(Dp(1).GetVisitorServe());
+
+    // A frame that fails its check, then page 2 and a team score.
+    Bytes bad = SwitchFrame(Sw(k, 2));
+    bad[6] = 0x16;
+    Apply(line, Concat({bad, SwitchFrame(Sw(k, 2))}));
+    EXPECT_EQ(Dp(1).GetControllerPage(), 2);
+    EXPECT_EQ(Dp(1).GetFlashItem(), 6);
+    Apply(line, SwitchFrame(Sw(k, 3)));
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 1);
+    ExpectSaved();
+
+    // The move to the next display position of controller 2.
+    Apply(line, SwitchFrame(Sw(k, 1)));
+    EXPECT_FALSE(Dp(1).GetEnabled());
+    EXPECT_TRUE(Dp(2).GetEnabled());
+    EXPECT_EQ(Dp(2).GetControllerPage(), 1);
+    EXPECT_EQ(Dp(2).GetFlashItem(), 1);
+    Apply(line, SwitchFrame(Sw(k, 3)));
+    EXPECT_EQ(Dp(2).GetHomeGame(), 15);
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    ExpectSaved();
+    // Controller 1 was never touched.
+    EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+    EXPECT_EQ(Dp(0).GetFlashItem(), 0);
+}
+
+TEST_F(InputPort, OrvaleControllerSetsSetScoresAndTheWinner) {
+    AddDsplyPositions({{7, true}});
+    PtyPair& line = AddInput(kInputSwitch, 7, 7);
+    OpenAll();
+    // Two games for home in set 1, one for visitor in set 2, then the winner.
+    const int presses[] = {3, 3, 1, 4, 1, 1, 3};
+    for (int sw : presses) {
+        Apply(line, SwitchFrame(sw));
+        ExpectSaved();
+    }
+    const CZelTenDsplyPosition dp = Dp(0);
+    EXPECT_EQ(dp.GetHomeSetScores(), (std::vector<std::int32_t>{1, -1, -1}));
+    EXPECT_EQ(dp.GetVisitorSetScores(), (std::vector<std::int32_t>{-1, 0, -1}));
+    EXPECT_EQ(dp.GetSelectedItem(), 4);
+    EXPECT_TRUE(dp.GetHomeWinner());
+    EXPECT_FALSE(dp.GetVisitorWinner());
+}
+
+TEST_F(InputPort, FramesSentBackToBackAreAllApplied) {
+    AddDsplyPositions({{1, true}});
+    PtyPair& line = AddInput(kInputSwitch, 1, 1);
+    m_config.SetMaxSetScore(9);
+    OpenAll();
+    Bytes stream;
+    for (int i = 0; i < 8; ++i) stream = Concat({stream, Garbage(), SwitchFrame(3)});
+    SendChunked(line, stream);
+    ASSERT_TRUE(WaitFor([&] { return m_refreshes == 8; }));
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 7);
+    ExpectSaved();
+}
+
+TEST_F(InputPort, ClosingReleasesQueuedChunksUnprocessed) {
+    AddDsplyPositions({{1, true}});
+    AddInput(kInputSwitch, 1, 1);
+    OpenAll();
+    CZelTenPortInput* input = m_config.GetInputPtr(0);
+    const Bytes first = SwitchFrame(3);
+
+    std::unique_lock lock(m_config.GetLock());
+    // The reader logs the first chunk, then waits for the lock inside the decoder.
+    input->GetQueue().PostReceived(first.data(), first.size());
+    ASSERT_TRUE(WaitFor([&] { return ReadLog() == first; }));
+    const Bytes queued = SwitchFrame(4);
+    for (int i = 0; i < 200; ++i) input->GetQueue().PostReceived(queued.data(), queued.size());
+
+    auto closing = std::async(std::launch::async, [&] { return input->Close(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lock.unlock();
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(closing.get());
+    EXPECT_FALSE(input->IsOpen());
+    EXPECT_EQ(input->GetQueue().Size(), 0u);
+    // Only the frame being decoded was finished.
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 0);
+    EXPECT_EQ(Dp(0).GetVisitorSetScore(0), -1);
+    EXPECT_EQ(ReadLog(), first);
+}
+
+TEST_F(InputPort, EveryChunkOfEveryInputGoesToTheDaysLog) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    PtyPair& a = AddInput(kInputSwitch, 1, 1);
+    PtyPair& b = AddInput(kInputSwitch, 2, 2);
+    OpenAll();
+    Bytes streamA, streamB;
+    for (int i = 0; i < 40; ++i) {
+        streamA = Concat({streamA, Garbage(), SwitchFrame(1)});
+        streamB = Concat({streamB, Garbage(), SwitchFrame(2)});
+    }
+    std::thread other([&] {
+        std::mt19937 rng(7);
+        for (std::size_t at = 0; at < streamB.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + rng() % 13, streamB.size() - at);
+            b.Send(Bytes(streamB.begin() + at, streamB.begin() + at + n));
+            at += n;
+        }
+    });
+    SendChunked(a, streamA);
+    other.join();
+    ASSERT_TRUE(WaitFor([&] { return m_refreshes == 80; }));
+    const Bytes log = ReadLog();
+    EXPECT_EQ(log.size(), streamA.size() + streamB.size());
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / InputLogFileName(local)));
+}
+
+TEST_F(InputPort, OpenNeedsTheLiveConfigurationAndALine) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    CZelTenPortInput input;
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.strName = line.SlavePath();
+    input.SetSettings(s);
+    EXPECT_FALSE(input.Open());  // no live configuration
+    input.SetLiveConfiguration(&m_config);
+    EXPECT_TRUE(input.Open());
+    EXPECT_FALSE(input.Open());  // already running
+    EXPECT_TRUE(input.Close());
+    EXPECT_TRUE(input.Close());  // closing a closed input is harmless
+    s.strName = (m_dir / "no-such-line").string();
+    input.SetSettings(s);
+    EXPECT_FALSE(input.Open());
+    EXPECT_FALSE(input.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Frame(const std::optional<MdpFrameBytes>& frame) {
+    EXPECT_TRUE(frame.has_value());
+    return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
+}
+
+class ConsoleLines : public InputPort {};
+
+TEST_F(ConsoleLines, SwitchAndConsoleInputsShareTheVenue) {
+    m_config.SetControllerType(kControllerBrenmoor);
+    // Controllers 1 and 2 on switches, 3 and 4 on a Kestrix console, team scores from an
+    // HX 700 remote (which serves controller 5).
+    AddDsplyPositions({{1, true}, {3, true}, {4, true}, {3, false}, {5, true}});
+    PtyPair& switches = AddInput(kInputSwitch, 1, 2);
+    PtyPair& kestrix = AddInput(kInputKestrix, 3, 4);
+    PtyPair& remote = AddInput(kInputHx700, 5, 5);
+    OpenAll();
+
+    CConsoleCourtState court;  // court 1 of the console: controller 3
+    court.court = 1;
+    court.homeGame = "30";
+    court.visitorGame = "AD";
+    court.homeSets = {6, 2, -1};
+    court.visitorSets = {4, 5, -1};
+    court.serve = EConsoleServe::Visitor;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    CZelTenDsplyPosition dp = Dp(1);
+    EXPECT_EQ(dp.GetHomeGame(), 40);
+    EXPECT_EQ(dp.GetVisitorGame(), 99);
+    EXPECT_EQ(dp.GetHomeSetScores(), (std::vector<std::int32_t>{6, 2, -1}));
+    EXPECT_EQ(dp.GetVisitorSetScores(), (std::vector<std::int32_t>{4, 5, -1}));
+    EXPECT_FALSE(dp.GetHomeServe());
+    EXPECT_TRUE(dp.GetVisitorServe());
+    ExpectSaved();
+
+    // The console repeats itself: no save, no refresh. The next switch frame shows that the
+    // repeats were read and passed over.
+    std::filesystem::remove(m_config.GetFilePath());
+    const Bytes same = Frame(EncodeConsoleCourtFrame(court));
+    SendChunked(kestrix, Concat({same, Garbage(), same, Garbage(), same}));
+    const std::uint64_t framesBefore = m_config.GetInputPtr(1)->GetFramesAccepted();
+    ASSERT_TRUE(WaitFor([&] { return m_config.GetInputPtr(1)->GetFramesAccepted() >= 3; }))
+        << framesBefore;
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_config.GetFilePath()));
+
+    // The visitor wins the set and the match; the console's winner mark is taken as it is.
+    court.visitorGame = "6A";
+    court.homeGame = "6A";
+    court.visitorSets = {4, 7, -1};
+    court.serve = EConsoleServe::None;
+    court.visitorWinner = true;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    EXPECT_EQ(Dp(1).GetVisitorGame(), 0);
+    EXPECT_EQ(Dp(1).GetVisitorSetScore(1), 7);
+    EXPECT_TRUE(Dp(1).GetVisitorWinner());
+    EXPECT_FALSE(Dp(1).GetHomeWinner() || Dp(1).GetVisitorServe());
+    ExpectSaved();
+
+    // Next court: controller 3 moves on to display position 3, which the next frame fills.
+    court.nextCourt = true;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    EXPECT_FALSE(Dp(1).GetEnabled());
+    EXPECT_TRUE(Dp(3).GetEnabled());
+    ExpectSaved();
+    CConsoleCourtState fresh;
+    fresh.court = 1;
+    fresh.homeGame = "15";
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(fresh)));
+    EXPECT_EQ(Dp(3).GetHomeGame(), 15);
+    EXPECT_EQ(Dp(1).GetVisitorSetScore(1), 7);
+
+    // Team scores from the remote; the same frame again is applied again.
+    Apply(remote, Frame(EncodeConsoleTeamFrame(3, 2)));
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 3);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 2);
+    ExpectSaved();
+    Apply(remote, Frame(EncodeConsoleTeamFrame(3, 2)));
+
+    // Meanwhile a switch controller keeps the team score on its own page 2.
+    Apply(switches, SwitchFrame(2));
+    Apply(switches, SwitchFrame(4));
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 3);
+    ExpectSaved();
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Outputs end to end: the real driver library (or the port's picture framing) over a
+// pseudo-terminal line, decoded on the scoreboard side.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "config/configuration.h"
+#include "devices/rtd_frame.h"
+#include "line_reader.h"
+#include "outputs/char_width.h"
+#include "outputs/mdp_outdoor.h"
+#include "outputs/rtd_text.h"
+#include "recording_mdp.h"
+#include "support/tcp_peer.h"
+#include "venue.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+CZelTenPortOutput LineOutput(int type, int port, const PtyPair& pty) {
+    CZelTenPortOutput out;
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = port;
+    s.strName = pty.SlavePath();
+    out.SetSettings(s);
+    out.SetOutputType(type);
+    return out;
+}
+
+struct LineVenue : TestVenue {
+    FixedClock clock;
+    LineVenue() {
+        clock.now = CLocalTime{2026, 12, 18, 12, 5, 9};
+        cfg.SetClock(&clock);
+    }
+    ~LineVenue() {
+        cfg.CloseAllPorts();
+        cfg.CloseDirectOutputs();
+    }
+    void OpenAll(const std::vector<CZelTenPortOutput>& outputs) {
+        for (const CZelTenPortOutput& o : outputs) cfg.SetOutput(-1, o);
+        for (int i = 0; i < cfg.GetNumOutputs(); ++i) {
+            cfg.GetOutputPtr(i)->SetLiveConfiguration(&cfg);
+            EXPECT_TRUE(cfg.GetOutputPtr(i)->Open()) << i;
+        }
+    }
+    std::string Digits(const MdpLineReader& r, int address) const {
+        const CMdpDriverPicture* d = r.Picture().Find(address);
+        return d ? d->digits : "(no driver)";
+    }
+};
+}  // namespace
+
+TEST(OutputLine, StandardLayoutReachesTheDrivers) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    LineVenue v;
+    v.Positions(2);
+    CZelTenDsplyPosition& c3 = v.Court(0, 3);
+    c3.SetHomeGame(40);
+    c3.SetVisitorGame(15);
+    c3.SetHomeSetScore(0, 6);
+    c3.SetVisitorSetScore(0, 4);
+    c3.SetHomeSetScore(1, 2);
+    c3.SetVisitorSetScore(1, 3);
+    c3.SetHomeServe(1);
+    c3.SetHomePlayer(0, 1);
+    c3.SetVisitorPlayer(0, -1);
+    v.Court(1, 1).SetVisitorPlayer(0, 2);
+    v.OpenAll({LineOutput(kOutputMdpStandard, 41, pty)});
+
+    MdpLineReader reader(pty);
+    reader.ReadFor(1600ms);
+    EXPECT_EQ(reader.Garbage(), 0u);
+    const CMdpLinePicture& pic = reader.Picture();
+    for (int a = 11; a <= 18; ++a) {
+        const CMdpDriverPicture* d = pic.Find(a);
+        ASSERT_NE(d, nullptr) << a;
+        EXPECT_EQ(d->size, 16) << a;
+        EXPECT_EQ(d->option, 0) << a;
+    }
+    EXPECT_EQ(v.Digits(reader, 11), " 0" + Spaces(6) + " 0" + Spaces(6));
+    EXPECT_EQ(v.Digits(reader, 12), Spaces(16));
+    EXPECT_EQ(v.Digits(reader, 13), "4062   61543    ");
+    EXPECT_EQ(v.Digits(reader, 18), Spaces(16));
+
+    const CMdpDriverPicture* time = pic.Find(20);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->digits, "1205 312" + Spaces(8));
+    EXPECT_TRUE(time->clockSet);
+    EXPECT_EQ(time->hour, 12);
+    EXPECT_EQ(time->minute, 5);
+    EXPECT_EQ(time->second, 9);
+    EXPECT_EQ(time->points[3] & 0x80, 0x80);
+    EXPECT_EQ(time->points[4] & 0x80, 0x80);
+
+    const CMdpDriverPicture* court3 = pic.Find(223);
+    ASSERT_NE(court3, nullptr);
+    EXPECT_EQ(court3->size, 96);
+    EXPECT_EQ(court3->areas.at(48), "Anna Adams" + Spaces(6));
+    EXPECT_EQ(court3->areas.at(96), Spaces(48));
+    const CMdpDriverPicture* court1 = pic.Find(221);
+    ASSERT_NE(court1, nullptr);
+    EXPECT_EQ(court1->areas.count(48), 0u);  // player 0: left as it was
+    EXPECT_EQ(court1->areas.at(96), "Bea Brown" + Spaces(10));
+    const CMdpDriverPicture* teams = pic.Find(230);
+    ASSERT_NE(teams, nullptr);
+    EXPECT_EQ(teams->areas.at(48), FitToColumns("Westfield", 48));
+    EXPECT_EQ(teams->areas.at(96), FitToColumns("Eastbrook", 48));
+    EXPECT_EQ(v.Digits(reader, 254), "0220zelt000" + Spaces(5));
+
+    // At exit the drivers are switched off.
+    v.cfg.ShutDownDirectOutputs();
+    reader.ReadFor(300ms);
+    v.cfg.CloseDirectOutputs();
+    reader.ReadFor(300ms);
+    EXPECT_TRUE(pic.Find(13)->IsBlank());
+    EXPECT_TRUE(pic.Find(223)->IsBlank());
+}
+
+TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
+    PtyPair brenmoorLine, zorrinLine;
+    ASSERT_TRUE(brenmoorLine.Ok() && zorrinLine.Ok());
+    LineVenue v;
+    v.cfg.SetHomeTeamScore(12);
+    v.cfg.SetVisitorTeamScore(7);
+    v.Positions(1);
+    v.Court(0, 1).SetHomeGame(30);
+    v.At(0).SetVisitorGame(15);
+    v.OpenAll({LineOutput(kOutputMdpBrenmoor, 51, brenmoorLine),
+               LineOutput(kOutputMdpZorrin, 52, zorrinLine)});
+    MdpLineReader brenmoor(brenmoorLine), zorrin(zorrinLine);
+    brenmoor.ReadFor(300ms);
+    zorrin.ReadFor(300ms);
+    const std::string brenmoorText = BuildBrenmoorOutdoorDigits(v.cfg, false);
+    const std::string zorrinText = BuildZorrinDigits(v.cfg, false);
+    EXPECT_EQ(v.Digits(brenmoor, 11), Spaces(16)) << "drawn before any signal";
+
+    v.cfg.SignalOutputs(0, 1);
+    // Read both lines while the flash runs (about 2 s for three turns).
+    std::vector<CMdpFrame> bFrames, zFrames;
+    for (int i = 0; i < 12; ++i) {
+        auto b = brenmoor.ReadFor(150ms);
+        auto z = zorrin.ReadFor(150ms);
+        bFrames.insert(bFrames.end(), b.begin(), b.end());
+        zFrames.insert(zFrames.end(), z.begin(), z.end());
+    }
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+    // Digit frames that show court 1's home game dark: flash-phase pictures.
+    auto darkGames = [](const std::vector<CMdpFrame>& frames, int address) {
+        int n = 0;
+        for (const CMdpFrame& f : frames)
+            if (f.command == kMdpDigits && f.address == address && f.data[0] == ' ' &&
+                f.data[1] == ' ')
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(darkGames(bFrames, 11), 3);
+    // On the Zorrin layout court 1's home game is on driver 12 (digits 16 and 17).
+    EXPECT_EQ(darkGames(zFrames, 12), 3);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(v.Digits(brenmoor, 11 + k), brenmoorText.substr(16 * k, 16)) << k;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(v.Digits(zorrin, 11 + k), zorrinText.substr(16 * k, 16)) << k;
+    EXPECT_NE(brenmoor.Picture().Find(16), nullptr);
+    EXPECT_EQ(zorrin.Picture().Find(16), nullptr);  // five drivers only
+}
+
+namespace {
+// Reads framed RTD pictures from a line for the given time.
+std::vector<std::string> ReadRtdPictures(PtyPair& pty, std::chrono::milliseconds duration) {
+    CRtdFrameReader reader;
+    std::vector<std::string> pictures;
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint8_t> chunk = pty.Receive(8192, 50ms);
+        for (const CRtdFrameReader::Frame& f : reader.Feed(chunk)) {
+            EXPECT_EQ(f.address, 1);
+            EXPECT_EQ(f.command, kRtdCmdPicture);
+            pictures.emplace_back(f.text.begin(), f.text.end());
+        }
+    }
+    EXPECT_EQ(reader.Skipped(), 0u);
+    return pictures;
+}
+
+struct RtdLineVenue : LineVenue {
+    RtdLineVenue() {
+        Positions(3);
+        CZelTenDsplyPosition& dp = Court(0, 1);
+        dp.SetHomePlayer(0, 1);
+        dp.SetVisitorPlayer(0, 3);
+        dp.SetHomeGame(15);
+        dp.SetHomeSetScore(0, 3);
+        dp.SetVisitorSetScore(0, 5);
+        dp.SetVisitorServe(1);
+    }
+};
+}  // namespace
+
+TEST(OutputLine, RtdTextReachesTheControllerOnceASecond) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtdLineVenue v;
+    v.OpenAll({LineOutput(kOutputRtd, 61, pty)});
+    const std::vector<std::string> pictures = ReadRtdPictures(pty, 2500ms);
+    EXPECT_GE(pictures.size(), 2u);
+    EXPECT_LE(pictures.size(), 3u);
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    ASSERT_EQ(expected.size(), 4100u);
+    for (const std::string& p : pictures) EXPECT_EQ(p, expected);
+    EXPECT_EQ(expected.substr(100, 18), "  *Anna Adams     ");
+}
+
+TEST(OutputLine, AnItemNoPassCountsKeepsFlashing) {
+    // Brenmoor item 6: both team scores flash in the header; the RTD pass never counts it, so on
+    // a venue of RTD outputs it flashes until the court selects another item.
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtdLineVenue v;
+    v.cfg.SetControllerType(kControllerBrenmoor);
+    v.OpenAll({LineOutput(kOutputRtd, 62, pty)});
+    EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(0, 6));
+    const std::vector<std::string> pictures = ReadRtdPictures(pty, 3000ms);
+    int dark = 0, lit = 0;
+    for (const std::string& p : pictures) {
+        if (p.substr(15, 2) == "  " && p.substr(32, 2) == "  ") ++dark;
+        if (p.substr(15, 2) == " 3" && p.substr(32, 2) == "12") ++lit;
+    }
+    EXPECT_GE(dark, 4);  // about three flash turns a second
+    EXPECT_GE(lit, 4);
+    EXPECT_EQ(dark + lit, static_cast<int>(pictures.size()));
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 6);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashCount(), 0);
+    // Another item ends it: the game flashes three times and the loop stops.
+    v.cfg.GetOutputPtr(0)->Signal(0, 1);
+    ReadRtdPictures(pty, 2500ms);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+    const std::vector<std::string> after = ReadRtdPictures(pty, 1500ms);
+    EXPECT_LE(after.size(), 2u);  // back to one picture a second
+}
+
+TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWorker) {
+    TcpPeer server;
+    ASSERT_TRUE(server.Ok());
+    RtdLineVenue v;
+    CZelTenPortOutput out;
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 63;
+    s.strName = server.Name();
+    out.SetSettings(s);
+    v.OpenAll({out});
+    ASSERT_TRUE(server.Accept(3s));
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    // No redraw on the one-second time-out; the slow refresh writes the bare text every 5 s.
+    EXPECT_TRUE(server.Receive(1, 2000ms).empty());
+    const std::vector<std::uint8_t> text = server.Receive(4100, 5000ms);
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+    // A signal is drawn at once by the worker: set 1 dark first (item 1 of an Orvale
+    // controller), then the normal picture.
+    v.cfg.GetOutputPtr(0)->Signal(0, 1);
+    const std::vector<std::uint8_t> flash = server.Receive(8200, 1500ms);
+    ASSERT_EQ(flash.size(), 8200u);
+    EXPECT_EQ(std::string(flash.begin() + 100 + 67, flash.begin() + 100 + 69), "  ");
+    EXPECT_EQ(std::string(flash.begin() + 4100, flash.end()), expected);
+}

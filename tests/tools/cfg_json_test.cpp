@@ -1,0 +1,164 @@
+// The JSON form of the configuration: a full round trip to the same bytes, defaults for left-out
+// keys, and refusals that name the field.
+#include "tools/cfg/config_json.h"
+
+#include <gtest/gtest.h>
+
+#include "byte_builder.h"
+#include "config/config_file.h"
+#include "config/configuration.h"
+
+using nlohmann::json;
+
+namespace {
+// Every field away from its default, text beyond ASCII, lists of unusual sizes.
+void FillEverything(CZelTenConfiguration& c) {
+    c.SetMaxSetScore(9);
+    c.SetHomeTeamName("Z\xFCrich");  // Zürich in Latin-1
+    c.SetVisitorTeamName("");
+    c.SetHomeIndicator("\xC5");
+    c.SetVisitorIndicator("vv");
+    c.SetControllerType(kControllerBrenmoor);
+    c.SetHomeTeamScore(12);
+    c.SetVisitorTeamScore(-1);
+    c.SetScoringSystem(kScoringNoAd);
+
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 7;
+    s.strName = "10.1.2.3:4001";
+    s.nBaudRate = 38400;
+    s.nDataBits = 7;
+    s.nParity = kParitySpace;
+    s.nStopBits = 2;
+    s.nFlowControl = kFlowSoftware;
+    s.bEnableRx = FALSE;
+    s.bEnableTx = 5;  // any non-zero flag is kept as stored
+    CZelTenPortInput in;
+    in.SetSettings(s);
+    in.SetFirstController(10);
+    in.SetLastController(21);
+    in.SetInputType(kInputHx700);
+    in.CoverControllerRange();
+    in.SetDsplyPosForController(11, 3);
+    c.SetInput(-1, in);
+    s.nParity = 9;  // a value without a name survives as an integer
+    s.nFlowControl = kFlowHardware;
+    CZelTenPortOutput out;
+    out.SetSettings(s);
+    out.SetOutputType(kOutputMdpStandard);
+    out.SetTeamTNMCSize(1);
+    out.SetPlayerTNMCSize(1);
+    c.SetOutput(-1, out);
+    c.SetOutput(-1, CZelTenPortOutput());
+
+    c.InsertPlayer(-1, CZelTenPlayer(2, "\xC9mile"));
+    c.InsertPlayer(-1, CZelTenPlayer(1, std::string(300, 'n')));
+
+    CZelTenDsplyPosition dp;
+    dp.SetController(99);
+    dp.SetEnabled(TRUE);
+    dp.SetHomePlayers({1, 2});
+    dp.SetVisitorPlayers({-1});
+    dp.SetHomeSetScores({6, 7, 2, 0});
+    dp.SetVisitorSetScores({});
+    dp.SetHomeWinner(1);
+    dp.SetVisitorWinner(1);
+    dp.SetSelectedItem(4);
+    dp.SetFlashItem(3);
+    dp.SetFlashCount(2);
+    dp.SetMatchType(1);
+    dp.SetHomeGame(99);
+    dp.SetVisitorGame(40);
+    dp.SetControllerPage(2);
+    dp.SetHomeServe(1);
+    dp.SetVisitorServe(1);
+    c.AddDsplyPosition();
+    c.AddDsplyPosition();
+    c.SetDsplyPosition(1, dp);
+    c.SetNumDsplyPositions(2);
+}
+
+std::vector<std::uint8_t> FileFromJson(const std::string& text) {
+    CZelTenConfiguration c;
+    ConfigurationFromJson(json::parse(text), c);
+    return EncodeConfigurationFile(c);
+}
+}  // namespace
+
+TEST(ConfigJson, RoundTripGivesTheSameBytes) {
+    CZelTenConfiguration original;
+    FillEverything(original);
+    const auto bytes = EncodeConfigurationFile(original);
+    const std::string text = ConfigurationToJson(original).dump(2);
+    EXPECT_EQ(FileFromJson(text), bytes);
+
+    const json j = json::parse(text);
+    EXPECT_EQ(j["homeTeamName"], "Z\xC3\xBCrich");  // UTF-8 in JSON
+    EXPECT_EQ(j["inputs"][0]["port"]["parity"], "space");
+    EXPECT_EQ(j["inputs"][0]["port"]["flowControl"], "software");
+    EXPECT_EQ(j["outputs"][0]["port"]["parity"], 9);
+    EXPECT_EQ(j["dsplyPositions"][1]["homeSetScores"], json({6, 7, 2, 0}));
+    EXPECT_EQ(j["players"][1]["name"], "\xC3\x89mile");  // after the n..., by byte order
+}
+
+TEST(ConfigJson, LeftOutKeysTakeTheDefaults) {
+    CZelTenConfiguration defaults;
+    EXPECT_EQ(FileFromJson("{}"), EncodeConfigurationFile(defaults));
+
+    defaults.SetInput(-1, CZelTenPortInput());
+    defaults.SetOutput(-1, CZelTenPortOutput());
+    defaults.InsertPlayer(-1, CZelTenPlayer());
+    defaults.AddDsplyPosition();
+    defaults.SetNumDsplyPositions(1);
+    EXPECT_EQ(FileFromJson(R"({"inputs":[{"port":{}}],"outputs":[{}],"players":[{}],
+                               "dsplyPositions":[{}]})"),
+              EncodeConfigurationFile(defaults));
+    // A count that agrees with the list changes nothing.
+    EXPECT_EQ(FileFromJson(R"({"numDsplyPositions":1,"dsplyPositions":[{}]})"),
+              FileFromJson(R"({"dsplyPositions":[{}]})"));
+}
+
+TEST(ConfigJson, RefusalsNameTheField) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"[]", "the document: expected an object"},
+        {R"({"homeTeamNmae":"x"})", "homeTeamNmae: unknown key"},
+        {R"({"maxSetScore":"7"})", "maxSetScore: expected an integer"},
+        {R"({"maxSetScore":7.5})", "maxSetScore: expected an integer"},
+        {R"({"homeTeamScore":true})", "homeTeamScore: expected an integer"},
+        {R"({"visitorTeamScore":4294967296})",
+         "visitorTeamScore: 4294967296 does not fit in 32 bits"},
+        {R"({"homeTeamName":"\u03a9"})",
+         "homeTeamName: holds a character that Latin-1 cannot hold"},
+        {R"({"players":[{"name":"Ann"},{"name":"\u20ac"}]})",
+         "players[1].name: holds a character that Latin-1 cannot hold"},
+        {R"({"numDsplyPositions":2,"dsplyPositions":[{}]})",
+         "numDsplyPositions: 2 does not match the 1 entries of dsplyPositions"},
+        {R"({"numDsplyPositions":1})", "numDsplyPositions: 1 does not match the 0 entries"},
+        {R"({"inputs":{}})", "inputs: expected an array"},
+        {R"({"inputs":[{"dsplyPosMap":[1,"2"]}]})",
+         "inputs[0].dsplyPosMap[1]: expected an integer"},
+        {R"({"outputs":[{"port":{"stopBits":3}}]})", "outputs[0].port.stopBits: expected 1 or 2"},
+        {R"({"outputs":[{"port":{"parity":"Even"}}]})",
+         "outputs[0].port.parity: expected one of none, even, odd, mark, space"},
+        {R"({"outputs":[{"port":{"flowControl":"rts"}}]})",
+         "outputs[0].port.flowControl: expected one of none, hardware, software"},
+        {R"({"dsplyPositions":[{},{"homeGame":null}]})",
+         "dsplyPositions[1].homeGame: expected an integer"},
+        {R"({"dsplyPositions":[{"homeSetScores":5}]})",
+         "dsplyPositions[0].homeSetScores: expected an array of integers"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.json);
+        CZelTenConfiguration c;
+        try {
+            ConfigurationFromJson(json::parse(k.json), c);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConfigJsonError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(k.message, 0), 0u) << e.what();
+        }
+    }
+}
