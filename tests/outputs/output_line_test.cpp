@@ -136,7 +136,9 @@ TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
     zorrin.ReadFor(300ms);
     const std::string brenmoorText = BuildBrenmoorOutdoorDigits(v.cfg, false);
     const std::string zorrinText = BuildZorrinDigits(v.cfg, false);
-    EXPECT_EQ(v.Digits(brenmoor, 11), Spaces(16)) << "drawn before any signal";
+    // Declaring blanked the drivers; the scores are drawn once at open.
+    EXPECT_EQ(v.Digits(brenmoor, 11), brenmoorText.substr(0, 16));
+    EXPECT_EQ(v.Digits(zorrin, 12), zorrinText.substr(16, 16));
 
     v.cfg.SignalOutputs(0, 1);
     // Read both lines while the flash runs (about 2 s for three turns).
