@@ -178,15 +178,17 @@ TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpBrenmoor, 2),
             MakeOutput(kOutputMdpZorrin, 3)});
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 2; }, 5s));
-    EXPECT_TRUE(v.lib.DigitTexts(2, 11).empty());
-    EXPECT_TRUE(v.lib.DigitTexts(3, 11).empty());
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 5s));
+    // The outdoor layouts are drawn once when they open (declaring blanked the drivers), and
+    // then not on the timer.
+    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 1u);
+    EXPECT_EQ(v.lib.DigitTexts(3, 11).size(), 1u);
     // Passes work on snapshots: the copies they drop never close the live connection.
     for (const MdpCall& c : v.lib.Calls()) EXPECT_NE(c.fn, "CloseComm");
 
     v.cfg.SignalOutputs(0, 2);
-    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(3, 11).empty(); }, 2s));
-    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(2, 11).empty(); }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(3, 11).size() > 1; }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(2, 11).size() > 1; }, 2s));
 }
 
 TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
@@ -201,9 +203,9 @@ TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
     const std::size_t calls = v.lib.Calls().size();
     EXPECT_EQ(v.DarkGamePictures(1, 0), 3);
     EXPECT_EQ(v.DarkGamePictures(2, 16), 3);
-    // Every flash-phase picture is followed by a normal one.
-    EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 6u);
-    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 6u);
+    // The picture drawn at open, then every flash-phase picture followed by a normal one.
+    EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 7u);
+    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 7u);
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(v.lib.Calls().size(), calls);
 }
@@ -212,9 +214,10 @@ TEST(PortOutput, FlashItemZeroRunsOneTurnOfTheLoop) {
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpZorrin, 5)});
     EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(1, 0));
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 2; }, 3s));
+    // The picture drawn at open, then one turn: a flash-phase and a normal picture.
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 3; }, 3s));
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 2u);
+    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 3u);
 }
 
 TEST(PortOutput, SignalOutsideTheListChangesNothing) {
@@ -225,7 +228,7 @@ TEST(PortOutput, SignalOutsideTheListChangesNothing) {
     EXPECT_FALSE(out->Signal(-1, 3));
     EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
     std::this_thread::sleep_for(1200ms);
-    EXPECT_TRUE(v.lib.DigitTexts(5, 11).empty());
+    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 1u);  // only the picture drawn at open
 }
 
 TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
@@ -238,7 +241,7 @@ TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
     out->SetLiveConfiguration(&v.cfg);
     ASSERT_TRUE(out->Open());
     out->Signal(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 4; }, 3s));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(out->Close());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
