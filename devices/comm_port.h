@@ -83,7 +83,9 @@ class CQxCommPort {
     std::uint64_t GetReplacedBytes() const;
 
     // Where the port reports a lost or restored line, from its I/O thread (one line of text
-    // naming the port). Null: the text goes to standard error.
+    // naming the port). Null: the text goes to standard error. The sink must return quickly and
+    // must not call Close or Write of this port (re-post to another thread instead); it is not
+    // called any more once Close has returned.
     using StatusSink = std::function<void(const std::string&)>;
     void SetStatusSink(StatusSink sink);
 

@@ -161,7 +161,7 @@ TEST_F(TcpPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(q.Size(), after);
     stop = true;
-    server.CloseConnection();
+    server.Shutdown();
     feeder.join();
     EXPECT_LT(closeTime, 1s);
 }
