@@ -103,4 +103,13 @@ TEST(BoardPicture, StandardPassOverALineReadsBack) {
         "team names home \"Westfiel\" | visitor \"Eastbro\"\n"
         "driver 254 digits 16 option 1 \"0220zelt000     \"\n");
 }
+TEST(BoardPicture, DeclaredDriversWithoutTextsReadAsBlank) {
+    // What a monitor sees first when the program opens a standard output: the declarations.
+    CMdpLinePicture line;
+    for (const auto& [address, size] : {std::pair{11, 16}, std::pair{20, 16}, std::pair{230, 96}})
+        ASSERT_TRUE(line.Apply(*MakeDeclareFrame(address, size, 1)));
+    const std::string text = DescribeMdpBoard(line, EBoardLayout::Standard);
+    EXPECT_NE(text.find("court 1: blank\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("team names blank\n"), std::string::npos) << text;
+}
 }  // namespace
