@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-struct CToolLineSpec {
+struct CToolLineOptions {
     enum class EKind { Device, Listen, Connect };
     EKind kind = EKind::Device;
     std::string target;  // device path, or host:port (port 0 to listen on any free port)
@@ -20,7 +20,7 @@ class CToolLine {
   public:
     // Null, with the reason in *error, when the device cannot be opened, the address not bound
     // or not reached.
-    static std::unique_ptr<CToolLine> Open(const CToolLineSpec& spec, std::string* error);
+    static std::unique_ptr<CToolLine> Open(const CToolLineOptions& options, std::string* error);
     ~CToolLine();
     CToolLine(const CToolLine&) = delete;
     CToolLine& operator=(const CToolLine&) = delete;
@@ -46,7 +46,7 @@ class CToolLine {
     // accepted replaces the current one (the program reconnects after its restart).
     void RefreshPeer();
 
-    CToolLineSpec m_spec;
+    CToolLineOptions m_options;
     int m_fd = -1;      // the device or the connection
     int m_listen = -1;  // the listening socket
     std::string m_listenAddress;
