@@ -25,7 +25,7 @@ std::string ReadSome(QTcpSocket& socket) {
 TEST(ToolLine, AListeningLineWritesToThePeerThatConnectedLast) {
     std::string error;
     std::unique_ptr<CToolLine> line =
-        CToolLine::Open({CToolLineSpec::EKind::Listen, "127.0.0.1:0", 9600}, &error);
+        CToolLine::Open({CToolLineOptions::EKind::Listen, "127.0.0.1:0", 9600}, &error);
     ASSERT_TRUE(line) << error;
     auto first = Connect(line->ListenAddress());
     ASSERT_TRUE(first);
