@@ -170,7 +170,24 @@ bool CToolLine::WaitPeer(std::optional<std::chrono::milliseconds> timeout) {
     return true;
 }
 
+void CToolLine::RefreshPeer() {
+    if (m_listen < 0) return;
+    if (m_fd >= 0) {
+        // Without this a write to a peer that has closed still succeeds once, and is lost.
+        pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            std::uint8_t byte;
+            if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
+                ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                DropPeer();
+        }
+    }
+    pollfd l{m_listen, POLLIN, 0};
+    if (::poll(&l, 1, 0) > 0) WaitPeer(std::chrono::milliseconds(0));
+}
+
 bool CToolLine::Write(std::span<const std::uint8_t> bytes) {
+    RefreshPeer();
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (m_fd < 0) return false;
