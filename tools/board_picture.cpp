@@ -85,7 +85,9 @@ void Standard(const CMdpLinePicture& line, std::string& out, std::set<int>& used
     }
     if (const CMdpDriverPicture* t = line.Find(230)) {
         used.insert(230);
-        out += "team names" + Names(t).substr(2) + "\n";
+        // A matrix that is declared but shows no text yet has no names to list.
+        const std::string names = Names(t);
+        out += "team names" + (names.size() > 2 ? names.substr(2) : std::string(" blank")) + "\n";
     }
     if (const CMdpDriverPicture* t = line.Find(kConsoleTeamAddress)) {
         used.insert(kConsoleTeamAddress);

@@ -30,7 +30,7 @@ class CBoardStream {
 
   private:
     std::vector<std::uint8_t> m_buffer;
-    std::string m_text;      // plain RTD text being collected
+    std::string m_text;  // plain RTD text being collected
     // A plain text starts only where the line starts, after a pause or right after another
     // text, and never once frames were seen: the rest of a damaged frame is not a text.
     bool m_bFramed = false;

@@ -69,18 +69,18 @@ bool SplitHostPort(const std::string& text, std::string* host, int* port) {
     return true;
 }
 
-std::unique_ptr<CToolLine> CToolLine::Open(const CToolLineSpec& spec, std::string* error) {
+std::unique_ptr<CToolLine> CToolLine::Open(const CToolLineOptions& options, std::string* error) {
     std::unique_ptr<CToolLine> line(new CToolLine());
-    line->m_spec = spec;
-    if (spec.kind == CToolLineSpec::EKind::Device) {
-        const speed_t speed = BaudConstant(spec.baud);
+    line->m_options = options;
+    if (options.kind == CToolLineOptions::EKind::Device) {
+        const speed_t speed = BaudConstant(options.baud);
         if (speed == 0) {
-            *error = "unsupported baud rate " + std::to_string(spec.baud);
+            *error = "unsupported baud rate " + std::to_string(options.baud);
             return nullptr;
         }
-        const int fd = ::open(spec.target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::open(options.target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            *error = Errno(spec.target);
+            *error = Errno(options.target);
             return nullptr;
         }
         termios tio{};
@@ -96,25 +96,26 @@ std::unique_ptr<CToolLine> CToolLine::Open(const CToolLineSpec& spec, std::strin
     }
     std::string host;
     int port = 0;
-    if (!SplitHostPort(spec.target, &host, &port) ||
-        (spec.kind == CToolLineSpec::EKind::Connect && port == 0)) {
-        *error = "not a host:port address: " + spec.target;
+    if (!SplitHostPort(options.target, &host, &port) ||
+        (options.kind == CToolLineOptions::EKind::Connect && port == 0)) {
+        *error = "not a host:port address: " + options.target;
         return nullptr;
     }
-    addrinfo* addresses = Resolve(host, port, spec.kind == CToolLineSpec::EKind::Listen, error);
+    addrinfo* addresses =
+        Resolve(host, port, options.kind == CToolLineOptions::EKind::Listen, error);
     if (!addresses) return nullptr;
-    std::string lastError = "no address for " + spec.target;
+    std::string lastError = "no address for " + options.target;
     for (addrinfo* a = addresses; a; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
-        if (spec.kind == CToolLineSpec::EKind::Connect) {
+        if (options.kind == CToolLineOptions::EKind::Connect) {
             if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
                 int one = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 line->m_fd = fd;
                 break;
             }
-            lastError = Errno("connect " + spec.target);
+            lastError = Errno("connect " + options.target);
         } else {
             int one = 1;
             setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -131,7 +132,7 @@ std::unique_ptr<CToolLine> CToolLine::Open(const CToolLineSpec& spec, std::strin
                 line->m_listen = fd;
                 break;
             }
-            lastError = Errno("listen on " + spec.target);
+            lastError = Errno("listen on " + options.target);
         }
         ::close(fd);
     }
@@ -169,13 +170,30 @@ bool CToolLine::WaitPeer(std::optional<std::chrono::milliseconds> timeout) {
     return true;
 }
 
+void CToolLine::RefreshPeer() {
+    if (m_listen < 0) return;
+    if (m_fd >= 0) {
+        // Without this a write to a peer that has closed still succeeds once, and is lost.
+        pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            std::uint8_t byte;
+            if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
+                ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                DropPeer();
+        }
+    }
+    pollfd l{m_listen, POLLIN, 0};
+    if (::poll(&l, 1, 0) > 0) WaitPeer(std::chrono::milliseconds(0));
+}
+
 bool CToolLine::Write(std::span<const std::uint8_t> bytes) {
+    RefreshPeer();
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (m_fd < 0) return false;
         pollfd p{m_fd, POLLOUT, 0};
         if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            if (m_listen >= 0 || m_spec.kind == CToolLineSpec::EKind::Connect) DropPeer();
+            if (m_listen >= 0 || m_options.kind == CToolLineOptions::EKind::Connect) DropPeer();
             return false;
         }
         const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -205,7 +223,7 @@ int CToolLine::Read(std::uint8_t* buffer, std::size_t size, std::chrono::millise
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     // End of file or an error: the peer is gone. A device that reports a hang-up is kept open so
     // that a program reopening its side is seen again; a connection is dropped.
-    if (m_spec.kind == CToolLineSpec::EKind::Device) {
+    if (m_options.kind == CToolLineOptions::EKind::Device) {
         ::poll(nullptr, 0, 100);
         return 0;
     }
@@ -214,5 +232,5 @@ int CToolLine::Read(std::uint8_t* buffer, std::size_t size, std::chrono::millise
 }
 
 void CToolLine::Drain() {
-    if (m_fd >= 0 && m_spec.kind == CToolLineSpec::EKind::Device) tcdrain(m_fd);
+    if (m_fd >= 0 && m_options.kind == CToolLineOptions::EKind::Device) tcdrain(m_fd);
 }

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-struct CToolLineSpec {
+struct CToolLineOptions {
     enum class EKind { Device, Listen, Connect };
     EKind kind = EKind::Device;
     std::string target;  // device path, or host:port (port 0 to listen on any free port)
@@ -20,7 +20,7 @@ class CToolLine {
   public:
     // Null, with the reason in *error, when the device cannot be opened, the address not bound
     // or not reached.
-    static std::unique_ptr<CToolLine> Open(const CToolLineSpec& spec, std::string* error);
+    static std::unique_ptr<CToolLine> Open(const CToolLineOptions& options, std::string* error);
     ~CToolLine();
     CToolLine(const CToolLine&) = delete;
     CToolLine& operator=(const CToolLine&) = delete;
@@ -31,7 +31,8 @@ class CToolLine {
     // False when the time-out passes first.
     bool WaitPeer(std::optional<std::chrono::milliseconds> timeout);
     bool HasPeer() const { return m_fd >= 0; }
-    // Writes every byte; false when the peer is gone or the line stays blocked for 5 s.
+    // Writes every byte; false when the peer is gone or the line stays blocked for 5 s. A
+    // listening line writes to its newest peer.
     bool Write(std::span<const std::uint8_t> bytes);
     // Bytes read (> 0), 0 when the time-out passed, -1 when the peer is gone.
     int Read(std::uint8_t* buffer, std::size_t size, std::chrono::milliseconds timeout);
@@ -41,8 +42,11 @@ class CToolLine {
   private:
     CToolLine() = default;
     void DropPeer();
+    // A listening line: a peer that has hung up is dropped, and a newer peer waiting to be
+    // accepted replaces the current one (the program reconnects after its restart).
+    void RefreshPeer();
 
-    CToolLineSpec m_spec;
+    CToolLineOptions m_options;
     int m_fd = -1;      // the device or the connection
     int m_listen = -1;  // the listening socket
     std::string m_listenAddress;

@@ -41,15 +41,15 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
     return false;
 }
 
-bool TakeLineOptions(std::vector<std::string>& args, CToolLineSpec* spec, bool* given,
+bool TakeLineOptions(std::vector<std::string>& args, CToolLineOptions* options, bool* given,
                      std::string* error) {
     struct Kind {
         const char* name;
-        CToolLineSpec::EKind kind;
+        CToolLineOptions::EKind kind;
     };
-    const Kind kinds[] = {{"--device", CToolLineSpec::EKind::Device},
-                          {"--listen", CToolLineSpec::EKind::Listen},
-                          {"--connect", CToolLineSpec::EKind::Connect}};
+    const Kind kinds[] = {{"--device", CToolLineOptions::EKind::Device},
+                          {"--listen", CToolLineOptions::EKind::Listen},
+                          {"--connect", CToolLineOptions::EKind::Connect}};
     *given = false;
     for (const Kind& k : kinds) {
         std::string value;
@@ -64,9 +64,9 @@ bool TakeLineOptions(std::vector<std::string>& args, CToolLineSpec* spec, bool* 
             return false;
         }
         *given = true;
-        spec->kind = k.kind;
-        spec->target = value;
-        if (k.kind != CToolLineSpec::EKind::Device) {
+        options->kind = k.kind;
+        options->target = value;
+        if (k.kind != CToolLineOptions::EKind::Device) {
             std::string host;
             int port = 0;
             if (!SplitHostPort(value, &host, &port)) {
@@ -78,7 +78,7 @@ bool TakeLineOptions(std::vector<std::string>& args, CToolLineSpec* spec, bool* 
     std::string baud;
     bool found = false;
     if (!TakeOption(args, "--baud", &baud, &found) ||
-        (found && !ParseCount(baud, 1, 10000000, &spec->baud))) {
+        (found && !ParseCount(baud, 1, 10000000, &options->baud))) {
         *error = "--baud needs a number";
         return false;
     }

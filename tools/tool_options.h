@@ -8,7 +8,7 @@
 // Takes --device PATH, --baud N, --listen HOST:PORT and --connect HOST:PORT out of args. False
 // with a message for a bad or missing value, or when more than one line is named; *given tells
 // whether a line was named at all.
-bool TakeLineOptions(std::vector<std::string>& args, CToolLineSpec* spec, bool* given,
+bool TakeLineOptions(std::vector<std::string>& args, CToolLineOptions* options, bool* given,
                      std::string* error);
 // Takes "--name VALUE" (or "--name=VALUE") out of args. False when the value is missing.
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string* value,

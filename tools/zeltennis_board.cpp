@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
         std::printf(kHelp, kLineOptionsHelp);
         return 0;
     }
-    CToolLineSpec spec;
+    CToolLineOptions options;
     bool given = false;
     std::string error;
-    if (!TakeLineOptions(args, &spec, &given, &error)) return Fail(error, 2);
+    if (!TakeLineOptions(args, &options, &given, &error)) return Fail(error, 2);
     if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
     std::string value;
     bool found = false;
@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
     const bool frames = TakeFlag(args, "--frames");
     if (!args.empty()) return Fail("unexpected " + args.front() + " (see --help)", 2);
 
-    const auto line = CToolLine::Open(spec, &error);
+    const auto line = CToolLine::Open(options, &error);
     if (!line) return Fail(error, 1);
-    const bool listening = spec.kind == CToolLineSpec::EKind::Listen;
+    const bool listening = options.kind == CToolLineOptions::EKind::Listen;
     if (listening) std::cerr << "listening on " << line->ListenAddress() << std::endl;
     const auto deadline = steady_clock::now() + milliseconds(timeout);
     auto timeLeft = [&]() -> milliseconds {

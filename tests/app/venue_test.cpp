@@ -212,11 +212,16 @@ TEST_F(VenueTest, AMatchPlayedOnTheLinesSurvivesARestart) {
     const std::size_t framesBeforeStop = m_mdp.DriverFrames().size();
     engine.Signal(SIGTERM);
     EXPECT_EQ(engine.WaitForExit(kDeadline), 0) << engine.Out() << engine.Err();
-    const std::vector<CMdpFrame> frames = m_mdp.DriverFrames();
-    bool switchedOff = false;
-    for (std::size_t i = framesBeforeStop; i < frames.size(); ++i)
-        switchedOff = switchedOff || frames[i].command == kMdpAllOff;
-    EXPECT_TRUE(switchedOff);
+    // The frame was on the line before the program ended; the reader may still be decoding it.
+    EXPECT_TRUE(m_mdp.WaitFor(
+        [&](const ScoreboardLine& l) {
+            const std::vector<CMdpFrame> frames = l.DriverFrames();
+            for (std::size_t i = framesBeforeStop; i < frames.size(); ++i)
+                if (frames[i].command == kMdpAllOff && frames[i].address == kMdpBroadcast)
+                    return true;
+            return false;
+        },
+        kDeadline));
 
     // The restart brings the match back; only the run state that start-up resets changed.
     const std::size_t picturesBefore = m_rtd.Pictures().size();

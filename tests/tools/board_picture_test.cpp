@@ -4,6 +4,7 @@
 #include "config/configuration.h"
 #include "devices/mdp_commands.h"
 #include "devices/zelmdp.h"
+#include "outputs/mdp_outdoor.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 #include "support/pty_pair.h"
@@ -102,5 +103,52 @@ TEST(BoardPicture, StandardPassOverALineReadsBack) {
         "time 12:05 | team scores  3 - 12 | points 3 and 4 lit\n"
         "team names home \"Westfiel\" | visitor \"Eastbro\"\n"
         "driver 254 digits 16 option 1 \"0220zelt000     \"\n");
+}
+
+// The six-court layouts: the digit text the output builds, on drivers 11 and on, read back.
+TEST(BoardPicture, OutdoorLayoutsReadBack) {
+    Venue v;
+    struct Case {
+        EBoardLayout layout;
+        std::string text;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {EBoardLayout::Brenmoor, BuildBrenmoorOutdoorDigits(v.cfg, false),
+         "scoreboards (Brenmoor outdoor):\n"
+         "court 1: home game AD sets _ _ _ | visitor game __ sets _ _ _ | home team score  3\n"
+         "court 2: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 3: home game 40 sets 6 2 _ | visitor game 15 sets 4 3 _ | visitor team score 12\n"
+         "court 4: home game __ sets _ _ _ | visitor game __ sets _ _ _ | home team score  3\n"
+         "court 5: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 6: home game __ sets _ _ _ | visitor game __ sets _ _ _ | visitor team score 12\n"},
+        {EBoardLayout::Zorrin, BuildZorrinDigits(v.cfg, false),
+         "scoreboards (Zorrin):\n"
+         "team scores  3 - 12\n"
+         "court 1: home game AD sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 2: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 3: home game 40 sets 6 2 _ | visitor game 15 sets 4 3 _\n"
+         "court 4: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 5: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"
+         "court 6: home game __ sets _ _ _ | visitor game __ sets _ _ _\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.substr(0, 30));
+        CMdpLinePicture line;
+        const auto frames = MakeDigitFrames(11, c.text);
+        ASSERT_TRUE(frames);
+        for (const auto& f : *frames) ASSERT_TRUE(line.Apply(f));
+        EXPECT_EQ(DescribeMdpBoard(line, c.layout), c.picture);
+    }
+}
+
+TEST(BoardPicture, DeclaredDriversWithoutTextsReadAsBlank) {
+    // What a monitor sees first when the program opens a standard output: the declarations.
+    CMdpLinePicture line;
+    for (const auto& [address, size] : {std::pair{11, 16}, std::pair{20, 16}, std::pair{230, 96}})
+        ASSERT_TRUE(line.Apply(*MakeDeclareFrame(address, size, 1)));
+    const std::string text = DescribeMdpBoard(line, EBoardLayout::Standard);
+    EXPECT_NE(text.find("court 1: blank\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("team names blank\n"), std::string::npos) << text;
 }
 }  // namespace
