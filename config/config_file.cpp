@@ -3,7 +3,6 @@
 #include "config/config_file.h"
 
 #include <iostream>
-#include <new>
 
 #include "config/configuration.h"
 #include "config/safe_file.h"
@@ -34,9 +33,10 @@ ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
     } catch (const CArchiveException& e) {
         result.status = ConfigDecodeStatus::kDamaged;
         result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
+        // Out of memory, or a list the library refuses to grow: the file is not usable either.
         result.status = ConfigDecodeStatus::kDamaged;
-        result.strDetail = "out of memory at byte " + std::to_string(ar.Position());
+        result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
     }
     return result;
 }
@@ -55,9 +55,20 @@ std::filesystem::path CZelTenConfiguration::GetLastKeptAsidePath() const {
 BOOL CZelTenConfiguration::LoadFromFile() {
     RemoveAll();
     const std::filesystem::path path = GetFilePath();
-    // Read into a copy (same options, empty lists) so that no lock of this configuration is
-    // needed while the file is held against saves.
-    CZelTenConfiguration loaded(*this);
+    // Read into a separate configuration with the same options and empty lists, so that no lock
+    // of this one is needed while the file is held against saves. The options are taken one by
+    // one: never holding two configurations' locks here except in the final assignment.
+    CZelTenConfiguration loaded;
+    loaded.SetNumDsplyPositions(GetNumDsplyPositions());
+    loaded.SetMaxSetScore(GetMaxSetScore());
+    loaded.SetHomeTeamName(GetHomeTeamName());
+    loaded.SetVisitorTeamName(GetVisitorTeamName());
+    loaded.SetHomeIndicator(GetHomeIndicator());
+    loaded.SetVisitorIndicator(GetVisitorIndicator());
+    loaded.SetControllerType(GetControllerType());
+    loaded.SetHomeTeamScore(GetHomeTeamScore());
+    loaded.SetVisitorTeamScore(GetVisitorTeamScore());
+    loaded.SetScoringSystem(GetScoringSystem());
     ConfigDecodeResult result;
     std::filesystem::path aside;
     std::string asideError;

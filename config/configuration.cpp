@@ -1,7 +1,9 @@
 // The store: accessors, lists, copying and the port life-cycle.
 #include "config/configuration.h"
 
+#include <algorithm>
 #include <iostream>
+#include <limits>
 
 #include "devices/zelmdp.h"
 #include "platform/clock.h"
@@ -109,8 +111,11 @@ ZELTEN_TEXT(VisitorIndicator, m_strVisitorIndicator)
 #undef ZELTEN_TEXT
 
 namespace {
-// Team scores run 0..9 on the switch controllers; only 9 wraps.
-int NextTeamScore(int score) { return score == 9 ? 0 : score + 1; }
+// Team scores run 0..9 on the switch controllers; only 9 wraps (and a stored value that cannot
+// grow any further).
+int NextTeamScore(int score) {
+    return (score == 9 || score == std::numeric_limits<int>::max()) ? 0 : score + 1;
+}
 }  // namespace
 
 BOOL CZelTenConfiguration::IncHomeTeamScore() {
@@ -324,7 +329,19 @@ int CZelTenConfiguration::GetNextPlayerNumber() const {
     int best = 0;
     for (const CZelTenPlayer& p : m_arrPlayers)
         if (best < p.GetNumber()) best = p.GetNumber();
-    return best + 1;
+    if (best < std::numeric_limits<int>::max()) return best + 1;
+    // The highest number there is (a file may hold it): the lowest free number instead, which
+    // exists because the list is far shorter than the range.
+    std::vector<int> used;
+    for (const CZelTenPlayer& p : m_arrPlayers)
+        if (p.GetNumber() > 0) used.push_back(p.GetNumber());
+    std::sort(used.begin(), used.end());
+    int next = 1;
+    for (int n : used) {
+        if (n > next) break;
+        if (n == next) ++next;
+    }
+    return next;
 }
 
 int CZelTenConfiguration::FindPlayerByNumber(int nNumber) const {

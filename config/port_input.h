@@ -119,6 +119,9 @@ class CZelTenPortInput : public CQxCommPort {
     std::vector<BYTE> m_arrReceive;
     std::array<BYTE, 16> m_arrLastPayload{};
     BYTE m_byLastFrameType = 0;
+    // Bytes 3 to 5 of the last console frame applied: they carry the winner and next-court marks,
+    // so a frame that changes only a mark is no repeat.
+    std::array<BYTE, 3> m_arrLastParams{};
     int m_nFrameLength = 39;
     std::array<BYTE, 263> m_abyRtd{};
     BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;

@@ -48,7 +48,8 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
 
 WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     WholeFile result;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a pipe or device under that name must not hang the start-up.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         result.status = errno == ENOENT ? WholeFileStatus::kMissing : WholeFileStatus::kCannotOpen;
         if (errno != ENOENT) result.error = Reason("cannot open", path, errno);
@@ -109,6 +110,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         if (error) *error = Reason("cannot create", temp, errno);
         return false;
     }
+    // The new file keeps the permissions the operator gave the old one.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd.Get(), old.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);

@@ -6,7 +6,8 @@
 // Open fails when the line cannot be opened now. Once open, a line that goes away (adapter
 // pulled, peer gone) is reported to the status sink and reopened about once a second; the port
 // stays open (IsOpen) while IsConnected says whether the line is up. Every call is thread-safe;
-// Close may come from any thread and returns promptly. See docs/serial-ports.md.
+// Close may come from any thread and returns promptly. A QCoreApplication must exist while ports
+// are open (the engine, the tools and the tests create one). See docs/serial-ports.md.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ class CQxCommPort {
     virtual void Serialize(CArchive& ar);
 
     virtual BOOL Open();
+    // Why the last Open failed (empty after a successful one), for the engine's report.
+    std::string GetLastOpenError() const;
     virtual BOOL Close();
     virtual BOOL IsOpen() const;
     // TRUE while the line of an open port is up; FALSE while it is being reopened.
@@ -80,7 +83,9 @@ class CQxCommPort {
     std::uint64_t GetReplacedBytes() const;
 
     // Where the port reports a lost or restored line, from its I/O thread (one line of text
-    // naming the port). Null: the text goes to standard error.
+    // naming the port). Null: the text goes to standard error. The sink must return quickly and
+    // must not call Close or Write of this port (re-post to another thread instead); it is not
+    // called any more once Close has returned.
     using StatusSink = std::function<void(const std::string&)>;
     void SetStatusSink(StatusSink sink);
 
@@ -101,5 +106,6 @@ class CQxCommPort {
     StatusSink m_statusSink;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed
     std::uint64_t m_nReplacedBefore = 0;
+    std::string m_strOpenError;
     std::chrono::milliseconds m_writeTimeout{2000};
 };

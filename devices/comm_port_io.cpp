@@ -57,18 +57,25 @@ BOOL CQxCommPort::Open() {
     }
     std::string error;
     std::shared_ptr<CQxPortLink> link = CQxPortLink::Open(options, &error);
+    std::lock_guard lock(m_linkMutex);
     if (!link) {
         options.pMonitor->RecordStatus("open failed: " + error);
+        m_strOpenError = error;
         return FALSE;
     }
-    std::lock_guard lock(m_linkMutex);
     if (m_pLink) {  // another thread opened it meanwhile
         link->Close();
         return FALSE;
     }
+    m_strOpenError.clear();
     link->SetQueue(m_pQueue);
     m_pLink = std::move(link);
     return TRUE;
+}
+
+std::string CQxCommPort::GetLastOpenError() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_strOpenError;
 }
 
 BOOL CQxCommPort::Close() {

@@ -8,7 +8,7 @@
 #include "devices/mdp_frame.h"
 
 inline constexpr int kMdpDigitCount = 16;
-inline constexpr int kMdpMatrixFont = 82;  // the one font of our matrix drivers
+inline constexpr int kMdpDriverFont = 82;  // the one font of our matrix drivers
 inline constexpr int kMdpMaxMatrixText = kMdpMaxParts * static_cast<int>(kMdpDataLength);
 
 // A driver's size: 16 is a 16-digit driver; 17 to 255 a matrix of that many columns.

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -19,9 +20,10 @@
 
 namespace {
 
-// The device is fed only while it holds fewer bytes than this, so that a newer keyed write can
-// still replace an older one that is waiting in our queue.
-constexpr qint64 kDeviceWindow = 4096;
+// The device is handed the next segment only once it has passed everything before it to the
+// system: what waits stays in our queue, where a newer keyed write can still replace it. The
+// driver's own buffer (a few KiB) keeps the line busy meanwhile.
+constexpr qint64 kDeviceWindow = 1;
 // Adjacent plain writes are merged into one segment up to this size.
 constexpr std::size_t kMergeLimit = 4096;
 
@@ -48,6 +50,9 @@ bool IsLineLoss(QSerialPort::SerialPortError e) {
 void TuneTcpSocket(QTcpSocket& socket) {
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    // A small send buffer, so that a device server whose serial side is slower than the redraw
+    // does not collect many pictures in this machine's socket buffer.
+    socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 8192);
     const int fd = static_cast<int>(socket.socketDescriptor());
     if (fd < 0) return;
     int idle = 5, interval = 2, count = 3;
@@ -80,6 +85,13 @@ CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
 CQxPortLink::~CQxPortLink() { Close(); }
 
 std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, std::string* pError) {
+    // Qt delivers no event (socket notifier, timer, queued call) to a thread of its own without
+    // an application object, so the I/O thread would sit deaf.
+    if (QCoreApplication::instance() == nullptr) {
+        if (pError)
+            *pError = "no QCoreApplication: the program must create one before opening ports";
+        return nullptr;
+    }
     std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
     std::future<std::string> result = link->m_openResult.get_future();
     link->m_pThread = std::make_unique<IoThread>(link.get());
@@ -116,6 +128,9 @@ void CQxPortLink::RunIo(IoThread& thread) {
 
     thread.Loop();
 
+    // Closing the line must not be taken for a loss: no more signals from the device.
+    m_bLineUp = false;
+    if (m_pDevice) QObject::disconnect(m_pDevice.get(), nullptr, &context, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_pContext = nullptr;

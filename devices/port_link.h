@@ -1,7 +1,8 @@
 #pragma once
 // The live line of an open CQxCommPort. One I/O thread per open port runs a Qt event loop and
 // owns the serial device (QSerialPort) or the TCP socket (QTcpSocket); every other call is
-// thread-safe and may come from any thread. The I/O thread needs no QCoreApplication.
+// thread-safe and may come from any thread. A QCoreApplication must exist while ports are open
+// (Qt delivers a thread's events only then); without one, Open fails with a clear reason.
 //
 // Writes go into a bounded outgoing queue that the I/O thread hands to the device a little at a
 // time, so that keyed writes still waiting can be replaced by newer ones. A line that goes away
@@ -53,7 +54,7 @@ class CQxPortLink {
     CQxPortLink& operator=(const CQxPortLink&) = delete;
 
     // Stops the I/O thread and closes the line; waiting writers return at once. Idempotent.
-    // Once it has returned, nothing is posted to the queue any more.
+    // Once it has returned, nothing is posted to the queue and the status sink is not called.
     void Close();
     // True while the line is up (false while it is being reopened after a loss).
     bool IsConnected() const;

@@ -10,23 +10,26 @@ namespace {
 
 std::string ToStd(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-// A USB adapter's device path changes with the order of plugging; its by-id link does not.
-std::string StableNameOf(const std::string& path) {
+}  // namespace
+
+std::string FindStableName(const std::string& path, const std::vector<std::string>& folders) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target = fs::canonical(path, ec);
     if (ec) return {};
-    for (const char* dir : {"/dev/serial/by-id", "/dev/serial/by-path"}) {
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const std::string& folder : folders) {
+        std::vector<fs::path> links;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code ec2;
-            if (fs::canonical(it->path(), ec2) == target && !ec2) return it->path().string();
+            if (it->is_symlink(ec2) && fs::canonical(it->path(), ec2) == target && !ec2)
+                links.push_back(it->path());
         }
         ec.clear();
+        // Directory order is arbitrary: the same answer every time.
+        if (!links.empty()) return std::min_element(links.begin(), links.end())->string();
     }
     return {};
 }
-
-}  // namespace
 
 std::string CQxSerialPortEntry::Label() const {
     std::string text = strName;
@@ -50,7 +53,7 @@ std::vector<CQxSerialPortEntry> ListSerialPorts() {
         e.strSerialNumber = ToStd(info.serialNumber());
         if (info.hasVendorIdentifier()) e.nVendorId = info.vendorIdentifier();
         if (info.hasProductIdentifier()) e.nProductId = info.productIdentifier();
-        e.strStableName = StableNameOf(e.strName);
+        e.strStableName = FindStableName(e.strName);
         ports.push_back(std::move(e));
     }
     std::sort(ports.begin(), ports.end(),

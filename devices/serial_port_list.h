@@ -19,3 +19,9 @@ struct CQxSerialPortEntry {
 
 // Sorted by device path.
 std::vector<CQxSerialPortEntry> ListSerialPorts();
+
+// The first symbolic link in one of the folders that leads to the same device as `path` (a USB
+// adapter's path changes with the order of plugging, its by-id link does not); empty when none.
+std::string FindStableName(const std::string& path,
+                           const std::vector<std::string>& folders = {"/dev/serial/by-id",
+                                                                      "/dev/serial/by-path"});

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/comm_port.h"
@@ -160,12 +161,23 @@ int zelmdpSetDigitString(int port, int firstAddress, int a, const char* text) {
     const auto c = Library().Find(port);
     if (!c) return kZelMdpNotOpen;
     if (text == nullptr || a != 1) return kZelMdpBadArgument;
-    const auto frames = MakeDigitFrames(firstAddress, text);
-    if (!frames) return kZelMdpBadArgument;
+    if (!IsMdpAddress(firstAddress)) return kZelMdpBadArgument;
+    const std::string_view all(text);
     std::lock_guard lock(c->mutex);
-    for (const CMdpFrame& frame : *frames)
-        if (!IsMdpDigitSize(DeclaredSize(*c, frame.address))) return kZelMdpNotDeclared;
-    return Send(*c, *frames);
+    if (!IsMdpDigitSize(DeclaredSize(*c, firstAddress))) return kZelMdpNotDeclared;
+    // The text runs on over the drivers that follow; characters for addresses where no digit
+    // driver was declared have no driver to show them (the time text is 128 characters for its
+    // one driver).
+    std::vector<CMdpFrame> frames;
+    std::size_t offset = 0;
+    for (int address = firstAddress; address <= kMdpLastAddress; ++address) {
+        if (IsMdpDigitSize(DeclaredSize(*c, address)))
+            frames.push_back(
+                *MakeDigitFrame(address, all.substr(std::min(offset, all.size()), kMdpDataLength)));
+        offset += kMdpDataLength;
+        if (offset >= all.size()) break;
+    }
+    return Send(*c, frames);
 }
 
 int zelmdpSetSegment(int port, int address, int digit, int segment, int on) {
@@ -181,7 +193,7 @@ int zelmdpSetSegment(int port, int address, int digit, int segment, int on) {
 int zelmdpSetMatrixString(int port, int address, int column, int a, const char* text, int font) {
     const auto c = Library().Find(port);
     if (!c) return kZelMdpNotOpen;
-    if (text == nullptr || a != 1 || font != kMdpMatrixFont) return kZelMdpBadArgument;
+    if (text == nullptr || a != 1 || font != kMdpDriverFont) return kZelMdpBadArgument;
     const auto frames = MakeMatrixFrames(address, column, text);
     if (!frames) return kZelMdpBadArgument;
     std::lock_guard lock(c->mutex);

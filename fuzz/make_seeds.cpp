@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets: a few valid inputs of each, made with the engine's
 // own encoders. Usage: fuzz_make_seeds FOLDER (normally fuzz/corpus); each target gets FOLDER/
 // <target>/<name>.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "devices/console_frame.h"
+#include "devices/mdp_frame.h"
+#include "devices/rtd_frame.h"
 #include "fuzz/input_stream_options.h"
 #include "inputs/switch_frame.h"
 #include "platform/archive.h"
@@ -32,6 +35,16 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
     }
 }
 
+// The configuration file seeds serve both of its targets, the console frames both of theirs.
+void WriteConfig(const std::string& name, const Bytes& bytes) {
+    Write("config_archive_fuzz", name, bytes);
+    Write("config_file_fuzz", name, bytes);
+}
+void WriteConsole(const std::string& name, const Bytes& bytes) {
+    Write("console_buffers_fuzz", name, bytes);
+    Write("console_conversion_fuzz", name, bytes);
+}
+
 template <class Frame>
 void Append(Bytes& to, const Frame& frame) {
     to.insert(to.end(), frame.begin(), frame.end());
@@ -41,7 +54,7 @@ void Append(Bytes& to, const Frame& frame) {
 
 void ConfigSeeds() {
     CZelTenConfiguration defaults;
-    Write("fuzz_config_file", "default-v6", EncodeConfigurationFile(defaults));
+    WriteConfig("default-v6", EncodeConfigurationFile(defaults));
 
     CZelTenConfiguration venue;
     venue.SetHomeTeamName("North");
@@ -83,7 +96,7 @@ void ConfigSeeds() {
     output.SetOutputType(1);
     output.SetTeamTNMCSize(48);
     venue.SetOutput(-1, output);
-    Write("fuzz_config_file", "venue-v6", EncodeConfigurationFile(venue));
+    WriteConfig("venue-v6", EncodeConfigurationFile(venue));
 
     // A file of the first version: no ports, a spare int before the display positions, and a
     // display position record of version 2.
@@ -105,7 +118,7 @@ void ConfigSeeds() {
     v1.WriteIntList({2, -1, -1});
     v1.WriteIntList({1, -1, -1});
     for (int field : {0, 0, 0, 0}) v1.WriteInt(field);  // winners, flash item and count
-    Write("fuzz_config_file", "players-v1", v1.Data());
+    WriteConfig("players-v1", v1.Data());
 }
 
 // --- input stream --------------------------------------------------------------------------
@@ -140,25 +153,25 @@ void InputSeeds() {
     using namespace fuzz_input;
     // Orvale: switch 3 and 4 give games in the set of the selected item (items 1 to 3) or
     // toggle the winner (item 4); switch 1 selects the next item, switch 2 moves controller 1 on.
-    Write("fuzz_input_stream", "orvale-sets-winner",
+    Write("input_stream_fuzz", "orvale-sets-winner",
           Join({{0x00}, Switches({3, 3, 4, 1, 3, 4, 1, 1, 3, 4, 3, 2, 2, 5, 7, 8})}));
     // Brenmoor, Standard: points on item 1 through deuce and advantage, a set game on item 2,
     // page 2 with a team score, and a move of the controller from page 2.
     Write(
-        "fuzz_input_stream", "brenmoor-standard-game",
+        "input_stream_fuzz", "brenmoor-standard-game",
         Join({{kBrenmoor}, Switches({3, 4, 3, 4, 3, 4, 3, 4, 4, 4, 1, 3, 2, 3, 4, 1, 7, 9, 11})}));
     // Brenmoor, No-Ad: a game to deuce and the deciding point, the serve on item 5.
-    Write("fuzz_input_stream", "brenmoor-noad-deuce",
+    Write("input_stream_fuzz", "brenmoor-noad-deuce",
           Join({{kBrenmoor | kScoringNoAd}, Switches({3, 3, 4, 4, 4, 3, 3, 1, 1, 1, 1, 3, 4})}));
     // A tie-break at 6-6 under Collegiate scoring, with garbage between the frames.
-    Write("fuzz_input_stream", "brenmoor-tiebreak-garbage",
+    Write("input_stream_fuzz", "brenmoor-tiebreak-garbage",
           Join({{kBrenmoor | kStartAtSixAll | kScoringCollegiate},
                 {0x55, 0x00, 0xAA, 0x55},
                 Switches({3, 3, 4, 3, 3, 3}),
                 {0x13, 0x55, 0xAA, 0x0C},
                 Switches({3, 4, 3, 3})}));
     // Console frames: two courts, a repeat, a team-score frame for an HX 700.
-    Write("fuzz_input_stream", "hx700-console",
+    Write("input_stream_fuzz", "hx700-console",
           Join({{kHx700},
                 Court(1, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home),
                 Court(1, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home),
@@ -170,7 +183,7 @@ void InputSeeds() {
                 }(),
                 Court(3, " 7", " 6", {6, -1, -1}, {6, -1, -1}, EConsoleServe::None)}));
     // Both kinds of frame on one stream, pro set with a high maximum.
-    Write("fuzz_input_stream", "mixed-proset",
+    Write("input_stream_fuzz", "mixed-proset",
           Join({{kBrenmoor | kProSet | kMaxSetScore9 | kStartAtSixAll},
                 Switches({3, 4, 3, 1, 3}),
                 Court(4, "SD", "SD", {8, -1, -1}, {8, -1, -1}, EConsoleServe::Home),
@@ -181,17 +194,55 @@ void InputSeeds() {
 
 void ConsoleSeeds() {
     auto body = [](const Bytes& frame) { return Bytes(frame.begin() + 2, frame.end()); };
-    Write("fuzz_console_conversion", "court-3",
-          body(Court(3, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home)));
-    Write("fuzz_console_conversion", "court-8-tiebreak",
-          body(Court(8, "12", "11", {6, 6, -1}, {3, 6, -1}, EConsoleServe::Visitor)));
+    WriteConsole("court-3",
+                 body(Court(3, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home)));
+    WriteConsole("court-8-tiebreak",
+                 body(Court(8, "12", "11", {6, 6, -1}, {3, 6, -1}, EConsoleServe::Visitor)));
     Bytes team;
     Append(team, *EncodeConsoleTeamFrame(12, 7));
-    Write("fuzz_console_conversion", "team-scores", body(team));
+    WriteConsole("team-scores", body(team));
     // With the size byte: 131 * 2 = 262, one short of the text.
     Bytes shortText = body(Court(1, " 0", " 0", {0, -1, -1}, {0, -1, -1}, EConsoleServe::None));
     shortText.push_back(131);
-    Write("fuzz_console_conversion", "text-one-short", shortText);
+    WriteConsole("text-one-short", shortText);
+}
+
+// --- RTD frames and the scoreboard line ------------------------------------------------------
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void LineSeeds() {
+    // The first byte of both targets cuts the rest into chunks of 1 + that byte.
+    const Bytes picture = EncodeRtdFrame(1, kRtdCmdPicture, Text("C1 40 15 6 4  >  C2 AD 40"));
+    const Bytes empty = EncodeRtdFrame(7, kRtdCmdPicture, {});
+    Write("rtd_frame_fuzz", "one-frame", Join({{0xFF}, picture}));
+    Write("rtd_frame_fuzz", "chunks-of-three-with-garbage",
+          Join({{0x02}, {0x41, 0x02, 0x03}, picture, {0x00, 0x02}, empty, picture}));
+
+    CMdpFrame digits;
+    digits.address = 11;
+    digits.command = kMdpDigits;
+    const std::string d = "4062   61543    ";
+    std::copy(d.begin(), d.end(), digits.data.begin());
+    CMdpFrame matrix;
+    matrix.address = 30;
+    matrix.command = kMdpMatrix;
+    matrix.param = 48;
+    matrix.part = MdpPartByte(0, 1);
+    const std::string m = "ANN / BO";
+    std::copy(m.begin(), m.end(), matrix.data.begin());
+    CMdpFrame off;
+    off.address = kMdpBroadcast;
+    off.command = kMdpAllOff;
+    Bytes drivers = {0x16};
+    Append(drivers, EncodeMdpFrame(digits));
+    Append(drivers, EncodeMdpFrame(matrix));
+    drivers.push_back(0x55);  // a stray sync byte
+    Append(drivers, EncodeMdpFrame(off));
+    Write("board_stream_fuzz", "driver-frames", drivers);
+    Write("board_stream_fuzz", "switch-and-rtd-frames", Join({{0x10}, Switches({3, 12}), picture}));
+    // A plain RTD text of 4100 characters, as a Norvex controller line carries it.
+    Write("board_stream_fuzz", "plain-rtd-text", Join({{0xFE}, Text(std::string(4100, ' '))}));
 }
 
 }  // namespace
@@ -205,5 +256,6 @@ int main(int argc, char** argv) {
     ConfigSeeds();
     InputSeeds();
     ConsoleSeeds();
+    LineSeeds();
     return 0;
 }

@@ -8,8 +8,9 @@
 #include "inputs/console_text_reader.h"
 
 namespace {
-constexpr std::size_t kPayloadStart = 6;  // bytes 6 to 21 tell one frame's data from another's
-}
+constexpr std::size_t kParamsStart = 3;   // bytes 3 to 5: command, marks, part
+constexpr std::size_t kPayloadStart = 6;  // bytes 6 to 21: the digits
+}  // namespace
 
 BOOL CZelTenPortInput::CheckConsoleFrame() { return TRUE; }
 
@@ -17,8 +18,10 @@ void CZelTenPortInput::DecodeConsoleFrame() {
     if (m_pConfig == nullptr || m_arrReceive.size() < static_cast<std::size_t>(kConsoleFrameLength))
         return;
     const BYTE type = m_arrReceive[2];
+    const auto params = m_arrReceive.begin() + kParamsStart;
     const auto payload = m_arrReceive.begin() + kPayloadStart;
     if (type == m_byLastFrameType &&
+        std::equal(m_arrLastParams.begin(), m_arrLastParams.end(), params) &&
         std::equal(m_arrLastPayload.begin(), m_arrLastPayload.end(), payload))
         return;
     int court = -1;
@@ -28,6 +31,7 @@ void CZelTenPortInput::DecodeConsoleFrame() {
     // Team scores do not enter the repeat memory, so a team-score frame between two equal court
     // frames still lets the second one be recognised as a repeat.
     if (court != -1) {
+        std::copy_n(params, m_arrLastParams.size(), m_arrLastParams.begin());
         std::copy_n(payload, m_arrLastPayload.size(), m_arrLastPayload.begin());
         m_byLastFrameType = type;
     }

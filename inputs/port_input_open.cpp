@@ -21,6 +21,7 @@ BOOL CZelTenPortInput::Open() {
     // A reopened input starts afresh: the console it listens to may have been moved to another
     // court while it was closed, so its next frame is applied even if it repeats the last one.
     m_arrLastPayload.fill(0);
+    m_arrLastParams.fill(0);
     m_byLastFrameType = 0;
     if (!CQxCommPort::Open()) return FALSE;
 

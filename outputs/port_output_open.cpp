@@ -130,6 +130,10 @@ BOOL CZelTenPortOutput::Close() {
 
 void CZelTenPortOutput::OutputWorkerThread() {
     RaiseOwnPriority();
+    // Declaring the drivers at Open blanked them; the outdoor layouts are otherwise drawn only
+    // by flash loops, so they show the scores once now instead of staying dark until the next
+    // selection on a court.
+    if (m_nRunType == kOutputMdpBrenmoor || m_nRunType == kOutputMdpZorrin) UpdateScoreboard(FALSE);
     for (;;) {
         const int woken = CEvent::WaitForAny({&m_evStop, &m_evFlash}, kRedrawInterval);
         if (woken == 0) return;

@@ -45,6 +45,13 @@ class ChildProcess {
         return WaitFor([&] { return m_err.find(text) != std::string::npos; }, timeout);
     }
 
+    // Standard input of the program.
+    void Write(const std::string& text) {
+        m_process.write(text.data(), static_cast<qint64>(text.size()));
+        m_process.waitForBytesWritten(10000);
+    }
+    void CloseInput() { m_process.closeWriteChannel(); }
+
     void Signal(int signo) { ::kill(static_cast<pid_t>(m_process.processId()), signo); }
 
     // The exit code, or -1 when it did not end in time or crashed.

@@ -15,6 +15,9 @@
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    // The engine's ports may still report a line that went away (a test's pseudo-terminal is
+    // gone) until the engine has stopped; stop it while the messages can still be taken.
+    void TearDown() override { m_engine.reset(); }
     std::filesystem::path Dir() const { return m_dir.path().toStdString(); }
 
     // Writes a venue file with the configuration's own file code.
@@ -35,7 +38,7 @@ class EngineTest : public ::testing::Test {
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CZelTenEngine> m_engine;
     std::mutex m_messagesLock;
     std::vector<std::string> m_messages;
+    std::unique_ptr<CZelTenEngine> m_engine;
 };

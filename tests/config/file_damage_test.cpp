@@ -1,5 +1,6 @@
 // Loading files that are missing, damaged or of an unknown version.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "byte_builder.h"
 #include "config_test_support.h"
@@ -184,4 +185,18 @@ TEST(FileLoad, KeptFilesNeverReplaceEachOther) {
     std::set<std::vector<std::uint8_t>> contents;
     for (const auto& e : entries) contents.insert(ReadBytes(folder.path() / e));
     EXPECT_EQ(contents.size(), 3u);
+}
+
+TEST(FileLoad, SomethingElseUnderTheNameIsNoFile) {
+    // A pipe would block a plain open for ever; a folder cannot be read. Neither is a file.
+    TempFolder folder;
+    const auto path = folder.path() / kFile;
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    QuietConfiguration q(folder.path());
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    EXPECT_TRUE(q.messages.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(path));  // left where it is
 }

@@ -139,3 +139,16 @@ TEST(FileSave, EverySaveAfterAChangeReachesTheDisk) {
     }
     EXPECT_EQ(q.config.GetSaveCount(), 5u);
 }
+
+TEST(FileSave, TheNewFileKeepsThePermissionsOfTheOld) {
+    TempFolder folder;
+    QuietConfiguration q(folder.path());
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    const auto path = folder.path() / kFile;
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    q.config.SetHomeTeamScore(1);
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}

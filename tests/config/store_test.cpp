@@ -1,6 +1,8 @@
 // The store's rules: defaults, lookups, player order and numbers, copying and bad indexes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "config/configuration.h"
 
 namespace {
@@ -71,6 +73,12 @@ TEST(Store, PlayerNumbersAndLookups) {
     EXPECT_EQ(c.GetPlayer(c.FindPlayerByNumber(2)).GetName(), "Bob");
     EXPECT_EQ(c.FindPlayerByNumber(7), -1);
     EXPECT_EQ(c.GetPlayer(-1), CZelTenPlayer());
+
+    // A file may hold the highest number there is; the next one must still be a free number.
+    CZelTenConfiguration full;
+    full.InsertPlayer(-1, CZelTenPlayer(std::numeric_limits<int>::max(), "Max"));
+    full.InsertPlayer(-1, CZelTenPlayer(1, "One"));
+    EXPECT_EQ(full.GetNextPlayerNumber(), 2);
     EXPECT_EQ(c.GetPlayer(c.GetNumPlayers()), CZelTenPlayer());
 }
 

@@ -54,9 +54,9 @@ class PtyPortTest : public ::testing::Test {
         port.SetSettings(SerialSettings(pty.SlavePath()));
         port.SetStatusSink(status.Sink());
     }
+    StatusLog status;  // outlives the port, which may report until it is closed
     PtyPair pty;
     CQxCommPort port;
-    StatusLog status;
 };
 
 TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {
@@ -310,21 +310,20 @@ TEST_F(PtyPortTest, PictureFrameOnTheWireIsByteExact) {
 
 TEST_F(PtyPortTest, WriteLatestKeepsOnlyTheNewestOfAKey) {
     ASSERT_TRUE(port.Open());
-    // Hold the line: a large plain block fills the pty so later writes wait in the queue.
-    const Bytes filler(60000, '.');
-    ASSERT_EQ(port.Write(reinterpret_cast<const char*>(filler.data()), 60000), 60000);
-    ASSERT_TRUE(WaitUntil([&] { return port.WriteLatest(7, "old-7", 5) == 5; }, 1s));
+    // Hold the line: more than the pty and the device window take, so that the rest and every
+    // later write wait in the port's queue while the master reads nothing.
+    const Bytes filler(130000, '.');
+    ASSERT_EQ(port.Write(reinterpret_cast<const char*>(filler.data()), 130000), 130000);
+    EXPECT_EQ(port.WriteLatest(7, "old-7", 5), 5);
     EXPECT_EQ(port.WriteLatest(8, "keep-8", 6), 6);
     EXPECT_EQ(port.WriteLatest(7, "new-7", 5), 5);
-    const Bytes got = pty.Receive(1 << 20, 3s);
-    const std::string text(got.begin(), got.end());
-    const std::string tail = text.substr(text.find_last_of('.') + 1);
-    if (port.GetReplacedBytes() == 5) {
-        EXPECT_EQ(tail, "keep-8new-7");  // the replaced one left its place; the order holds
-    } else {
-        // The pty took "old-7" before it could be replaced: it was sent, in order.
-        EXPECT_EQ(tail, "old-7keep-8new-7");
-    }
+    EXPECT_EQ(port.GetReplacedBytes(), 5u);
+    const Bytes got = pty.Receive(130000 + 11, 10s);
+    ASSERT_EQ(got.size(), 130000u + 11);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 130000), filler);
+    // The replaced block left its place; the order of the others holds.
+    EXPECT_EQ(std::string(got.begin() + 130000, got.end()), "keep-8new-7");
+    EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 
 TEST_F(PtyPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
@@ -438,6 +437,10 @@ TEST_F(PtyPortTest, HangUpOfTheFarSideIsALossNotABusyLoop) {
     std::this_thread::sleep_for(2s);
     EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.2);
     EXPECT_TRUE(port.IsOpen());
+    // One loss, and no reopen of the hung-up line that would flap every second.
+    const auto lines = status.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("line lost"), std::string::npos) << lines[0];
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(port.Close());
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);

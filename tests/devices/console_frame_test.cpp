@@ -203,3 +203,49 @@ TEST(ConsoleConversion, RejectsBadArguments) {
     EXPECT_EQ(rtd[263], 0xEE);
 }
 }  // namespace
+
+namespace {
+// Random bodies, and random damage to good ones: the conversion never reads or writes out of
+// bounds (the sanitizer build watches), and whatever it accepts is a frame our encoders make.
+TEST(ConsoleConversion, RandomBytesAreRejectedOrDecodeToWhatTheEncoderMakes) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    int accepted = 0;
+    for (int i = 0; i < 200000; ++i) {
+        Bytes body(kMdpBodyLength);
+        if (i % 2 == 0) {
+            for (auto& b : body) b = next();
+        } else {
+            CConsoleCourtState s;
+            s.court = 1 + next() % 8;
+            body = Body(*EncodeConsoleCourtFrame(s));
+            body[next() % body.size()] = next();  // one byte hit, check byte included
+        }
+        body[20] = i % 4 >= 2 ? MdpCrc8(std::span(body).first(20)) : body[20];
+        std::vector<unsigned char> rtd(kConsoleTextSize);
+        int court = 99;
+        if (zelmdpConvertMdpToRtdTennis(body.data(), rtd.data(), kConsoleTextSize, &court) != 0)
+            continue;
+        ++accepted;
+        const auto message = DecodeConsoleFrameBody(body);
+        ASSERT_TRUE(message);
+        const auto again = message->isTeam
+                               ? EncodeConsoleTeamFrame(message->team.home, message->team.visitor)
+                               : EncodeConsoleCourtFrame(message->court);
+        ASSERT_TRUE(again);
+        // The same meaning; the digits that carry none (5, 6, 13 to 15, a serve digit other
+        // than 6 and 1) may differ, so compare the texts.
+        std::vector<unsigned char> rtd2(kConsoleTextSize);
+        int court2 = 99;
+        ASSERT_EQ(zelmdpConvertMdpToRtdTennis(Body(*again).data(), rtd2.data(), kConsoleTextSize,
+                                              &court2),
+                  0);
+        EXPECT_EQ(rtd, rtd2);
+        EXPECT_EQ(court, court2);
+    }
+    EXPECT_GT(accepted, 0);
+}
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,51 @@ TEST(RtdFrameReader, FramesSplitAnywhereComeOutWhole) {
         EXPECT_EQ(frames[1].address, 2);
         EXPECT_EQ(frames[1].text, B("second"));
         EXPECT_EQ(reader.Skipped(), 7u) << chunk;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Garbage of every kind between frames (STX bytes included, stray length fields that reach past
+// the next frames) never costs a real frame, however the stream is cut into chunks.
+TEST(RtdFrameReader, GarbageNeverCostsARealFrame) {
+    std::mt19937 rng(2026);
+    std::uniform_int_distribution<int> byte(0, 255), small(0, 40), pick(0, 3);
+    for (int round = 0; round < 200; ++round) {
+        Bytes stream;
+        std::vector<Bytes> texts;
+        for (int f = 0; f < 8; ++f) {
+            for (int g = small(rng); g > 0; --g)  // garbage, rich in STX and ETX
+                stream.push_back(pick(rng) == 0   ? kRtdStx
+                                 : pick(rng) == 0 ? kRtdEtx
+                                                  : static_cast<std::uint8_t>(byte(rng)));
+            Bytes text(static_cast<std::size_t>(small(rng) * 7));
+            for (auto& b : text) b = static_cast<std::uint8_t>(byte(rng));
+            const Bytes frame = EncodeRtdFrame(static_cast<std::uint8_t>(f), 2, text);
+            if (pick(rng) == 0) {  // a damaged copy first
+                Bytes bad = frame;
+                bad[static_cast<std::size_t>(byte(rng)) % bad.size()] ^= 0x40;
+                stream.insert(stream.end(), bad.begin(), bad.end());
+            }
+            stream.insert(stream.end(), frame.begin(), frame.end());
+            texts.push_back(text);
+        }
+        CRtdFrameReader reader;
+        std::vector<CRtdFrameReader::Frame> got;
+        for (std::size_t i = 0; i < stream.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + small(rng) * 3, stream.size() - i);
+            for (auto& f : reader.Feed(std::span(stream).subspan(i, n))) got.push_back(f);
+            i += n;
+        }
+        // Each real frame exactly once, in order (a damaged copy never passes the checks).
+        std::vector<Bytes> unique;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].address, i) << "round " << round;
+            unique.push_back(got[i].text);
+        }
+        EXPECT_EQ(unique, texts) << "round " << round;
     }
 }
 

@@ -168,6 +168,23 @@ TEST_F(ConsoleFrames, RepeatedFrameIsIgnoredUntilItsDataOrTypeChange) {
     EXPECT_EQ(Dp(0).GetHomeGame(), 15);
 }
 
+TEST_F(ConsoleFrames, FrameThatChangesOnlyAMarkIsNoRepeat) {
+    AddDsplyPositions({{1, true}, {1, false}});
+    SetUpInput(kInputKestrix, 1, 1);
+    CConsoleCourtState s = Court(1, "6A", "6A");
+    s.homeSets = {6, -1, -1};
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    s.homeWinner = true;  // the marks travel outside the digits
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 2);
+    EXPECT_TRUE(Dp(0).GetHomeWinner());
+    s.nextCourt = true;
+    Feed(Frame(EncodeConsoleCourtFrame(s)));
+    EXPECT_EQ(m_refreshes, 3);
+    EXPECT_TRUE(Dp(1).GetEnabled());
+    EXPECT_FALSE(Dp(0).GetEnabled());
+}
+
 TEST_F(ConsoleFrames, RejectedFramesCauseNothing) {
     AddDsplyPositions({{1, true}});
     SetUpInput(kInputKestrix, 1, 1);

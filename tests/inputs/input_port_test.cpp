@@ -4,6 +4,7 @@
 #include <future>
 #include <iterator>
 
+#include "devices/console_frame.h"
 #include "input_line.h"
 #include "inputs/input_log.h"
 
@@ -190,6 +191,96 @@ TEST_F(InputPort, OpenNeedsTheLiveConfigurationAndALine) {
     input.SetSettings(s);
     EXPECT_FALSE(input.Open());
     EXPECT_FALSE(input.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Frame(const std::optional<MdpFrameBytes>& frame) {
+    EXPECT_TRUE(frame.has_value());
+    return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
+}
+
+class ConsoleLines : public InputPort {};
+
+TEST_F(ConsoleLines, SwitchAndConsoleInputsShareTheVenue) {
+    m_config.SetControllerType(kControllerBrenmoor);
+    // Controllers 1 and 2 on switches, 3 and 4 on a Kestrix console, team scores from an
+    // HX 700 remote (which serves controller 5).
+    AddDsplyPositions({{1, true}, {3, true}, {4, true}, {3, false}, {5, true}});
+    PtyPair& switches = AddInput(kInputSwitch, 1, 2);
+    PtyPair& kestrix = AddInput(kInputKestrix, 3, 4);
+    PtyPair& remote = AddInput(kInputHx700, 5, 5);
+    OpenAll();
+
+    CConsoleCourtState court;  // court 1 of the console: controller 3
+    court.court = 1;
+    court.homeGame = "30";
+    court.visitorGame = "AD";
+    court.homeSets = {6, 2, -1};
+    court.visitorSets = {4, 5, -1};
+    court.serve = EConsoleServe::Visitor;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    CZelTenDsplyPosition dp = Dp(1);
+    EXPECT_EQ(dp.GetHomeGame(), 40);
+    EXPECT_EQ(dp.GetVisitorGame(), 99);
+    EXPECT_EQ(dp.GetHomeSetScores(), (std::vector<std::int32_t>{6, 2, -1}));
+    EXPECT_EQ(dp.GetVisitorSetScores(), (std::vector<std::int32_t>{4, 5, -1}));
+    EXPECT_FALSE(dp.GetHomeServe());
+    EXPECT_TRUE(dp.GetVisitorServe());
+    ExpectSaved();
+
+    // The console repeats itself: no save, no refresh. The next switch frame shows that the
+    // repeats were read and passed over.
+    std::filesystem::remove(m_config.GetFilePath());
+    const Bytes same = Frame(EncodeConsoleCourtFrame(court));
+    SendChunked(kestrix, Concat({same, Garbage(), same, Garbage(), same}));
+    const std::uint64_t framesBefore = m_config.GetInputPtr(1)->GetFramesAccepted();
+    ASSERT_TRUE(WaitFor([&] { return m_config.GetInputPtr(1)->GetFramesAccepted() >= 3; }))
+        << framesBefore;
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_config.GetFilePath()));
+
+    // The visitor wins the set and the match; the console's winner mark is taken as it is.
+    court.visitorGame = "6A";
+    court.homeGame = "6A";
+    court.visitorSets = {4, 7, -1};
+    court.serve = EConsoleServe::None;
+    court.visitorWinner = true;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    EXPECT_EQ(Dp(1).GetVisitorGame(), 0);
+    EXPECT_EQ(Dp(1).GetVisitorSetScore(1), 7);
+    EXPECT_TRUE(Dp(1).GetVisitorWinner());
+    EXPECT_FALSE(Dp(1).GetHomeWinner() || Dp(1).GetVisitorServe());
+    ExpectSaved();
+
+    // Next court: controller 3 moves on to display position 3, which the next frame fills.
+    court.nextCourt = true;
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(court)));
+    EXPECT_FALSE(Dp(1).GetEnabled());
+    EXPECT_TRUE(Dp(3).GetEnabled());
+    ExpectSaved();
+    CConsoleCourtState fresh;
+    fresh.court = 1;
+    fresh.homeGame = "15";
+    Apply(kestrix, Frame(EncodeConsoleCourtFrame(fresh)));
+    EXPECT_EQ(Dp(3).GetHomeGame(), 15);
+    EXPECT_EQ(Dp(1).GetVisitorSetScore(1), 7);
+
+    // Team scores from the remote; the same frame again is applied again.
+    Apply(remote, Frame(EncodeConsoleTeamFrame(3, 2)));
+    EXPECT_EQ(m_config.GetHomeTeamScore(), 3);
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 2);
+    ExpectSaved();
+    Apply(remote, Frame(EncodeConsoleTeamFrame(3, 2)));
+
+    // Meanwhile a switch controller keeps the team score on its own page 2.
+    Apply(switches, SwitchFrame(2));
+    Apply(switches, SwitchFrame(4));
+    EXPECT_EQ(m_config.GetVisitorTeamScore(), 3);
+    ExpectSaved();
 }
 
 }  // namespace

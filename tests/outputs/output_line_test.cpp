@@ -136,7 +136,9 @@ TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
     zorrin.ReadFor(300ms);
     const std::string brenmoorText = BuildBrenmoorOutdoorDigits(v.cfg, false);
     const std::string zorrinText = BuildZorrinDigits(v.cfg, false);
-    EXPECT_EQ(v.Digits(brenmoor, 11), Spaces(16)) << "drawn before any signal";
+    // Declaring blanked the drivers; the scores are drawn once at open.
+    EXPECT_EQ(v.Digits(brenmoor, 11), brenmoorText.substr(0, 16));
+    EXPECT_EQ(v.Digits(zorrin, 12), zorrinText.substr(16, 16));
 
     v.cfg.SignalOutputs(0, 1);
     // Read both lines while the flash runs (about 2 s for three turns).
@@ -169,22 +171,30 @@ TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
 }
 
 namespace {
-// Reads framed RTD pictures from a line for the given time.
-std::vector<std::string> ReadRtdPictures(PtyPair& pty, std::chrono::milliseconds duration) {
-    CRtdFrameReader reader;
-    std::vector<std::string> pictures;
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::uint8_t> chunk = pty.Receive(8192, 50ms);
-        for (const CRtdFrameReader::Frame& f : reader.Feed(chunk)) {
-            EXPECT_EQ(f.address, 1);
-            EXPECT_EQ(f.command, kRtdCmdPicture);
-            pictures.emplace_back(f.text.begin(), f.text.end());
+// The controller side of an RTD line: framed pictures, read for a given time. One reader per
+// line, so that a frame split between two reads is still whole.
+class RtdLineReader {
+  public:
+    explicit RtdLineReader(PtyPair& pty) : m_pty(pty) {}
+    ~RtdLineReader() { EXPECT_EQ(m_reader.Skipped(), 0u); }
+    std::vector<std::string> ReadFor(std::chrono::milliseconds duration) {
+        std::vector<std::string> pictures;
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::uint8_t> chunk = m_pty.Receive(8192, 50ms);
+            for (const CRtdFrameReader::Frame& f : m_reader.Feed(chunk)) {
+                EXPECT_EQ(f.address, 1);
+                EXPECT_EQ(f.command, kRtdCmdPicture);
+                pictures.emplace_back(f.text.begin(), f.text.end());
+            }
         }
+        return pictures;
     }
-    EXPECT_EQ(reader.Skipped(), 0u);
-    return pictures;
-}
+
+  private:
+    PtyPair& m_pty;
+    CRtdFrameReader m_reader;
+};
 
 struct RtdLineVenue : LineVenue {
     RtdLineVenue() {
@@ -204,8 +214,13 @@ TEST(OutputLine, RtdTextReachesTheControllerOnceASecond) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     RtdLineVenue v;
+    v.At(2).SetFlashItem(3);  // a position not in use stops flashing at the first pass
+    v.At(2).SetFlashCount(1);
     v.OpenAll({LineOutput(kOutputRtd, 61, pty)});
-    const std::vector<std::string> pictures = ReadRtdPictures(pty, 2500ms);
+    RtdLineReader reader(pty);
+    const std::vector<std::string> pictures = reader.ReadFor(2500ms);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(2).GetFlashItem(), 0);
+    EXPECT_EQ(v.cfg.GetDsplyPosition(2).GetFlashCount(), 0);
     EXPECT_GE(pictures.size(), 2u);
     EXPECT_LE(pictures.size(), 3u);
     const std::string expected = BuildRtdText(v.cfg, false).text;
@@ -223,7 +238,8 @@ TEST(OutputLine, AnItemNoPassCountsKeepsFlashing) {
     v.cfg.SetControllerType(kControllerBrenmoor);
     v.OpenAll({LineOutput(kOutputRtd, 62, pty)});
     EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(0, 6));
-    const std::vector<std::string> pictures = ReadRtdPictures(pty, 3000ms);
+    RtdLineReader reader(pty);
+    const std::vector<std::string> pictures = reader.ReadFor(3000ms);
     int dark = 0, lit = 0;
     for (const std::string& p : pictures) {
         if (p.substr(15, 2) == "  " && p.substr(32, 2) == "  ") ++dark;
@@ -236,10 +252,11 @@ TEST(OutputLine, AnItemNoPassCountsKeepsFlashing) {
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashCount(), 0);
     // Another item ends it: the game flashes three times and the loop stops.
     v.cfg.GetOutputPtr(0)->Signal(0, 1);
-    ReadRtdPictures(pty, 2500ms);
+    // (The signal came during a loop, so one more turn follows the end of that loop.)
+    reader.ReadFor(3500ms);
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
-    const std::vector<std::string> after = ReadRtdPictures(pty, 1500ms);
-    EXPECT_LE(after.size(), 2u);  // back to one picture a second
+    const std::vector<std::string> after = reader.ReadFor(2000ms);
+    EXPECT_LE(after.size(), 3u);  // back to one picture a second (flashing gives six)
 }
 
 TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWorker) {

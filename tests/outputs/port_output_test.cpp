@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "config/configuration.h"
@@ -86,6 +87,17 @@ TEST(PortOutput, OpenNeedsTheLiveConfiguration) {
     EXPECT_FALSE(out.Signal(0, 1));
 }
 
+TEST(PortOutput, AnRtdOutputWhoseLineDoesNotOpenStaysClosed) {
+    OutputVenue v;
+    v.cfg.SetOutput(-1, MakeOutput(kOutputRtd, 4));  // no such device
+    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+    out->SetLiveConfiguration(&v.cfg);
+    EXPECT_FALSE(out->Open());
+    EXPECT_FALSE(out->IsOpen());
+    EXPECT_FALSE(out->Close());
+    EXPECT_TRUE(v.lib.Calls().empty());
+}
+
 TEST(PortOutput, OpenDeclaresTheDriversOfEachLayoutAndCloseEndsTheConnection) {
     struct Case {
         int type, teamSize, playerSize;
@@ -135,8 +147,11 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         {"SetTOD 20 1 1 12 5 9", false, true},
         {"AddDrivers 254 1 16 1", true, false},  // this driver is optional
     };
+    // All cases side by side, so that one wait shows that none of them started a worker.
+    std::vector<std::unique_ptr<OutputVenue>> venues;
+    std::vector<std::size_t> callsAfterOpen;
     for (const Case& c : cases) {
-        OutputVenue v;
+        OutputVenue& v = *venues.emplace_back(std::make_unique<OutputVenue>());
         const std::string failing = c.failing;
         v.lib.fail = [failing](const MdpCall& call) { return call.Head() == failing; };
         v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 3));
@@ -147,10 +162,15 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         int closes = 0;
         for (const MdpCall& call : calls) closes += call.fn == "CloseComm";
         EXPECT_EQ(closes, c.closes ? 1 : 0) << c.failing;
-        if (!c.opens) {
-            std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
-            EXPECT_EQ(v.lib.Calls().size(), calls.size()) << c.failing;
-        }
+        callsAfterOpen.push_back(calls.size());
+    }
+    std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
+    for (std::size_t i = 0; i < venues.size(); ++i) {
+        const std::size_t now = venues[i]->lib.Calls().size();
+        if (cases[i].opens)
+            EXPECT_GT(now, callsAfterOpen[i]) << cases[i].failing;
+        else
+            EXPECT_EQ(now, callsAfterOpen[i]) << cases[i].failing;
     }
 }
 
@@ -158,15 +178,17 @@ TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpBrenmoor, 2),
             MakeOutput(kOutputMdpZorrin, 3)});
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 2; }, 5s));
-    EXPECT_TRUE(v.lib.DigitTexts(2, 11).empty());
-    EXPECT_TRUE(v.lib.DigitTexts(3, 11).empty());
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 5s));
+    // The outdoor layouts are drawn once when they open (declaring blanked the drivers), and
+    // then not on the timer.
+    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 1u);
+    EXPECT_EQ(v.lib.DigitTexts(3, 11).size(), 1u);
     // Passes work on snapshots: the copies they drop never close the live connection.
     for (const MdpCall& c : v.lib.Calls()) EXPECT_NE(c.fn, "CloseComm");
 
     v.cfg.SignalOutputs(0, 2);
-    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(3, 11).empty(); }, 2s));
-    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(2, 11).empty(); }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(3, 11).size() > 1; }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(2, 11).size() > 1; }, 2s));
 }
 
 TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
@@ -181,9 +203,9 @@ TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
     const std::size_t calls = v.lib.Calls().size();
     EXPECT_EQ(v.DarkGamePictures(1, 0), 3);
     EXPECT_EQ(v.DarkGamePictures(2, 16), 3);
-    // Every flash-phase picture is followed by a normal one.
-    EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 6u);
-    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 6u);
+    // The picture drawn at open, then every flash-phase picture followed by a normal one.
+    EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 7u);
+    EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 7u);
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(v.lib.Calls().size(), calls);
 }
@@ -192,9 +214,10 @@ TEST(PortOutput, FlashItemZeroRunsOneTurnOfTheLoop) {
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpZorrin, 5)});
     EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(1, 0));
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 2; }, 3s));
+    // The picture drawn at open, then one turn: a flash-phase and a normal picture.
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 3; }, 3s));
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 2u);
+    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 3u);
 }
 
 TEST(PortOutput, SignalOutsideTheListChangesNothing) {
@@ -205,7 +228,7 @@ TEST(PortOutput, SignalOutsideTheListChangesNothing) {
     EXPECT_FALSE(out->Signal(-1, 3));
     EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
     std::this_thread::sleep_for(1200ms);
-    EXPECT_TRUE(v.lib.DigitTexts(5, 11).empty());
+    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 1u);  // only the picture drawn at open
 }
 
 TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
@@ -218,7 +241,7 @@ TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
     out->SetLiveConfiguration(&v.cfg);
     ASSERT_TRUE(out->Open());
     out->Signal(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 4; }, 3s));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(out->Close());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);

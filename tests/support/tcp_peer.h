@@ -59,6 +59,11 @@ class TcpPeer {
         if (m_conn >= 0) ::close(m_conn);
         m_conn = -1;
     }
+    // Ends the connection without closing the descriptor: safe while another thread still
+    // sends on it (its send fails).
+    void Shutdown() {
+        if (m_conn >= 0) ::shutdown(m_conn, SHUT_RDWR);
+    }
     void StopListening() {
         if (m_listen >= 0) ::close(m_listen);
         m_listen = -1;

@@ -1,0 +1,65 @@
+// How fast an input takes its bytes: the assembler alone over a stream of switch frames with
+// garbage between them, and a whole switch press (decode, court command, save of a full venue's
+// file, refresh). A switch box sends a few frames a second at 9600 baud (about 25 frames a second
+// at most), so one press must stay well below 40 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "config/configuration.h"
+#include "inputs/switch_frame.h"
+
+namespace {
+std::vector<std::uint8_t> SwitchStream(int frames) {
+    std::vector<std::uint8_t> stream;
+    for (int i = 0; i < frames; ++i) {
+        const auto f = EncodeSwitchFrame(1 + i % 32);
+        stream.insert(stream.end(), f->begin(), f->end());
+        for (int g = 0; g < i % 7; ++g) stream.push_back(static_cast<std::uint8_t>(0xA0 + g));
+    }
+    return stream;
+}
+}  // namespace
+
+static void BM_AssembleSwitchStream(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = SwitchStream(1000);
+    CZelTenPortInput input;  // no configuration: frames are counted, nothing is applied
+    input.SelectFrameHandlers();
+    for (auto _ : state)
+        for (std::uint8_t b : stream) input.AddReceivedByte(b);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    benchmark::DoNotOptimize(input.GetFramesAccepted());
+}
+BENCHMARK(BM_AssembleSwitchStream);
+
+static void BM_SwitchPressWithSave(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zelten-inputs-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    CZelTenConfiguration config;
+    config.SetDataDirectory(dir);
+    config.SetControllerType(kControllerBrenmoor);
+    for (int i = 1; i <= 200; ++i)
+        config.InsertPlayer(-1, CZelTenPlayer(i, "Player Number " + std::to_string(i)));
+    for (int n = 0; n < 40; ++n) config.AddDsplyPosition();
+    config.SetNumDsplyPositions(40);
+    for (int n = 0; n < 40; ++n) {
+        CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(n);
+        p->SetController(n + 1);
+        p->SetEnabled(TRUE);
+    }
+    CZelTenPortInput input;
+    input.SetFirstController(1);
+    input.SetLastController(8);
+    input.SetLiveConfiguration(&config);
+    input.SelectFrameHandlers();
+    input.RebuildDsplyPosMap();
+    const auto press = EncodeSwitchFrame(3);  // home point on court 1
+    for (auto _ : state)
+        for (std::uint8_t b : *press) input.AddReceivedByte(b);
+    state.SetItemsProcessed(state.iterations());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SwitchPressWithSave)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

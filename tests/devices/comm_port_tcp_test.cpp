@@ -1,0 +1,176 @@
+// CQxCommPort of the network kind: a loopback listener plays the serial device server.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/comm_port.h"
+#include "devices/port_test_support.h"
+#include "devices/traffic_monitor.h"
+#include "support/tcp_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+CQxPortSettings NetworkSettings(const std::string& name) {
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 3;
+    s.strName = name;
+    return s;
+}
+
+class TcpPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Ok());
+        port.SetSettings(NetworkSettings(server.Name()));
+        port.SetStatusSink([this](const std::string& line) {
+            std::lock_guard lock(mutex);
+            status.push_back(line);
+        });
+    }
+    std::vector<std::string> Status() {
+        std::lock_guard lock(mutex);
+        return status;
+    }
+    // The sink's storage outlives the port, which may report until it is closed.
+    std::mutex mutex;
+    std::vector<std::string> status;
+    TcpPeer server;
+    CQxCommPort port;
+};
+
+TEST_F(TcpPortTest, ManyChunksArriveInOrderBothWays) {
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept(5s));
+    port.SetupReadMessaging(&q);
+    EXPECT_EQ(port.GetType(), kPortNetwork);
+    EXPECT_EQ(port.GetDescription(), "TCP " + server.Name());
+
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<std::size_t> size(1, 1500);
+    Bytes in, out;
+    std::vector<Bytes> inChunks, outChunks;
+    for (int i = 0; i < 300; ++i) {
+        inChunks.push_back(RandomBytes(rng, size(rng)));
+        in.insert(in.end(), inChunks.back().begin(), inChunks.back().end());
+        outChunks.push_back(RandomBytes(rng, size(rng)));
+        out.insert(out.end(), outChunks.back().begin(), outChunks.back().end());
+    }
+    Bytes received;
+    // The server reads while the port writes (the port keeps its socket buffer small). EXPECT,
+    // not ASSERT: the reader thread must be joined.
+    std::thread reader([&] { received = server.Receive(out.size(), 10s); });
+    for (const Bytes& a : inChunks) EXPECT_TRUE(server.Send(a));
+    for (const Bytes& b : outChunks)
+        EXPECT_EQ(port.Write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())),
+                  static_cast<int>(b.size()));
+    EXPECT_EQ(CollectReceived(q, in.size(), 10s), in);
+    reader.join();
+    EXPECT_EQ(received, out);
+    EXPECT_EQ(port.GetDroppedBytes(), 0u);
+}
+
+TEST_F(TcpPortTest, OpenFailsWhenNothingListensOrTheNameIsBad) {
+    const std::string refused = server.Name();
+    server.StopListening();
+    for (const std::string& name :
+         {refused, std::string("127.0.0.1"), std::string("host:0"), std::string("")}) {
+        port.SetSettings(NetworkSettings(name));
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(port.Open()) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s) << name;
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
+TEST_F(TcpPortTest, WriteToAPeerThatNeverReadsTimesOut) {
+    port.SetWriteTimeout(300ms);
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept(5s));
+    server.SetReceiveBuffer(4096);
+    const Bytes block(64 * 1024, 'T');
+    int failedAt = -1;
+    for (int i = 0; i < 2000 && failedAt < 0; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int n =
+            port.Write(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()));
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, 5s);
+        if (n < 0) failedAt = i;
+    }
+    ASSERT_GE(failedAt, 0) << "the connection never filled";
+    EXPECT_GE(port.GetDroppedBytes(), block.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+}
+
+TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept(5s));
+    port.SetupReadMessaging(&q);
+    ASSERT_TRUE(server.Send({'1'}));
+    EXPECT_EQ(CollectReceived(q, 1, 5s), Bytes({'1'}));
+
+    // The device server restarts: the connection and the listener go away.
+    const std::uint16_t number = server.Port();
+    server.CloseConnection();
+    server.StopListening();
+    ASSERT_TRUE(WaitUntil([&] { return !port.IsConnected(); }, 5s));
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Write("x", 1), -1);
+
+    const double cpu0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(2s);
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    EXPECT_LT(cpu, 0.2) << "CPU seconds used in 2 s with the server gone";
+    RecordProperty("cpu_seconds_server_gone", std::to_string(cpu));
+
+    ASSERT_TRUE(server.Listen(number));
+    ASSERT_TRUE(server.Accept(5s));
+    ASSERT_TRUE(WaitUntil([&] { return port.IsConnected(); }, 5s));
+    ASSERT_TRUE(server.Send({'2'}));
+    EXPECT_EQ(CollectReceived(q, 1, 5s), Bytes({'2'}));
+    EXPECT_EQ(port.Write("back", -1), 4);
+    EXPECT_EQ(server.Receive(4, 5s), Bytes({'b', 'a', 'c', 'k'}));
+
+    EXPECT_TRUE(port.Close());
+    const auto lines = Status();
+    ASSERT_EQ(lines.size(), 2u);  // closing is no loss
+    EXPECT_EQ(lines[0].rfind("Port " + server.Name() + ": line lost", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "Port " + server.Name() + ": line restored");
+}
+
+TEST_F(TcpPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
+    CThreadMessageQueue q(1000000);
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept(5s));
+    port.SetupReadMessaging(&q);
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        const Bytes chunk(1024, 0x55);
+        while (!stop && server.Send(chunk)) {
+        }
+    });
+    ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Close());
+    const auto closeTime = std::chrono::steady_clock::now() - t0;
+    const std::size_t after = q.Size();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(q.Size(), after);
+    stop = true;
+    server.Shutdown();
+    feeder.join();
+    EXPECT_LT(closeTime, 1s);
+}
+
+}  // namespace

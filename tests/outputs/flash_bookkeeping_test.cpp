@@ -1,0 +1,64 @@
+#include "outputs/flash_bookkeeping.h"
+
+#include <gtest/gtest.h>
+
+#include "venue.h"
+
+namespace {
+struct TwoOutputVenue : TestVenue {
+    TwoOutputVenue() {
+        cfg.SetOutput(-1, CZelTenPortOutput());
+        cfg.SetOutput(-1, CZelTenPortOutput());
+        Positions(3);
+    }
+};
+}  // namespace
+
+TEST(FlashBookkeeping, AnItemEndsAfterThreePassesPerOutput) {
+    TwoOutputVenue v;
+    v.At(1).SetFlashItem(2);
+    const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].nDsplyPosition, 1);
+    for (int pass = 1; pass <= 5; ++pass) {
+        CountFlashPasses(v.cfg, shown);
+        EXPECT_EQ(v.At(1).GetFlashCount(), pass);
+        EXPECT_EQ(v.At(1).GetFlashItem(), 2);
+    }
+    CountFlashPasses(v.cfg, shown);
+    EXPECT_EQ(v.At(1).GetFlashItem(), 0);
+    EXPECT_EQ(v.At(1).GetFlashCount(), 0);
+}
+
+TEST(FlashBookkeeping, ANewItemSignalledDuringThePassIsNotCountedForTheOldOne) {
+    TwoOutputVenue v;
+    v.At(0).SetFlashItem(1);
+    const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
+    v.At(0).SetFlashItem(4);  // the court selected another item after the snapshot
+    CountFlashPasses(v.cfg, shown);
+    EXPECT_EQ(v.At(0).GetFlashCount(), 0);
+    EXPECT_EQ(v.At(0).GetFlashItem(), 4);
+}
+
+TEST(FlashBookkeeping, ACountPastTheLimitStillEndsTheItem) {
+    // An output was removed during the flash: the limit fell from 9 to 6 under a count of 7.
+    TwoOutputVenue v;
+    v.At(2).SetFlashItem(3);
+    v.At(2).SetFlashCount(7);
+    CountFlashPasses(v.cfg, NonZeroFlashItems(v.cfg));
+    EXPECT_EQ(v.At(2).GetFlashItem(), 0);
+}
+
+TEST(FlashBookkeeping, ClearingEndsTheFlashOfTheGivenPositionsOnly) {
+    TwoOutputVenue v;
+    for (int i = 0; i < 3; ++i) {
+        v.At(i).SetFlashItem(1);
+        v.At(i).SetFlashCount(2);
+    }
+    ClearFlashItems(v.cfg, {0, 2, 7, -1});
+    EXPECT_EQ(v.At(0).GetFlashItem(), 0);
+    EXPECT_EQ(v.At(0).GetFlashCount(), 0);
+    EXPECT_EQ(v.At(1).GetFlashItem(), 1);
+    EXPECT_EQ(v.At(2).GetFlashItem(), 0);
+    EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
+}

@@ -1,0 +1,154 @@
+// zeltennis-board: a scoreboard monitor. Reads what the program sends to its scoreboards (RTD
+// texts or driver frames) and prints what the scoreboards show.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "devices/mdp_describe.h"
+#include "devices/mdp_driver_picture.h"
+#include "tools/board_picture.h"
+#include "tools/board_stream.h"
+#include "tools/tool_line.h"
+#include "tools/tool_options.h"
+
+namespace {
+const char kHelp[] =
+    "Usage: zeltennis-board LINE [OPTIONS]\n"
+    "A scoreboard monitor: reads what the program sends to a scoreboard line and prints what the\n"
+    "scoreboards show. It reads RTD texts (in the controller's frame, or as plain 4100-character\n"
+    "texts from a port of the network kind), driver frames (direct outputs), and also console and\n"
+    "switch frames (from zeltennis-court), telling them apart by themselves.\n"
+    "\n"
+    "LINE (one of):\n"
+    "%s"
+    "\n"
+    "Options:\n"
+    "  --layout NAME        how to read the digit drivers: standard (default), brenmoor, zorrin,\n"
+    "                       or drivers (every driver as it is)\n"
+    "  --quiet MS           a pause this long ends a picture of driver frames (default 300)\n"
+    "  --once               print the next complete picture, then exit\n"
+    "  --timeout MS         with --once: exit with status 1 when no picture came within MS\n"
+    "  --frames             also print every frame as it arrives\n"
+    "  --help               this text\n"
+    "\n"
+    "A picture is printed whenever it differs from the last one printed: an RTD text as soon as "
+    "it\n"
+    "is whole, driver frames when the line has been quiet for --quiet milliseconds.\n";
+
+int Fail(const std::string& message, int code) {
+    std::cerr << "zeltennis-board: " << message << "\n";
+    return code;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace std::chrono;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (TakeFlag(args, "--help") || TakeFlag(args, "-h")) {
+        std::printf(kHelp, kLineOptionsHelp);
+        return 0;
+    }
+    CToolLineOptions options;
+    bool given = false;
+    std::string error;
+    if (!TakeLineOptions(args, &options, &given, &error)) return Fail(error, 2);
+    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
+    std::string value;
+    bool found = false;
+    EBoardLayout layout = EBoardLayout::Standard;
+    if (!TakeOption(args, "--layout", &value, &found)) return Fail("--layout needs a name", 2);
+    if (found) {
+        if (value == "standard")
+            layout = EBoardLayout::Standard;
+        else if (value == "brenmoor")
+            layout = EBoardLayout::Brenmoor;
+        else if (value == "zorrin")
+            layout = EBoardLayout::Zorrin;
+        else if (value == "drivers")
+            layout = EBoardLayout::Drivers;
+        else
+            return Fail("unknown layout " + value, 2);
+    }
+    int quiet = 300, timeout = -1;
+    if (!TakeOption(args, "--quiet", &value, &found) ||
+        (found && !ParseCount(value, 1, 60000, &quiet)))
+        return Fail("--quiet needs milliseconds", 2);
+    if (!TakeOption(args, "--timeout", &value, &found) ||
+        (found && !ParseCount(value, 0, 86400000, &timeout)))
+        return Fail("--timeout needs milliseconds", 2);
+    const bool once = TakeFlag(args, "--once");
+    const bool frames = TakeFlag(args, "--frames");
+    if (!args.empty()) return Fail("unexpected " + args.front() + " (see --help)", 2);
+
+    const auto line = CToolLine::Open(options, &error);
+    if (!line) return Fail(error, 1);
+    const bool listening = options.kind == CToolLineOptions::EKind::Listen;
+    if (listening) std::cerr << "listening on " << line->ListenAddress() << std::endl;
+    const auto deadline = steady_clock::now() + milliseconds(timeout);
+    auto timeLeft = [&]() -> milliseconds {
+        if (!once || timeout < 0) return milliseconds(quiet);
+        return std::min(milliseconds(quiet),
+                        duration_cast<milliseconds>(deadline - steady_clock::now()));
+    };
+
+    CBoardStream stream;
+    CMdpLinePicture drivers;
+    bool dirty = false;
+    std::string last;
+    auto print = [&](const std::string& picture) {
+        if (picture == last) return false;
+        last = picture;
+        std::cout << picture << std::endl;
+        return true;
+    };
+    std::vector<std::uint8_t> buffer(4096);
+    for (;;) {
+        if (once && timeout >= 0 && steady_clock::now() >= deadline)
+            return Fail("no picture came", 1);
+        if (!line->HasPeer()) {
+            if (!line->WaitPeer(once && timeout >= 0 ? std::optional(timeLeft()) : std::nullopt)) {
+                if (!listening) return Fail("the line is gone", 1);
+                continue;
+            }
+            stream.Quiet();
+        }
+        const int n =
+            line->Read(buffer.data(), buffer.size(), std::max(timeLeft(), milliseconds(1)));
+        // A pause, or the peer gone (then the next one is waited for), ends a picture.
+        if (n <= 0) {
+            stream.Quiet();
+            if (dirty) {
+                dirty = false;
+                if (print(DescribeMdpBoard(drivers, layout)) && once) return 0;
+            }
+            continue;
+        }
+        for (const CBoardMessage& m :
+             stream.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) {
+            switch (m.kind) {
+                case CBoardMessage::EKind::DriverFrame:
+                    if (frames) std::cout << "frame: " << DescribeMdpFrame(m.frame) << std::endl;
+                    if (!drivers.Apply(m.frame))
+                        std::cout << "refused: " << DescribeMdpFrame(m.frame) << std::endl;
+                    dirty = true;
+                    break;
+                case CBoardMessage::EKind::SwitchFrame:
+                    std::cout << "switch " << m.switchNumber << "\n" << std::endl;
+                    last.clear();
+                    if (once) return 0;
+                    break;
+                case CBoardMessage::EKind::RtdText:
+                    if (const auto picture = DecodeRtdText(m.text)) {
+                        if (print(DescribeRtdPicture(*picture)) && once) return 0;
+                    } else {
+                        std::cout << "RTD text of " << m.text.size()
+                                  << " characters, not 4100: " << QuotedText(m.text.substr(0, 100))
+                                  << std::endl;
+                    }
+                    break;
+            }
+        }
+    }
+}
