@@ -106,6 +106,13 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
 }
 
 void CQxPortLink::RunIo(IoThread& thread) {
+    // The owner may destroy this link once Qt's wait() has seen this thread end, an order the
+    // thread sanitizer cannot see (Qt is not instrumented). Every run ends by taking the link's
+    // lock, which Close takes again after wait(), so that the order is plain to it too.
+    struct EndUnderLock {
+        std::mutex& m;
+        ~EndUnderLock() { std::lock_guard lock(m); }
+    } endUnderLock{m_mutex};
     QObject context;
     std::string error;
     if (!OpenLine(context, &error)) {
@@ -357,6 +364,7 @@ void CQxPortLink::Close() {
         m_pThread->quit();
         if (QThread::currentThread() != m_pThread.get()) m_pThread->wait();
     }
+    std::lock_guard lock(m_mutex);  // after the I/O thread's last step (RunIo)
 }
 
 bool CQxPortLink::IsConnected() const {
