@@ -22,9 +22,10 @@
 
 namespace {
 
-// The device is fed only while it holds fewer bytes than this, so that a newer keyed write can
-// still replace an older one that is waiting in our queue.
-constexpr qint64 kDeviceWindow = 4096;
+// The device is handed the next segment only once it has passed everything before it to the
+// system: what waits stays in our queue, where a newer keyed write can still replace it. The
+// driver's own buffer (a few KiB) keeps the line busy meanwhile.
+constexpr qint64 kDeviceWindow = 1;
 // Adjacent plain writes are merged into one segment up to this size.
 constexpr std::size_t kMergeLimit = 4096;
 
@@ -51,6 +52,9 @@ bool IsLineLoss(QSerialPort::SerialPortError e) {
 void TuneTcpSocket(QTcpSocket& socket) {
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    // A small send buffer, so that a device server whose serial side is slower than the redraw
+    // does not collect many pictures in this machine's socket buffer.
+    socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 8192);
     const int fd = static_cast<int>(socket.socketDescriptor());
     if (fd < 0) return;
     int idle = 5, interval = 2, count = 3;
@@ -104,6 +108,13 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
 }
 
 void CQxPortLink::RunIo(IoThread& thread) {
+    // The owner may destroy this link once Qt's wait() has seen this thread end, an order the
+    // thread sanitizer cannot see (Qt is not instrumented). Every run ends by taking the link's
+    // lock, which Close takes again after wait(), so that the order is plain to it too.
+    struct EndUnderLock {
+        std::mutex& m;
+        ~EndUnderLock() { std::lock_guard lock(m); }
+    } endUnderLock{m_mutex};
     QObject context;
     std::string error;
     if (!OpenLine(context, &error)) {
@@ -372,6 +383,7 @@ void CQxPortLink::Close() {
         m_pThread->quit();
         if (QThread::currentThread() != m_pThread.get()) m_pThread->wait();
     }
+    std::lock_guard lock(m_mutex);  // after the I/O thread's last step (RunIo)
 }
 
 bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {

@@ -43,9 +43,11 @@ struct CLibrary {
     }
 };
 
+// Never destroyed: a connection still open when the program ends must not be closed from a
+// static destructor, after the event machinery of the lines has gone.
 CLibrary& Library() {
-    static CLibrary library;
-    return library;
+    static CLibrary* library = new CLibrary;
+    return *library;
 }
 
 // Sends the frames in order, each under its own key, and notes every accepted one in the buffer.

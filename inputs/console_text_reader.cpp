@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "inputs/decimal_text.h"
+#include "match/display_position.h"
 
 namespace {
 using Text = std::span<const std::uint8_t, kConsoleTextSize>;
@@ -33,6 +34,10 @@ CDisplayedCourt ReadDisplayedCourt(Text rtd) {
     } else if (EndsWith(rtd, homeEnd, '6', 'A') || EndsWith(rtd, visitorEnd, '6', 'A')) {
         s.nHomeGame = 0;
         s.nVisitorGame = 0;
+    } else if (EndsWith(rtd, homeEnd, 'S', 'D') || EndsWith(rtd, visitorEnd, 'S', 'D')) {
+        // Deuce of No-Ad or Collegiate scoring: read as a number it would become 0-0.
+        s.nHomeGame = kGameDeuce;
+        s.nVisitorGame = kGameDeuce;
     } else {
         s.nHomeGame = ParseDecimalText(Field(rtd, kHomeGame, 4));
         s.nVisitorGame = ParseDecimalText(Field(rtd, kVisitorGame, 4));

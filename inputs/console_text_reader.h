@@ -29,7 +29,8 @@ struct CDisplayedTeamScores {
 };
 
 // Game codes: "AD" closing a game field gives that side 99 and the other 40 (home first);
-// '6' 'A' closing either field gives 0 and 0; otherwise each field is read as a number. A set
+// '6' 'A' closing either field gives 0 and 0; "SD" closing either field gives deuce (98 and 98);
+// otherwise each field is read as a number. A set
 // whose units character is a space is blank (-1), else its two characters are read as a number.
 CDisplayedCourt ReadDisplayedCourt(std::span<const std::uint8_t, kConsoleTextSize> rtd);
 CDisplayedTeamScores ReadDisplayedTeamScores(std::span<const std::uint8_t, kConsoleTextSize> rtd);

@@ -69,6 +69,12 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
                     return;
                 }
             }
+            // Its last byte may be the first of the next frame, whose 0xAA is still to come.
+            if (m_arrReceive.back() == kSync1) {
+                m_arrReceive.assign(1, kSync1);
+                m_nFrameState = kWaitSync2;
+                return;
+            }
             break;
         }
         default:

@@ -17,7 +17,7 @@ inline constexpr int kMdpTimeDriver = 20;
 inline constexpr int kMdpPlayerMatrix = 220;  // + court
 inline constexpr int kMdpTeamMatrix = 230;
 inline constexpr int kMdpFixedDriver = 254;
-inline constexpr int kMdpTimeTextLength = 16;
+inline constexpr int kMdpTimeTextLength = 128;
 inline constexpr char kMdpFixedText[] = "0220zelt000";
 inline constexpr int kMdpMatrixFont = 82;
 
@@ -34,10 +34,10 @@ bool MdpTeamScoresDark(const CZelTenConfiguration& snapshot, bool bFlashPhase, i
 // serve digit when nobody serves, else a space.
 std::string BuildStandardCourtDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase);
 
-// The 16 digits of driver 20: the hour on the 12-hour dial (tens "1" or space, units), the
-// minute, both team scores (spaces when bTeamDark), then spaces. Only driver 20 is declared from
-// that address on, and the driver library refuses a text that runs over into drivers nobody
-// declared, so the text is one driver long (the characters after it would all be spaces).
+// The 128 characters written from driver 20: the hour on the 12-hour dial (tens "1" or space,
+// units), the minute, both team scores (spaces when bTeamDark), then spaces. Only driver 20 is
+// declared from that address on; the driver library leaves out the characters that have no
+// declared driver to show them.
 std::string BuildTimeAndTeamText(const CLocalTime& now, int nHomeTeamScore, int nVisitorTeamScore,
                                  bool bTeamDark);
 

@@ -57,17 +57,24 @@ TEST_F(TcpPortTest, ManyChunksArriveInOrderBothWays) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<std::size_t> size(1, 1500);
     Bytes in, out;
+    std::vector<Bytes> inChunks, outChunks;
     for (int i = 0; i < 300; ++i) {
-        const Bytes a = RandomBytes(rng, size(rng));
-        ASSERT_TRUE(server.Send(a));
-        in.insert(in.end(), a.begin(), a.end());
-        const Bytes b = RandomBytes(rng, size(rng));
-        ASSERT_EQ(port.Write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())),
-                  static_cast<int>(b.size()));
-        out.insert(out.end(), b.begin(), b.end());
+        inChunks.push_back(RandomBytes(rng, size(rng)));
+        in.insert(in.end(), inChunks.back().begin(), inChunks.back().end());
+        outChunks.push_back(RandomBytes(rng, size(rng)));
+        out.insert(out.end(), outChunks.back().begin(), outChunks.back().end());
     }
+    Bytes received;
+    // The server reads while the port writes (the port keeps its socket buffer small). EXPECT,
+    // not ASSERT: the reader thread must be joined.
+    std::thread reader([&] { received = server.Receive(out.size(), 10s); });
+    for (const Bytes& a : inChunks) EXPECT_TRUE(server.Send(a));
+    for (const Bytes& b : outChunks)
+        EXPECT_EQ(port.Write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())),
+                  static_cast<int>(b.size()));
     EXPECT_EQ(CollectReceived(q, in.size(), 10s), in);
-    EXPECT_EQ(server.Receive(out.size(), 10s), out);
+    reader.join();
+    EXPECT_EQ(received, out);
     EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 

@@ -72,10 +72,22 @@ TEST(ConsoleText, GameFields) {
         std::string_view home, visitor;
         int homeGame, visitorGame;
     } cases[] = {
-        {"  15", "  30", 15, 30}, {"  40", "  AD", 40, 99}, {"  AD", "  40", 99, 40},
-        {"  AD", "  AD", 99, 40}, {"  AD", "  6A", 99, 40}, {"  6A", "  30", 0, 0},
-        {"  15", "  6A", 0, 0},   {"   7", "   5", 7, 5},   {"    ", "    ", 0, 0},
-        {"xxAD", "1234", 99, 40}, {"AD  ", "  15", 0, 15},
+        {"  15", "  30", 15, 30},
+        {"  40", "  AD", 40, 99},
+        {"  AD", "  40", 99, 40},
+        {"  AD", "  AD", 99, 40},
+        {"  AD", "  6A", 99, 40},
+        {"  6A", "  30", 0, 0},
+        {"  15", "  6A", 0, 0},
+        {"   7", "   5", 7, 5},
+        {"    ", "    ", 0, 0},
+        {"xxAD", "1234", 99, 40},
+        {"AD  ", "  15", 0, 15},
+        // Deuce from a console stays deuce (98 on both sides), whichever field carries it.
+        {"  SD", "  SD", 98, 98},
+        {"  40", "  SD", 98, 98},
+        {"  SD", "  6A", 0, 0},
+        {"  AD", "  SD", 99, 40},
     };
     for (const auto& c : cases) {
         const CDisplayedCourt s =

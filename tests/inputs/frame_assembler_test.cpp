@@ -70,6 +70,9 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
         {"bad check then a frame", kInputSwitch, Concat({badCheck, f}), 1},
         {"frame start inside a rejected frame", kInputSwitch, nested, 1},
         {"interrupted frame", kInputSwitch, Concat({BadStart(12), f}), 1},
+        // The rejected frame's last byte is the next frame's 0x55.
+        {"frame starts at a rejected frame's last byte", kInputSwitch, Concat({BadStart(38), f}),
+         1},
         {"back to back", kInputSwitch, Concat({f, f, f}), 3},
         {"lower-case tag", kInputSwitch, lowerCase, 1},
         {"0x55 0x55 0xAA loses the frame", kInputSwitch, Concat({{0x55}, f}), 0},

@@ -42,9 +42,16 @@ TEST(Scoring, SetScoreRunsFromBlankToTheMaximumAndWraps) {
         int before, max, after;
     };
     const Case cases[] = {
-        {-1, 7, 0},          {0, 7, 1}, {6, 7, 7},  {7, 7, -1},  {8, 9, 9},
-        {9, 9, -1},          {0, 1, 1}, {1, 1, -1}, {12, 7, -1},  // above the maximum (typed in):
-                                                                  // blank
+        {-1, 7, 0},
+        {0, 7, 1},
+        {6, 7, 7},
+        {7, 7, -1},
+        {8, 9, 9},
+        {9, 9, -1},
+        {0, 1, 1},
+        {1, 1, -1},
+        {12, 7, -1},  // above the maximum (typed in):
+                      // blank
         {2147483647, 9, -1},
     };
     for (const Case& c : cases) {

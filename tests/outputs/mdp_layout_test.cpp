@@ -60,7 +60,7 @@ TEST(MdpStandard, OnePassWritesEveryDriverInOrder) {
                      }));
     ASSERT_EQ(calls.size(), 10u);
     EXPECT_EQ(calls[0].text, kCourt1 + Spaces(16) + kCourt3 + Spaces(80));
-    EXPECT_EQ(calls[1].text, "1205 312" + Spaces(8));
+    EXPECT_EQ(calls[1].text, "1205 312" + Spaces(120));
     EXPECT_EQ(calls[4].text, "Anna Adams" + Spaces(6));  // 42 columns used of 48
     EXPECT_EQ(calls[5].text, "Bea Brown" + Spaces(10));
     EXPECT_EQ(calls[6].text, Spaces(48));  // player -1: the half is blanked, not fitted
@@ -109,8 +109,8 @@ TEST(MdpStandard, TimeOfDayOnTheTwelveHourDial) {
     CLocalTime t;
     t.hour = 9;
     t.minute = 30;
-    EXPECT_EQ(BuildTimeAndTeamText(t, 7, 10, false), " 930 710" + Spaces(8));
-    EXPECT_EQ(BuildTimeAndTeamText(t, 7, 10, true), " 930" + Spaces(12));
+    EXPECT_EQ(BuildTimeAndTeamText(t, 7, 10, false), " 930 710" + Spaces(120));
+    EXPECT_EQ(BuildTimeAndTeamText(t, 7, 10, true), " 930" + Spaces(124));
 }
 
 TEST(MdpStandard, FlashPhaseOfEachItem) {

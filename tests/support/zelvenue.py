@@ -11,6 +11,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import tty
@@ -231,6 +232,7 @@ class Engine:
             env=env,
         )
         self.pid = self.proc.pid
+        self.err = b""
         self.banner = self._wait_line(b"running in", timeout)
 
     def _wait_line(self, text, timeout):
@@ -250,6 +252,22 @@ class Engine:
                 out += chunk
         return out.decode(errors="replace")
 
+    def wait_error(self, text, timeout):
+        """Waits until standard error holds `text` (bytes); False at the deadline."""
+        deadline = time.monotonic() + timeout
+        fd = self.proc.stderr.fileno()
+        while text not in self.err:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            r, _, _ = select.select([fd], [], [], left)
+            if r:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    return text in self.err
+                self.err += chunk
+        return True
+
     def cpu_seconds(self):
         """utime + stime of the whole process, from /proc/PID/stat."""
         with open("/proc/%d/stat" % self.pid) as f:
@@ -268,6 +286,8 @@ class Engine:
         return values.get("VmRSS", 0), values.get("VmHWM", 0)
 
     def stop(self, timeout=15.0):
+        """SIGTERM and the exit code; a non-zero code prints what the engine said on standard
+        error (a sanitizer's report, for instance)."""
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -275,6 +295,9 @@ class Engine:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.proc.returncode != 0:
+            self.wait_error(b"\0never", 0.5)
+            sys.stderr.write(self.err.decode(errors="replace")[-20000:])
         return self.proc.returncode
 
     def kill(self):
