@@ -143,8 +143,32 @@ BOOL CZelTenConfiguration::SaveToFile() {
     bool written = false;
     bool report = false;
     if (error.empty()) {
+        // One caller writes the newest snapshot while the others wait for that write, all woken
+        // at once when it ends: a caller whose change it holds returns, one of the rest writes
+        // next. (Queued one by one on the write lock instead, callers already covered would sit
+        // out whole further writes.)
+        std::unique_lock<std::mutex> state(m_saveStateMutex);
+        for (;;) {
+            if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
+            if (!m_bSaveWriting) break;
+            m_saveDone.wait(state);
+        }
+        m_bSaveWriting = true;
+        state.unlock();
+        std::uint64_t covers = 0;
+        struct EndOfWrite {
+            CZelTenConfiguration& c;
+            std::uint64_t& covers;
+            ~EndOfWrite() {
+                {
+                    std::lock_guard<std::mutex> state(c.m_saveStateMutex);
+                    c.m_nSavedUpTo = std::max(c.m_nSavedUpTo, covers);
+                    c.m_bSaveWriting = false;
+                }
+                c.m_saveDone.notify_all();
+            }
+        } endOfWrite{*this, covers};
         std::lock_guard<std::mutex> write(m_writeMutex);
-        if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
         PendingSave newest;
         {
             std::lock_guard<std::mutex> pending(m_pendingMutex);
@@ -152,7 +176,7 @@ BOOL CZelTenConfiguration::SaveToFile() {
         }
         written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
         if (written) {
-            m_nSavedUpTo = std::max(m_nSavedUpTo, newest.nCovers);
+            covers = newest.nCovers;
             m_nSaveCount.fetch_add(1);
             m_bSaveFailing = false;
         } else {

@@ -3,6 +3,7 @@
 // inputs, outputs, players and display positions. One instance is live for the whole run and is
 // shared by every thread under one re-entrant lock; further instances are working copies.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -177,7 +178,8 @@ class CZelTenConfiguration {
 
     // Saving (never copied). Requests are numbered; a snapshot covers every request made before
     // it was taken. Lock order: m_csLock, then m_writeMutex, then m_pendingMutex; the writer never
-    // takes m_csLock.
+    // takes m_csLock. m_saveStateMutex is taken alone: one caller at a time writes, the others
+    // wait on m_saveDone until a write covers their request (group commit).
     struct PendingSave {
         std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
         std::filesystem::path path;
@@ -187,7 +189,10 @@ class CZelTenConfiguration {
     std::mutex m_pendingMutex;
     PendingSave m_pending;  // the newest snapshot, under m_pendingMutex
     mutable std::mutex m_writeMutex;
-    std::uint64_t m_nSavedUpTo = 0;  // under m_writeMutex
+    std::mutex m_saveStateMutex;
+    std::condition_variable m_saveDone;
+    bool m_bSaveWriting = false;     // under m_saveStateMutex
+    std::uint64_t m_nSavedUpTo = 0;  // under m_saveStateMutex
     bool m_bSaveFailing = false;     // under m_writeMutex
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
