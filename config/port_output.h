@@ -50,9 +50,9 @@ class CZelTenPortOutput : public CQxCommPort {
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
     BOOL Open() override;
     BOOL Close() override;
-    // TRUE while the worker thread runs, that is after a successful Open (a direct output's
-    // line belongs to the driver library, so IsOpen() does not tell).
-    BOOL IsRunning() const { return m_workerThread.joinable(); }
+    // TRUE between a successful Open and Close (a direct output's line belongs to the driver
+    // library, so IsOpen() does not tell).
+    BOOL IsRunning() const { return m_bOpen; }
     void UpdateScoreboard(BOOL bFlashPhase);
     BOOL Signal(int nDsplyPosition, int nFlashItem);
 

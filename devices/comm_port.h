@@ -54,6 +54,9 @@ class CQxCommPort {
     // Sends bytes under a key: a newer write with the same key replaces bytes of that key that
     // are still waiting. Used for whole pictures and driver frames.
     int WriteLatest(int nKey, const char* pData, int nLength);
+    // Waits, at most `timeout`, until what was written so far has left the port (Close drops
+    // whatever is still waiting). TRUE when it has, or when there is nothing to wait for.
+    BOOL WaitSent(std::chrono::milliseconds timeout);
 
     std::string GetName() const { return m_settings.strName; }
     // Human-readable; empty when no port was chosen.

@@ -96,6 +96,11 @@ BOOL CQxCommPort::Close() {
 
 BOOL CQxCommPort::IsOpen() const { return CurrentLink() != nullptr; }
 
+BOOL CQxCommPort::WaitSent(std::chrono::milliseconds timeout) {
+    const auto link = CurrentLink();
+    return link ? link->WaitSent(timeout) : TRUE;
+}
+
 BOOL CQxCommPort::IsConnected() const {
     const auto link = CurrentLink();
     return link && link->IsConnected();

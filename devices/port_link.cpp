@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "devices/network_address.h"
 #include "devices/serial_line_settings.h"
@@ -129,6 +131,8 @@ void CQxPortLink::RunIo(IoThread& thread) {
         std::lock_guard lock(m_mutex);
         m_bConnected = true;
         m_pContext = &context;
+        if (m_options.settings.nKind == kPortSerial)
+            m_nSerialFd = static_cast<int>(static_cast<QSerialPort*>(m_pDevice.get())->handle());
     }
     if (m_options.pMonitor) m_options.pMonitor->RecordStatus("opened");
     m_openResult.set_value(std::string());
@@ -223,7 +227,6 @@ void CQxPortLink::Pump() {
         m_bPumpPosted = false;
     }
     if (!m_bLineUp || !m_pDevice) return;
-    bool freed = false;
     while (m_pDevice->bytesToWrite() < kDeviceWindow) {
         Segment seg;
         {
@@ -232,8 +235,8 @@ void CQxPortLink::Pump() {
             seg = std::move(m_queue.front());
             m_queue.pop_front();
             m_nQueued -= seg.bytes.size();
+            m_nDeviceBacklog += seg.bytes.size();  // until the device says what it still holds
         }
-        freed = true;
         const auto size = static_cast<qint64>(seg.bytes.size());
         const qint64 n = m_pDevice->write(reinterpret_cast<const char*>(seg.bytes.data()), size);
         if (n > 0 && m_options.pMonitor)
@@ -245,7 +248,11 @@ void CQxPortLink::Pump() {
         }
         if (!m_bLineUp) break;  // the write itself may have found the line gone
     }
-    if (freed) m_cvRoom.notify_all();
+    if (m_pDevice) {
+        std::lock_guard lock(m_mutex);
+        m_nDeviceBacklog = static_cast<std::size_t>(std::max<qint64>(m_pDevice->bytesToWrite(), 0));
+    }
+    m_cvRoom.notify_all();
 }
 
 void CQxPortLink::Lost(const std::string& reason) {
@@ -282,8 +289,10 @@ void CQxPortLink::RetryTick() {
 
 bool CQxPortLink::ReopenSerial() {
     auto* port = static_cast<QSerialPort*>(m_pDevice.get());
-    if (port->open(QIODevice::ReadWrite)) return true;
-    return false;
+    if (!port->open(QIODevice::ReadWrite)) return false;
+    std::lock_guard lock(m_mutex);
+    m_nSerialFd = static_cast<int>(port->handle());
+    return true;
 }
 
 void CQxPortLink::StartConnect() {
@@ -310,12 +319,22 @@ void CQxPortLink::OnConnected() {
 
 void CQxPortLink::CloseLine() {
     if (!m_pDevice) return;
+    {
+        // WaitSent looks at the descriptor only under the lock, so never after it is closed.
+        std::lock_guard lock(m_mutex);
+        m_nSerialFd = -1;
+        m_nDeviceBacklog = 0;
+    }
     if (m_options.settings.nKind == kPortSerial) {
         auto* port = static_cast<QSerialPort*>(m_pDevice.get());
         if (port->isOpen()) {
             // Discard what the driver still holds: closing a line whose output is held by flow
-            // control would otherwise wait for it to drain.
-            port->clear(QSerialPort::AllDirections);
+            // control would otherwise wait for it to drain. Only then: on a pseudo-terminal the
+            // output flush also throws away what the far side has not read yet.
+            int pending = 0;
+            const bool held =
+                ::ioctl(static_cast<int>(port->handle()), TIOCOUTQ, &pending) == 0 && pending > 0;
+            port->clear(held ? QSerialPort::AllDirections : QSerialPort::Input);
             port->close();
         }
     } else {
@@ -365,6 +384,29 @@ void CQxPortLink::Close() {
         if (QThread::currentThread() != m_pThread.get()) m_pThread->wait();
     }
     std::lock_guard lock(m_mutex);  // after the I/O thread's last step (RunIo)
+}
+
+bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    {
+        std::unique_lock lock(m_mutex);
+        const auto done = [&] {
+            return m_bStopping || !m_bConnected || (m_queue.empty() && m_nDeviceBacklog == 0);
+        };
+        if (!m_cvRoom.wait_until(lock, deadline, done)) return false;
+        if (m_bStopping || !m_bConnected) return true;
+    }
+    // A serial driver still holds what the device has written until the line has sent it.
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            int pending = 0;
+            if (m_nSerialFd < 0 || ::ioctl(m_nSerialFd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool CQxPortLink::IsConnected() const {

@@ -67,6 +67,11 @@ class CQxPortLink {
     // the bytes accepted, or -1 when none were.
     int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key);
 
+    // Waits until every byte queued so far has left: handed to the device and, for a serial
+    // device, sent out of the driver's buffer. False when the time-out passed first; true at
+    // once when the line is down or closing (nothing more will leave).
+    bool WaitSent(std::chrono::milliseconds timeout);
+
     std::uint64_t DroppedBytes() const;
     std::uint64_t ReplacedBytes() const;
 
@@ -111,6 +116,8 @@ class CQxPortLink {
     std::condition_variable m_cvRoom;
     std::deque<Segment> m_queue;
     std::size_t m_nQueued = 0;
+    std::size_t m_nDeviceBacklog = 0;  // bytes handed to the device that it has not written yet
+    int m_nSerialFd = -1;              // the open serial device, for its output queue
     bool m_bConnected = false;
     bool m_bStopping = false;
     bool m_bPumpPosted = false;

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kCloseDrainTime{2000};
+
 // One open connection. Its mutex serialises the calls on this port; the table lock is never held
 // while a frame is written, so a slow line does not hold up the other ports.
 struct CConnection {
@@ -129,6 +131,9 @@ int zelmdpCloseComm(int port) {
         lib.connections.erase(it);
     }
     std::lock_guard lock(c->mutex);
+    // The last frames (the switch-off at the end of a run) must reach the drivers: closing drops
+    // what is still waiting. A line that cannot take them in this time is given up on.
+    c->line.WaitSent(kCloseDrainTime);
     const BOOL closed = c->line.Close();
     CMdpLog::Instance().Write("port " + std::to_string(port) + " closed");
     return closed ? kZelMdpOk : kZelMdpWriteFailed;

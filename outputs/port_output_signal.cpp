@@ -24,6 +24,10 @@ void CZelTenConfiguration::SignalOutputs(int nDsplyPosition, int nFlashItem) {
 }
 
 BOOL CZelTenPortOutput::AllDriversOff() {
+    // The switch-off ends a run: a redraw of this output's own threads after it (the next
+    // second's pass, a flash still going on) would light the scoreboards again for good, so
+    // the threads stop first. Close then closes the connection.
+    StopThreads();
     IZelMdp& lib = m_pConfig ? m_pConfig->GetDriverLibrary() : ZelMdpLibrary();
     lib.SetAllDriversOff(m_bOpen ? m_nRunPort : GetPort());
     return TRUE;

@@ -1,12 +1,16 @@
 #pragma once
-// A program of this project started by a test: its output is collected while the test waits
-// for what it expects, always with a deadline.
+// A program of this project started by a test: its output goes to files that the test reads
+// while it waits for what it expects, always with a deadline. Files, not pipes: a program
+// whose output nobody reads at the moment never blocks on a full pipe (a scoreboard monitor
+// that stopped reading its line would stall the line).
 #include <signal.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@ class ChildProcess {
 
     bool Start(const std::string& exe, const std::vector<std::string>& args,
                const std::string& workDir) {
+        if (!m_files.isValid()) return false;
         QStringList list;
         for (const std::string& a : args) list << QString::fromStdString(a);
         m_process.setWorkingDirectory(QString::fromStdString(workDir));
@@ -33,16 +38,18 @@ class ChildProcess {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(name);
         m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(m_files.filePath("out"));
+        m_process.setStandardErrorFile(m_files.filePath("err"));
         m_process.start(QString::fromStdString(exe), list);
         return m_process.waitForStarted(10000);
     }
 
     // Waits until standard output (or standard error) holds `text`.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-        return WaitFor([&] { return m_out.find(text) != std::string::npos; }, timeout);
+        return WaitFor([&] { return Out().find(text) != std::string::npos; }, timeout);
     }
     bool WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
-        return WaitFor([&] { return m_err.find(text) != std::string::npos; }, timeout);
+        return WaitFor([&] { return Err().find(text) != std::string::npos; }, timeout);
     }
 
     // Standard input of the program.
@@ -57,44 +64,33 @@ class ChildProcess {
     // The exit code, or -1 when it did not end in time or crashed.
     int WaitForExit(std::chrono::milliseconds timeout) {
         WaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeout);
-        Collect();
         if (m_process.state() != QProcess::NotRunning) return -1;
         if (m_process.exitStatus() != QProcess::NormalExit) return -1;
         return m_process.exitCode();
     }
 
-    const std::string& Out() {
-        Collect();
-        return m_out;
-    }
-    const std::string& Err() {
-        Collect();
-        return m_err;
-    }
+    std::string Out() const { return ReadFile("out"); }
+    std::string Err() const { return ReadFile("err"); }
 
   private:
     template <typename Pred>
     bool WaitFor(Pred done, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            Collect();
             if (done()) return true;
-            if (m_process.state() == QProcess::NotRunning) {
-                Collect();
-                return done();
-            }
+            if (m_process.state() == QProcess::NotRunning) return done();
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            m_process.waitForReadyRead(100);
+            m_process.waitForFinished(20);  // also notices the end of the program
         }
     }
-    void Collect() {
-        m_out += m_process.readAllStandardOutput().toStdString();
-        m_err += m_process.readAllStandardError().toStdString();
+    std::string ReadFile(const char* name) const {
+        QFile file(m_files.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll().toStdString();
     }
 
+    QTemporaryDir m_files;
     QProcess m_process;
-    std::string m_out;
-    std::string m_err;
 };
 
 struct RunResult {

@@ -168,7 +168,10 @@ TEST(RecordVersions, DisplayPosition) {
     held[2] = range(2, 9);
     held[2].insert({11, 12});
 
-    for (const auto& [version, numbers] : held) {
+    for (const auto& entry : held) {
+        // Plain names: a lambda below captures them (clang 14 refuses structured bindings there).
+        const auto& version = entry.first;
+        const auto& numbers = entry.second;
         SCOPED_TRACE("display position version " + std::to_string(version));
         Bytes record;
         record.i32(static_cast<std::int32_t>(version));

@@ -237,6 +237,35 @@ TEST_F(ZelMdpOnPty, SlowLineSendsTheNewestFrames) {
     }
 }
 
+TEST_F(ZelMdpOnPty, CloseSendsTheSwitchOffThatIsStillWaiting) {
+    ASSERT_EQ(zelmdpAddDrivers(kPort, 11, 8, 16, 0), 0);
+    ASSERT_EQ(ReceiveFrames(m_pty, 8).size(), 8u);
+    // The far side takes the bytes slowly, as a slow line does: passes keep waiting in the
+    // queue. The switch-off of the end of a run comes last, and the connection is closed at
+    // once after it.
+    Bytes all;
+    std::atomic<bool> closed{false};
+    std::thread reader([&] {
+        for (;;) {
+            const Bytes more = m_pty.Receive(64, 20ms);
+            all.insert(all.end(), more.begin(), more.end());
+            if (more.empty() && closed) return;
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    for (int pass = 0; pass < 200; ++pass)
+        zelmdpSetDigitString(kPort, 11, 1, std::string(128, '0' + pass % 10).c_str());
+    ASSERT_EQ(zelmdpSetAllDriversOff(kPort), 0);
+    EXPECT_EQ(zelmdpCloseComm(kPort), 0);
+    closed = true;
+    reader.join();
+    ASSERT_EQ(all.size() % kMdpFrameLength, 0u) << all.size();
+    ASSERT_GE(all.size(), kMdpFrameLength);
+    const auto last = DecodeMdpFrame(std::span(all).last(kMdpFrameLength));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->command, kMdpAllOff);
+}
+
 // Outputs call from their own threads, each on its own port.
 TEST(ZelMdpLibrary, PortsAreDrivenFromSeveralThreadsAtOnce) {
     constexpr int kThreads = 4;

@@ -251,6 +251,26 @@ TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
     EXPECT_EQ(v.lib.Calls().size(), calls);
 }
 
+TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
+    OutputVenue v;
+    const std::vector<CZelTenPortOutput*> out = v.Open({MakeOutput(kOutputMdpStandard, 6)});
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 3s));
+    out[0]->Signal(0, 1);  // a flash going on when the program ends
+    v.cfg.ShutDownDirectOutputs();
+    // The redraws every second and the flash loop would otherwise go on until Close.
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<MdpCall> calls = v.lib.Calls();
+    std::size_t off = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].fn == "SetAllDriversOff") off = i;
+    ASSERT_LT(off, calls.size());
+    for (std::size_t i = off + 1; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].fn, "CreateLog") << calls[i].Head();
+    EXPECT_TRUE(out[0]->IsRunning());  // still open until Close
+    EXPECT_TRUE(out[0]->Close());
+    EXPECT_FALSE(out[0]->IsRunning());
+}
+
 TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
     OutputVenue v;
     v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 6));
