@@ -75,6 +75,7 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     {
         // No save may replace the file before a bad one has been kept aside.
         std::lock_guard<std::mutex> write(m_writeMutex);
+        RemoveStaleTemporaries(path);
         WholeFile file = ReadWholeFile(path, kMaxConfigFileBytes);
         if (file.status == WholeFileStatus::kMissing || file.status == WholeFileStatus::kCannotOpen)
             return FALSE;

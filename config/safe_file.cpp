@@ -1,6 +1,7 @@
 #include "config/safe_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,32 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
     return temp;
 }
 }  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(),
+                                           ec);
+    int removed = 0;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The writer's process id follows the prefix, up to the next '-'.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos) continue;
+        if (!std::all_of(rest.begin(), rest.begin() + dash,
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (dash > 9) continue;  // longer than any process id
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid == ::getpid()) continue;
+        if (pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;  // still running
+        std::error_code rm;
+        if (std::filesystem::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
 
 WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     WholeFile result;

@@ -30,6 +30,11 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes)
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error);
 
+// Removes "<path>.tmp-PID-N" files that a writer killed in the middle of a save left behind:
+// only those whose process is gone, so a save running in another program is never disturbed.
+// Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // Renames path to "<path>.<tag>-YYYYMMDD-HHMMSS" (local time; "-2", "-3"... when that name is
 // taken, never replacing a file). Returns the new path, or an empty path with the reason.
 std::filesystem::path KeepFileAside(const std::filesystem::path& path, const std::string& tag,

@@ -107,7 +107,9 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                              ? kFlashTeamPage
                              : item;
     }
-    m_pConfig->SaveToFile();
+    // The outputs are woken before the save: the flash is run state that every start resets, and
+    // the scoreboards need not wait for the disk. The save still follows every frame.
     if (flash) m_pConfig->SignalOutputs(dp, flashValue);
+    m_pConfig->SaveToFile();
     m_pConfig->PostRefresh();
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -151,4 +153,24 @@ TEST(FileSave, TheNewFileKeepsThePermissionsOfTheOld) {
     ASSERT_EQ(q.config.SaveToFile(), TRUE);
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(FileSave, LoadingRemovesTemporaryFilesOfWritersThatAreGone) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.path() / kFile;
+    // A process that has ended: a child that exited and was reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const auto stale = folder.path() / (kFile + ".tmp-" + std::to_string(gone) + "-1");
+    const auto running = folder.path() / (kFile + ".tmp-" + std::to_string(::getppid()) + "-1");
+    const auto other = folder.path() / (kFile + ".tmp-notes");
+    for (const auto& p : {stale, running, other}) WriteBytes(p, {1, 2, 3});
+
+    QuietConfiguration q(folder.path());
+    q.config.LoadFromFile();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(running));  // its writer may still finish
+    EXPECT_TRUE(std::filesystem::exists(other));    // not a name our saves use
 }
