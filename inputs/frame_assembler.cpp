@@ -39,6 +39,12 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
             }
             return;
         case kWaitSync2:
+            // A repeated 0x55 may be the start of the real frame (a stray byte of line noise
+            // before it): keep it as the first sync byte instead of losing that frame.
+            if (by == kSync1) {
+                m_arrReceive.assign(1, by);
+                return;
+            }
             if (by != kSync2) break;
             // An input of unknown type assembles nothing: back to the start, so that a stream of
             // 0xAA bytes never grows the buffer.

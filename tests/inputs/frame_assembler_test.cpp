@@ -75,8 +75,11 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
          1},
         {"back to back", kInputSwitch, Concat({f, f, f}), 3},
         {"lower-case tag", kInputSwitch, lowerCase, 1},
-        {"0x55 0x55 0xAA loses the frame", kInputSwitch, Concat({{0x55}, f}), 0},
-        {"0x55 0x55 0xAA then a frame", kInputSwitch, Concat({{0x55}, f, f}), 1},
+        // A stray 0x55 (line noise) right before a frame does not cost that frame.
+        {"0x55 0x55 0xAA keeps the frame", kInputSwitch, Concat({{0x55}, f}), 1},
+        {"0x55 0x55 0xAA then a frame", kInputSwitch, Concat({{0x55}, f, f}), 2},
+        {"0x55 0x55 0x55 0xAA keeps the frame", kInputSwitch, Concat({{0x55, 0x55}, f}), 1},
+        {"0x55 then garbage then a frame", kInputSwitch, Concat({{0x55, 0x13}, f}), 1},
         {"console frames on a switch input", kInputSwitch,
          Concat({ConsoleFrame(0x4A), ConsoleFrame(0x4A), ConsoleFrame(0x4A)}), 0},
         {"console frame", kInputKestrix, ConsoleFrame(0x4A), 1},

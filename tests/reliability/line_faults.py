@@ -156,9 +156,8 @@ def output_reconnect(data):
 
 def garbage_burst(rng):
     """Bytes that never form a frame and that never reach into the next frame: no 0x55 except
-    the sync traps below, never a 0x55 at the end (0x55 0x55 0xAA drops the second 0x55 by
-    design: the frame after such a burst is overlapped)."""
-    kind = rng.randrange(6)
+    the sync traps below and stray 0x55 bytes at the end (line noise right before a frame)."""
+    kind = rng.randrange(7)
     plain = lambda n: bytes(rng.choice([b for b in range(256) if b != 0x55]) for _ in range(n))
     if kind == 0:
         return plain(rng.randint(1, 80))
@@ -173,7 +172,10 @@ def garbage_burst(rng):
         return zv.switch_frame(rng.randint(1, 32))[: rng.randint(2, 17)]
     if kind == 4:  # lone sync bytes
         return b"\xaa" * rng.randint(1, 5) + plain(rng.randint(0, 5))
-    return plain(rng.randint(1, 4)) + b"\x55\xaa" + plain(rng.randint(0, 36)) + b"\xaa"
+    if kind == 5:
+        return plain(rng.randint(1, 4)) + b"\x55\xaa" + plain(rng.randint(0, 36)) + b"\xaa"
+    # stray 0x55 bytes right before the next frame's own 0x55
+    return plain(rng.randint(0, 8)) + b"\x55" * rng.randint(1, 3)
 
 
 def garbage(data, seed):
