@@ -11,8 +11,8 @@
 #include <random>
 #include <thread>
 
-#include "config/configuration.h"
 #include "input_frames.h"
+#include "live_config_fixture.h"
 #include "support/pty_pair.h"
 
 inline bool WaitFor(const std::function<bool()>& done,
@@ -25,35 +25,13 @@ inline bool WaitFor(const std::function<bool()>& done,
     return true;
 }
 
-class InputLineFixture : public ::testing::Test {
+class InputLineFixture : public LiveConfigFixture {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("zelten-lines-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        m_config.SetDataDirectory(m_dir);
-        m_config.SetRefreshSink([this] { ++m_refreshes; });
-        m_config.SetErrorSink([](const std::string&) {});
-    }
     void TearDown() override {
         m_config.CloseAllPorts();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        LiveConfigFixture::TearDown();
     }
 
-    void AddDsplyPositions(std::initializer_list<std::pair<int, bool>> positions) {
-        for (const auto& [controller, enabled] : positions) {
-            m_config.AddDsplyPosition();
-            const int i = m_config.GetNumDsplyPositions();
-            m_config.SetNumDsplyPositions(i + 1);
-            CZelTenDsplyPosition dp = m_config.GetDsplyPosition(i);
-            dp.SetController(controller);
-            dp.SetEnabled(enabled);
-            m_config.SetDsplyPosition(i, dp);
-        }
-    }
     // An input record on a new pseudo-terminal; returns the far side of its line.
     PtyPair& AddInput(int inputType, int first, int last) {
         m_lines.push_back(std::make_unique<PtyPair>());
@@ -109,7 +87,6 @@ class InputLineFixture : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(m_refreshes, before + 1);
     }
-    CZelTenDsplyPosition Dp(int i) const { return m_config.GetDsplyPosition(i); }
     // The state the file holds now.
     CZelTenConfiguration Saved() const {
         CZelTenConfiguration saved;
@@ -127,9 +104,6 @@ class InputLineFixture : public ::testing::Test {
         EXPECT_EQ(saved.GetVisitorTeamScore(), m_config.GetVisitorTeamScore());
     }
 
-    std::filesystem::path m_dir;
-    std::vector<std::unique_ptr<PtyPair>> m_lines;  // outlive the configuration's ports
-    CZelTenConfiguration m_config;
-    std::atomic<int> m_refreshes{0};
+    std::vector<std::unique_ptr<PtyPair>> m_lines;  // the ports are closed in TearDown
     std::mt19937 m_rng{20261218};
 };
