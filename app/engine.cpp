@@ -14,7 +14,29 @@ CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::mov
         Report(message + " (" + m_config.GetFilePath().string() + ")");
     });
     // Without a window nothing redraws: the refresh only counts court messages.
-    m_config.SetRefreshSink([this] { m_nRefreshes.fetch_add(1); });
+    m_config.SetRefreshSink([this] {
+        m_nRefreshes.fetch_add(1);
+        NotifyChanged();
+    });
+}
+
+int CZelTenEngine::AddRefreshListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    const int id = m_nNextListenerId++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CZelTenEngine::RemoveRefreshListener(int id) {
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void CZelTenEngine::NotifyChanged() {
+    // Held while the listeners run, so that RemoveRefreshListener returns only once no call of
+    // the removed listener is still under way.
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    for (const auto& entry : m_listeners) entry.second();
 }
 
 CZelTenEngine::~CZelTenEngine() { Stop(); }

@@ -54,6 +54,18 @@ class CZelTenEngine {
     // Court messages applied since the start (the refresh signal of the inputs).
     std::uint64_t GetRefreshCount() const { return m_nRefreshes.load(); }
 
+    // Listeners of every change of the live configuration (the window, the live feed, the
+    // history): called on the thread that made the change, an input thread after a court message
+    // or the interface thread after NotifyChanged, without the configuration's lock held by the
+    // engine. A listener must return quickly (queue the work, never wait for a port) and must
+    // not add or remove listeners. The id removes it again; remove a listener before whatever
+    // it captures goes away.
+    int AddRefreshListener(std::function<void()> listener);
+    void RemoveRefreshListener(int id);
+    // An operator change made through the configuration (editor OK, team scores, Clear All, a
+    // dialog's OK) tells the listeners the way a court message does.
+    void NotifyChanged();
+
     CZelTenConfiguration& GetConfiguration() { return m_config; }
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
@@ -69,6 +81,9 @@ class CZelTenEngine {
     std::function<void(const std::string&)> m_sink;
     mutable std::mutex m_sinkLock;
     std::atomic<std::uint64_t> m_nRefreshes{0};
+    mutable std::mutex m_listenerLock;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
+    int m_nNextListenerId = 1;                                       // under m_listenerLock
     CZelTenStartReport m_report;
     bool m_bStarted = false;
 };

@@ -1,6 +1,8 @@
 // The engine with real lines: ports that open and ports that do not, and button presses.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
 #include "venue_support.h"
@@ -66,6 +68,10 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     });
     {
         CZelTenEngine& engine = MakeEngine();
+        // Listeners hear every court message; a removed one hears nothing more.
+        std::atomic<int> heard{0}, removedHeard{0};
+        engine.AddRefreshListener([&] { ++heard; });
+        engine.RemoveRefreshListener(engine.AddRefreshListener([&] { ++removedHeard; }));
         ASSERT_TRUE(engine.Start());
         ASSERT_EQ(engine.GetStartReport().nOpenInputs, 1) << m_messages.front();
         // Orvale controller 1: switch 3 is a home game in the selected set 1 (the first makes
@@ -73,6 +79,10 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         for (int sw : {3, 3, 3, 1, 4, 4}) ASSERT_TRUE(line.Send(SwitchFrame(sw)));
         ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 6; }))
             << engine.GetRefreshCount();
+        EXPECT_EQ(heard.load(), 6);
+        EXPECT_EQ(removedHeard.load(), 0);
+        engine.NotifyChanged();
+        EXPECT_EQ(heard.load(), 7);
         const CZelTenDsplyPosition dp = engine.GetConfiguration().GetDsplyPosition(0);
         EXPECT_EQ(dp.GetHomeSetScore(0), 2);
         EXPECT_EQ(dp.GetVisitorSetScore(1), 1);
