@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
     bool given = false;
     std::string error;
     if (!TakeLineOptions(args, &options, &given, &error)) return Fail(error, 2);
-    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
     std::string value;
     bool found = false;
     int pace = 0, wait = -1;
@@ -88,8 +87,9 @@ int main(int argc, char** argv) {
         (found && !ParseCount(value, 0, 3600000, &wait)))
         return Fail("--wait needs milliseconds", 2);
     const bool verbose = TakeFlag(args, "--verbose");
-    for (const auto& a : args)
-        if (a.rfind("--", 0) == 0) return Fail("unknown option " + a + " (see --help)", 2);
+    if (const std::string bad = FindUnknownOption(args); !bad.empty())
+        return Fail("unknown option " + bad + " (see --help)", 2);
+    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
 
     std::vector<std::string> words;
     for (const auto& a : args)
