@@ -57,6 +57,19 @@ void CZelTenEngine::Report(const std::string& message) const {
 bool CZelTenEngine::Start() {
     if (m_bStarted) return false;
     m_report = CZelTenStartReport();
+    m_folderLock = CDataFolderLock::TryAcquire(m_dataDir);
+    if (m_folderLock.GetState() == CDataFolderLock::State::kHeldByOther) {
+        // The other engine writes the same file and drives the same boards: touching either
+        // would undo what it shows and saves.
+        m_report.bRefused = true;
+        m_report.strRefusal = m_folderLock.DescribeHolder();
+        Report(m_report.strRefusal);
+        return false;
+    }
+    if (!m_folderLock.IsHeld())
+        Report("The data folder " + m_dataDir.string() + " cannot be locked (" +
+               m_folderLock.GetError() +
+               "); a second ZelTennis started in it would not be refused.");
     std::error_code ec;
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
 
@@ -81,6 +94,7 @@ void CZelTenEngine::Stop() {
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
     m_bStarted = false;
+    m_folderLock.Release();
 }
 
 void CZelTenEngine::ResetRunState() {

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 #include "config/safe_file.h"
 #include "tools/cfg/config_json.h"
 
@@ -37,6 +38,14 @@ int Dump(const std::string& file) {
     return std::cout.good() ? 0 : 1;
 }
 
+std::string RunningEngineRefusal(const CDataFolderLock& lock) {
+    const std::string process =
+        lock.GetHolder() > 0 ? "process " + std::to_string(lock.GetHolder()) : "a process";
+    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process +
+           "); the file was not written. To change a running venue, stop ZelTennis, write the "
+           "file, then start ZelTennis again: it reads the file when it starts.";
+}
+
 int Write(const std::string& file) {
     const std::string text{std::istreambuf_iterator<char>(std::cin),
                            std::istreambuf_iterator<char>()};
@@ -51,6 +60,14 @@ int Write(const std::string& file) {
         ConfigurationFromJson(document, config);
     } catch (const ConfigJsonError& e) {
         return Fail(e.what());
+    }
+    // A running engine would write its own state over the new file at the next court message;
+    // the lock is held for the write, so no engine starts in the folder meanwhile.
+    CDataFolderLock folderLock;
+    if (std::filesystem::path(file).filename() == kConfigFileName) {
+        folderLock = CDataFolderLock::TryAcquire(std::filesystem::path(file).parent_path());
+        if (folderLock.GetState() == CDataFolderLock::State::kHeldByOther)
+            return Fail(RunningEngineRefusal(folderLock));
     }
     std::string error;
     if (!WriteFileAtomically(file, EncodeConfigurationFile(config), &error)) return Fail(error);
