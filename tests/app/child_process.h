@@ -27,6 +27,11 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // Set before Start: one more variable in the program's environment.
+    void SetEnvironment(const std::string& name, const std::string& value) {
+        m_extraEnvironment.emplace_back(name, value);
+    }
+
     bool Start(const std::string& exe, const std::vector<std::string>& args,
                const std::string& workDir) {
         if (!m_files.isValid()) return false;
@@ -37,6 +42,8 @@ class ChildProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(name);
+        for (const auto& [name, value] : m_extraEnvironment)
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(m_files.filePath("out"));
         m_process.setStandardErrorFile(m_files.filePath("err"));
@@ -92,6 +99,7 @@ class ChildProcess {
 
     QTemporaryDir m_files;
     QProcess m_process;
+    std::vector<std::pair<std::string, std::string>> m_extraEnvironment;
 };
 
 struct RunResult {
