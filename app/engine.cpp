@@ -9,10 +9,8 @@
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
-    // The file code reports its own errors; say which file they are about.
-    m_config.SetErrorSink([this](const std::string& message) {
-        Report(message + " (" + m_config.GetFilePath().string() + ")");
-    });
+    // The file code's messages name the file themselves.
+    m_config.SetErrorSink([this](const std::string& message) { Report(message); });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
@@ -77,6 +75,7 @@ bool CZelTenEngine::Start() {
     // A damaged file, or one of another version, has been kept aside and reported by the file
     // code; one that could not even be opened is still in place.
     m_report.keptAside = m_config.GetLastKeptAsidePath();
+    m_report.bFileDamaged = m_config.WasLoadedFileDamaged();
     if (!m_report.bFileLoaded && m_report.bFileFound && m_report.keptAside.empty())
         KeepUnreadableFile();
     ResetRunState();
@@ -93,6 +92,8 @@ void CZelTenEngine::Stop() {
     m_config.ShutDownDirectOutputs();
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
+    // Every change has been saved as it came, unless saves were failing: one last try.
+    if (m_config.IsSaveFailing()) m_config.SaveToFile();
     m_bStarted = false;
     m_folderLock.Release();
 }

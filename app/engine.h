@@ -22,6 +22,8 @@ struct CZelTenStartReport {
     bool bFileLoaded = false;
     bool bFileSaved = false;
     std::filesystem::path keptAside;  // where an unreadable file was moved to, if one was
+    // The file was damaged: what was read before the damage is in use, the rest is defaults.
+    bool bFileDamaged = false;
     int nNumDsplyPositions = 0;
     int nNumInputs = 0;
     int nOpenInputs = 0;

@@ -23,10 +23,12 @@ void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n
 
 void PrintStarted(const CZelTenEngine& engine) {
     const CZelTenStartReport& r = engine.GetStartReport();
-    const char* file = !r.keptAside.empty() ? "kept aside, defaults used"
-                       : r.bFileLoaded      ? "loaded"
-                       : r.bFileFound       ? "unreadable, defaults used"
-                                            : "new";
+    const char* file = r.bFileDamaged         ? "damaged and kept aside; what was read before the "
+                                                "damage is used, the rest has its defaults"
+                       : !r.keptAside.empty() ? "kept aside, defaults used"
+                       : r.bFileLoaded        ? "loaded"
+                       : r.bFileFound         ? "unreadable, defaults used"
+                                              : "new";
     PrintStatus("ZelTennis " + std::string(ZELTEN_VERSION) + " running in " +
                 engine.GetDataDirectory().string() + " (" + kConfigFileName + " " + file +
                 "): " + std::to_string(r.nNumDsplyPositions) + " display positions, outputs open " +
