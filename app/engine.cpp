@@ -37,7 +37,11 @@ void CZelTenEngine::NotifyChanged() {
     for (const auto& entry : m_listeners) entry.second();
 }
 
-CZelTenEngine::~CZelTenEngine() { Stop(); }
+CZelTenEngine::~CZelTenEngine() {
+    Stop();
+    // A retry reports through this engine's sink, whose members go before the configuration.
+    m_config.StopSaveRetries();
+}
 
 void CZelTenEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);

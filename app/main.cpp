@@ -19,6 +19,10 @@ constexpr int kExitFolderInUse = 3;
 void PrintMessage(const std::string& message) {
     std::cerr << MessageLine("zeltennis: " + message) + "\n" << std::flush;
 }
+// Qt's own warnings (a serial device that vanished, a socket error) go the same way.
+void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    PrintMessage(text.toStdString());
+}
 void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n" << std::flush; }
 
 void PrintStarted(const CZelTenEngine& engine) {
@@ -31,6 +35,7 @@ void PrintStarted(const CZelTenEngine& engine) {
                                               : "new";
     PrintStatus("ZelTennis " + std::string(ZELTEN_VERSION) + " running in " +
                 engine.GetDataDirectory().string() + " (" + kConfigFileName + " " + file +
+                (r.bFileSaved ? "" : ", cannot be saved") +
                 "): " + std::to_string(r.nNumDsplyPositions) + " display positions, outputs open " +
                 std::to_string(r.nOpenOutputs) + " of " + std::to_string(r.nNumOutputs) +
                 ", inputs open " + std::to_string(r.nOpenInputs) + " of " +
@@ -38,6 +43,7 @@ void PrintStarted(const CZelTenEngine& engine) {
 }
 
 int RunWithoutWindow(int argc, char** argv) {
+    qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);

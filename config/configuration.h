@@ -121,6 +121,9 @@ class CZelTenConfiguration {
     void SetSaveRetryTiming(std::chrono::milliseconds retry, std::chrono::milliseconds repeat);
     // The last save failed and no save has succeeded since.
     bool IsSaveFailing() const;
+    // Ends the retries for good (the destructor does it too): an owner whose error sink goes
+    // away before this configuration calls it first.
+    void StopSaveRetries() { m_saveRetry.Stop(); }
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
