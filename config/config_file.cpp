@@ -257,10 +257,14 @@ void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std:
     switch (say) {
         case CFailureReport::Say::kNothing:
             return;
-        case CFailureReport::Say::kStarted:
-            ReportError(std::string(kErrorWritingConfig) + " " + error +
+        case CFailureReport::Say::kStarted: {
+            // The reason as a sentence of its own: "Cannot create ...: No space left on device."
+            std::string reason = error;
+            if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] -= 'a' - 'A';
+            ReportError(std::string(kErrorWritingConfig) + " " + reason +
                         ". The newest state is saved as soon as the file can be written again.");
             return;
+        }
         case CFailureReport::Say::kStill:
             ReportError("Saving the configuration still fails (" + error +
                         "): " + std::to_string(nNotOnDisk) +

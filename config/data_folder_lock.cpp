@@ -60,12 +60,15 @@ CDataFolderLock CDataFolderLock::TryAcquire(const std::filesystem::path& folder)
         lock.m_folder = lock.m_folder.parent_path();
     const std::filesystem::path file = lock.m_folder / kDataFolderLockName;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    // A folder that cannot be written may still hold the lock file of an earlier run; a shared
-    // read is enough to lock it.
-    if (fd < 0 && errno != ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        lock.m_error = "cannot open " + file.string() + ": " + std::strerror(errno);
-        return lock;
+        // A folder that cannot be written may still hold the lock file of an earlier run; a
+        // read is enough to lock it. Otherwise the first reason is the one that counts.
+        const int err = errno;
+        if (err != ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            lock.m_error = "cannot create " + file.string() + ": " + std::strerror(err);
+            return lock;
+        }
     }
     int result;
     do {

@@ -83,7 +83,7 @@ TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers
     ASSERT_GE(first, 0) << All();
     const std::string reason = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
     EXPECT_NE(
-        Messages()[first].find("cannot create " + (Dir() / kConfigFileName).string() + ".tmp-"),
+        Messages()[first].find("Cannot create " + (Dir() / kConfigFileName).string() + ".tmp-"),
         std::string::npos)
         << Messages()[first];
     EXPECT_NE(Messages()[first].find(reason), std::string::npos) << how << ": " << All();

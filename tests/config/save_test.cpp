@@ -67,7 +67,7 @@ TEST(FileSave, FailedWriteLeavesThePreviousFileWholeAndIsNeverSilent) {
     // One message when saving stops, not one per save, with the system's reason.
     std::vector<std::string> messages = q.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind(std::string(kErrorWritingConfig) + " cannot write " +
+    EXPECT_EQ(messages[0].rfind(std::string(kErrorWritingConfig) + " Cannot write " +
                                     (folder.path() / kFile).string() + ".tmp-",
                                 0),
               0u)
@@ -199,7 +199,7 @@ TEST(FileSave, AReadOnlyFileIsRefusedNotReplaced) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
     const std::vector<std::string> messages = q.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], std::string(kErrorWritingConfig) + " cannot write " + path.string() +
+    EXPECT_EQ(messages[0], std::string(kErrorWritingConfig) + " Cannot write " + path.string() +
                                ": Permission denied (the file is read-only). The newest state "
                                "is saved as soon as the file can be written again.");
 }
