@@ -221,3 +221,21 @@ TEST(FileLoad, SomethingElseUnderTheNameIsNoFile) {
     EXPECT_TRUE(q.messages.empty());
     EXPECT_TRUE(std::filesystem::is_directory(path));  // left where it is
 }
+
+TEST(FileLoad, ADamagedFileBehindALinkIsKeptAsideAndTheLinkLeadsTheNextSave) {
+    TempFolder folder;
+    const auto target = folder.path() / "season.dat";
+    const std::vector<std::uint8_t> damaged = {6, 0, 0, 0, 7};
+    WriteBytes(target, damaged);
+    std::filesystem::create_symlink("season.dat", folder.path() / kFile);
+    QuietConfiguration q(folder.path());
+    q.config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    const auto aside = q.config.GetLastKeptAsidePath();
+    EXPECT_TRUE(StartsWith(aside.filename().string(), "season.dat.damaged-")) << aside;
+    EXPECT_EQ(ReadBytes(aside), damaged);
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / kFile));
+    EXPECT_EQ(ReadBytes(target), EncodeConfigurationFile(q.config));
+    EXPECT_EQ(ReadBytes(aside), damaged);
+}
