@@ -9,10 +9,8 @@
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
-    // The file code reports its own errors; say which file they are about.
-    m_config.SetErrorSink([this](const std::string& message) {
-        Report(message + " (" + m_config.GetFilePath().string() + ")");
-    });
+    // The file code's messages name the file themselves.
+    m_config.SetErrorSink([this](const std::string& message) { Report(message); });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
@@ -39,7 +37,11 @@ void CZelTenEngine::NotifyChanged() {
     for (const auto& entry : m_listeners) entry.second();
 }
 
-CZelTenEngine::~CZelTenEngine() { Stop(); }
+CZelTenEngine::~CZelTenEngine() {
+    Stop();
+    // A retry reports through this engine's sink, whose members go before the configuration.
+    m_config.StopSaveRetries();
+}
 
 void CZelTenEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);
@@ -57,6 +59,19 @@ void CZelTenEngine::Report(const std::string& message) const {
 bool CZelTenEngine::Start() {
     if (m_bStarted) return false;
     m_report = CZelTenStartReport();
+    m_folderLock = CDataFolderLock::TryAcquire(m_dataDir);
+    if (m_folderLock.GetState() == CDataFolderLock::State::kHeldByOther) {
+        // The other engine writes the same file and drives the same boards: touching either
+        // would undo what it shows and saves.
+        m_report.bRefused = true;
+        m_report.strRefusal = m_folderLock.DescribeHolder();
+        Report(m_report.strRefusal);
+        return false;
+    }
+    if (!m_folderLock.IsHeld())
+        Report("The data folder " + m_dataDir.string() + " cannot be locked (" +
+               m_folderLock.GetError() +
+               "); a second ZelTennis started in it would not be refused.");
     std::error_code ec;
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
 
@@ -64,6 +79,7 @@ bool CZelTenEngine::Start() {
     // A damaged file, or one of another version, has been kept aside and reported by the file
     // code; one that could not even be opened is still in place.
     m_report.keptAside = m_config.GetLastKeptAsidePath();
+    m_report.bFileDamaged = m_config.WasLoadedFileDamaged();
     if (!m_report.bFileLoaded && m_report.bFileFound && m_report.keptAside.empty())
         KeepUnreadableFile();
     ResetRunState();
@@ -80,7 +96,10 @@ void CZelTenEngine::Stop() {
     m_config.ShutDownDirectOutputs();
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
+    // Every change has been saved as it came, unless saves were failing: one last try.
+    if (m_config.IsSaveFailing()) m_config.SaveToFile();
     m_bStarted = false;
+    m_folderLock.Release();
 }
 
 void CZelTenEngine::ResetRunState() {

@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
+    // Another engine holds the data folder: nothing was loaded, saved or opened.
+    bool bRefused = false;
+    std::string strRefusal;   // "Another ZelTennis (process 1234) is running in ..."
     bool bFileFound = false;  // ZelTenCfg.dat was there before the start
     bool bFileLoaded = false;
     bool bFileSaved = false;
     std::filesystem::path keptAside;  // where an unreadable file was moved to, if one was
+    // The file was damaged: what was read before the damage is in use, the rest is defaults.
+    bool bFileDamaged = false;
     int nNumDsplyPositions = 0;
     int nNumInputs = 0;
     int nOpenInputs = 0;
@@ -43,10 +49,12 @@ class CZelTenEngine {
     // Loads the file, resets every court's run state (selected item 1, controller page 1, no
     // flash), saves, and opens every output, then every input. A missing file gives the
     // defaults; a file that cannot be read is moved aside before the save would overwrite it.
-    // A port that does not open is reported and the others run. FALSE when already started.
+    // A port that does not open is reported and the others run. FALSE when already started, and
+    // when another engine runs in the same data folder (bRefused in the report, the reason
+    // reported): the folder is locked for the whole run, see config/data_folder_lock.h.
     bool Start();
-    // Switches the directly driven scoreboards off and closes every port; nothing when not
-    // started.
+    // Switches the directly driven scoreboards off, closes every port and gives the folder up;
+    // nothing when not started.
     void Stop();
     bool IsStarted() const { return m_bStarted; }
 
@@ -84,6 +92,7 @@ class CZelTenEngine {
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
     int m_nNextListenerId = 1;                                       // under m_listenerLock
+    CDataFolderLock m_folderLock;                                    // held from Start to Stop
     CZelTenStartReport m_report;
     bool m_bStarted = false;
 };

@@ -93,6 +93,8 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
 
     dlg.OnInitDialog();
     const CZelTenStartReport& r = engine.GetStartReport();
+    // Another engine holds the folder: it has been reported, and nothing here was touched.
+    if (r.bRefused) return 3;
     std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
               << engine.GetDataDirectory().string() << " with its window"
               << (server ? " and " + std::string(kAutomationService) + " on the session bus"

@@ -12,6 +12,7 @@
 #include "config/config_check.h"
 #include "config/config_file.h"
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 #include "config/safe_file.h"
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
@@ -111,6 +112,14 @@ int Dump(const std::string& file) {
     return std::cout.good() ? 0 : 1;
 }
 
+std::string RunningEngineRefusal(const CDataFolderLock& lock) {
+    const std::string process =
+        lock.GetHolder() > 0 ? "process " + std::to_string(lock.GetHolder()) : "a process";
+    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process +
+           "); the file was not written. To change a running venue, stop ZelTennis, write the "
+           "file, then start ZelTennis again: it reads the file when it starts.";
+}
+
 int Check(const std::string& file) {
     const std::string shown = file == "-" ? "standard input" : file;
     std::vector<std::uint8_t> bytes;
@@ -149,6 +158,14 @@ int Write(const std::string& file, const std::string& json) {
         std::cerr << "zeltennis-cfg: " << SeverityWord(f) << ": " << f.Text() << "\n";
     if (const std::size_t refusals = CountRefusals(findings))
         return Fail(file + " not written: " + Plural(refusals, "error") + " in " + shown);
+    // A running engine would write its own state over the new file at the next court message;
+    // the lock is held for the write, so no engine starts in the folder meanwhile.
+    CDataFolderLock folderLock;
+    if (std::filesystem::path(file).filename() == kConfigFileName) {
+        folderLock = CDataFolderLock::TryAcquire(std::filesystem::path(file).parent_path());
+        if (folderLock.GetState() == CDataFolderLock::State::kHeldByOther)
+            return Fail(RunningEngineRefusal(folderLock));
+    }
     if (!WriteFileAtomically(file, EncodeConfigurationFile(config), &error)) return Fail(error);
     return 0;
 }
