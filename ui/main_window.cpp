@@ -46,8 +46,10 @@ CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
 }
 
 CZelTennisDlg::~CZelTennisDlg() {
-    // No input thread may call into the window from here on.
+    // No input thread may call into the window from here on (the engine outlives the window
+    // and may still report while it stops its ports).
     if (m_nListenerId != 0) m_engine.RemoveRefreshListener(m_nListenerId);
+    if (m_bStarted) m_engine.SetMessageSink({});
 }
 
 void CZelTennisDlg::BuildControls() {
