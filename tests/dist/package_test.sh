@@ -5,9 +5,10 @@
 # never touched), the installed program started headless and offscreen in a folder of its own
 # and stopped with SIGTERM, then the package removed again, leaving nothing behind.
 #
-# Usage: package_test.sh BUILD_DIR
+# Usage: package_test.sh BUILD_DIR [CPACK]
 set -euo pipefail
 build=$(cd "$1" && pwd)
+cpack=${2:-cpack}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zeltennis-package.XXXXXX")
 pid=
 cleanup() {
@@ -27,7 +28,7 @@ wait_for() {
 }
 
 echo "== building the package"
-cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+"$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
 debs=("$work"/out/zeltennis_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "one zeltennis_*.deb expected: ${debs[*]}"
