@@ -91,23 +91,45 @@ done
 outside=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name var)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-echo "== the installed program runs headless and offscreen"
+echo "== the installed program runs headless, and with its window offscreen"
 [ "$("$root/usr/bin/zeltennis" --version)" = "$version" ] || fail "installed --version"
-venue="$work/venue"
-mkdir "$venue"
-(cd "$venue" && QT_QPA_PLATFORM=offscreen exec "$root/usr/bin/zeltennis" --no-window) \
-  >"$work/run.out" 2>"$work/run.err" &
-pid=$!
-wait_for 60 grep -q "running in" "$work/run.out" ||
-  { cat "$work/run.out" "$work/run.err"; fail "the installed program did not report its start"; }
-[ -f "$venue/ZelTenCfg.dat" ] || fail "no ZelTenCfg.dat in the program's folder"
-kill -TERM "$pid"
-wait_for 60 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not stop on SIGTERM"
-rc=0
-wait "$pid" || rc=$?
-pid=
-[ "$rc" -eq 0 ] || { cat "$work/run.out" "$work/run.err"; fail "exit status $rc after SIGTERM"; }
-grep -q "ZelTennis stopped." "$work/run.out" || fail "no 'ZelTennis stopped.'"
+# Starts the installed program in a venue folder of its own with the arguments given, waits for
+# its start line, stops it with SIGTERM and expects a clean end. The session's own bus and data
+# folders are never used: HOME, XDG_DATA_HOME and the bus address point into the scratch folder.
+run_and_stop() {
+  local name=$1; shift
+  local venue="$work/venue-$name"
+  mkdir -p "$venue" "$work/home-$name"
+  (cd "$venue" && HOME="$work/home-$name" XDG_DATA_HOME="$work/home-$name/.local/share" \
+     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" QT_QPA_PLATFORM=offscreen \
+     exec "$root/usr/bin/zeltennis" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  if ! wait_for 60 bash -c "grep -q 'running in' '$work/$name.out' || ! kill -0 $pid 2>/dev/null"; then
+    fail "$name: no start line within 60 s"
+  fi
+  if ! kill -0 "$pid" 2>/dev/null; then
+    local rc=0
+    wait "$pid" || rc=$?
+    pid=
+    if [ "$name" = window ] && [ "$rc" -eq 2 ] && grep -q "no operator window" "$work/$name.err"; then
+      echo "SKIP: this build of the program has no operator window"
+      return 0
+    fi
+    cat "$work/$name.out" "$work/$name.err"
+    fail "$name: the program ended by itself with status $rc"
+  fi
+  [ -f "$venue/ZelTenCfg.dat" ] || fail "$name: no ZelTenCfg.dat in the program's folder"
+  kill -TERM "$pid"
+  wait_for 60 bash -c "! kill -0 $pid 2>/dev/null" || fail "$name: did not stop on SIGTERM"
+  local rc=0
+  wait "$pid" || rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || { cat "$work/$name.out" "$work/$name.err"; fail "$name: exit status $rc after SIGTERM"; }
+  grep -q "ZelTennis stopped." "$work/$name.out" || fail "$name: no 'ZelTennis stopped.'"
+  echo "$name: $(head -1 "$work/$name.out")"
+}
+run_and_stop headless --no-window
+run_and_stop window
 
 echo "== lintian"
 if command -v lintian >/dev/null; then
