@@ -2,8 +2,9 @@
 # The Debian package end to end: built by CPack from this build folder, checked (control fields,
 # dependencies satisfiable here, files, desktop entry, metadata, D-Bus activation file, lintian),
 # installed with dpkg into a scratch root with a package database of its own (the machine's is
-# never touched), the installed program started headless and offscreen in a folder of its own
-# and stopped with SIGTERM, then the package removed again, leaving nothing behind.
+# never touched), the installed program started headless and with its window offscreen, each in a
+# folder of its own and stopped with SIGTERM, then the package removed again, leaving nothing
+# behind. Also `cmake --install` into a prefix of its own.
 #
 # Usage: package_test.sh BUILD_DIR [CPACK]
 set -euo pipefail
@@ -140,6 +141,17 @@ if command -v lintian >/dev/null; then
 else
   echo "lintian is not installed; skipped"
 fi
+
+echo "== cmake --install into another prefix"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+for f in bin/zeltennis bin/zeltennis-cfg bin/zeltennis-court bin/zeltennis-board \
+         share/applications/example.zeltennis.ZelTennis.desktop share/icons/hicolor/48x48/apps/zeltennis.png \
+         share/doc/zeltennis/README.md share/man/man1/zeltennis.1.gz; do
+  [ -f "$prefix/$f" ] || fail "cmake --install: $f"
+done
+grep -qx "Exec=$prefix/bin/zeltennis --automation" "$prefix/share/dbus-1/services/ZelTennis.Application.service" ||
+  fail "cmake --install: the D-Bus activation file does not name $prefix/bin/zeltennis"
 
 echo "== removing the package"
 dpkg --root="$root" "${force[@]}" -r zeltennis >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }

@@ -220,6 +220,22 @@ TEST(HyperLink, ALinkTheDesktopCannotOpenBeepsAndStays) {
     EXPECT_EQ(tried.size(), 1);
 }
 
+TEST(HyperLink, FocusFromTheKeyboardIsShown) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Done"), &window);
+    auto* link = new CZelTenHyperLink(&window);
+    link->setText(QStringLiteral("support@zeltennis.example"));
+    link->setGeometry(0, 40, 240, 20);
+    window.resize(260, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->setFocus();
+    const QImage unfocused = link->grab().toImage();
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(link->hasFocus());
+    EXPECT_NE(link->grab().toImage(), unfocused);
+}
+
 }  // namespace
 
 #include "about_dlg_test.moc"
