@@ -12,6 +12,7 @@
 #include <QTest>
 #include <thread>
 
+#include "ui/about_dlg.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/spin_edit.h"
@@ -356,4 +357,20 @@ TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
     QTest::mouseClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(opened, "Display Position:3");
+}
+
+TEST_F(WindowTest, TheHelpMenuOpensTheAboutWindowWithTheProductAndVersion) {
+    CZelTennisDlg& w = Open();
+    QString caption;
+    OnNextDialog<CZelTenAboutDlg>([&](CZelTenAboutDlg& dlg) {
+        caption = dlg.windowTitle();
+        dlg.reject();
+    });
+    QAction* about = nullptr;
+    for (QAction* menu : w.MenuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == kAboutMenuText) about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(caption, "About ZelTennis 2.49.3");
 }
