@@ -285,3 +285,26 @@ TEST_F(EditorTest, MnemonicsLeadToTheirFieldsAndEnterIsOk) {
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(Live().GetDsplyPosition(0).GetEnabled());
 }
+
+TEST_F(EditorTest, AfterOkTheWindowRebuildsEveryInputsMapFromTheEnabledPositions) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        AddPositions(c, {{3, true}});
+        CZelTenPortInput in = ClosedInput(1);
+        in.SetDsplyPosMap({-1, -1, 0, -1, -1, -1, -1, -1});
+        c.SetInput(-1, in);
+    });
+    CZelTennisDlg& w = Open();
+    w.List()->SelectItem(0);
+    // The record moves from controller 3 to controller 5: OK maps 5, and the window's rebuild
+    // takes the old entry of 3 away, which OK itself does not touch.
+    OnNextDialog<CZelTenDsplyPositionDlg>([](CZelTenDsplyPositionDlg& dlg) {
+        dlg.ControllerEdit()->setText("5");
+        dlg.OkButton()->click();
+    });
+    w.List()->setFocus();
+    QTest::keyClick(w.List(), Qt::Key_Return);
+    EXPECT_EQ(Live().GetDsplyPosition(0).GetController(), 5);
+    EXPECT_EQ(Live().GetInput(0).GetDsplyPosForController(4), 0);
+    EXPECT_EQ(Live().GetInput(0).GetDsplyPosForController(2), -1);
+    EXPECT_EQ(Cell(0, kColControl), "5");
+}
