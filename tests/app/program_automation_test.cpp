@@ -103,3 +103,18 @@ TEST(ProgramAutomation, AnOrdinaryStartWritesTheActivationFileThatTheBusStartsTh
     EXPECT_TRUE(WaitUntil(
         [&] { return !watcher.interface()->isServiceRegistered(kAutomationService).value(); }));
 }
+
+TEST(ProgramAutomation, WithoutASessionBusTheProgramRunsAndSaysSoOnce) {
+    QTemporaryDir venue;
+    ASSERT_TRUE(venue.isValid());
+    ChildProcess program;
+    program.SetEnvironment("QT_QPA_PLATFORM", "offscreen");
+    program.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zeltennis-bus");
+    ASSERT_TRUE(program.Start(kEngine, {"--automation"}, venue.path().toStdString()));
+    ASSERT_TRUE(program.WaitForOutput("running in", 20s)) << program.Err();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(20s), 0) << program.Err();
+    EXPECT_EQ(Count(program.Err(), "automation is not available: no session bus"), 1)
+        << program.Err();
+    EXPECT_TRUE(QFile::exists(venue.filePath("ZelTenCfg.dat")));
+}
