@@ -13,6 +13,7 @@
 #include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
+#include "ui/automation_link.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -75,18 +76,7 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
 
     CZelTenEngine engine(std::filesystem::current_path());
     CZelTennisDlg dlg(engine);
-    if (server) {
-        QObject::connect(server.get(), &CZelTenAutomationServer::Held, &dlg,
-                         [&dlg] { dlg.SetAutomationHeld(true); });
-        QObject::connect(server.get(), &CZelTenAutomationServer::LastReleased, &dlg, [&dlg] {
-            dlg.SetAutomationHeld(false);
-            // Nobody is left to show the window to: end the way a confirmed exit does.
-            if (dlg.isHidden()) {
-                std::cout << "ZelTennis: the last automation client has gone." << std::endl;
-                dlg.EndProgram();
-            }
-        });
-    }
+    if (server) ConnectAutomation(*server, dlg);
     // SIGTERM (the system going down) and SIGINT end the program as a confirmed exit does.
     CZelTenSignalWatch watch([&dlg](int) { dlg.EndProgram(); });
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
