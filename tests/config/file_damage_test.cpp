@@ -203,8 +203,11 @@ TEST(FileLoad, KeptFilesNeverReplaceEachOther) {
     }
     const auto entries = folder.Entries();
     ASSERT_EQ(entries.size(), 3u);
-    std::set<std::vector<std::uint8_t>> contents;
-    for (const auto& e : entries) contents.insert(ReadBytes(folder.path() / e));
+    std::set<std::string> contents;
+    for (const auto& e : entries) {
+        const auto bytes = ReadBytes(folder.path() / e);
+        contents.emplace(bytes.begin(), bytes.end());
+    }
     EXPECT_EQ(contents.size(), 3u);
 }
 
