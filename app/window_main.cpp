@@ -14,6 +14,7 @@
 #include "app/engine.h"
 #include "app/signal_watch.h"
 #include "ui/automation_link.h"
+#include "ui/draw_logo.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -55,6 +56,9 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     QApplication app(argc, argv);
     app.setApplicationName("ZelTennis");
     app.setApplicationVersion(ZELTEN_VERSION);
+    // The desktop entry the package installs: task bars take the name and icon from it.
+    QGuiApplication::setDesktopFileName("example.zeltennis.ZelTennis");
+    QGuiApplication::setWindowIcon(ZelTennisIcon());
     // The window hides while an automation client holds the program; that is no end.
     app.setQuitOnLastWindowClosed(false);
     std::signal(SIGPIPE, SIG_IGN);
