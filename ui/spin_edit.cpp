@@ -16,6 +16,8 @@ void CSpinEdit::SetRange(int nMin, int nMax) {
 
 void CSpinEdit::SetValue(int n) { lineEdit()->setText(QString::number(n)); }
 
+void CSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
+
 std::optional<int> CSpinEdit::Value() const {
     bool ok = false;
     const int n = text().trimmed().toInt(&ok);

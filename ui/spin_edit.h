@@ -16,6 +16,8 @@ class CSpinEdit : public QAbstractSpinBox {
     int Maximum() const { return m_nMax; }
     // Shows the number.
     void SetValue(int n);
+    // Any text, as the operator may type it.
+    void SetText(const QString& text);
     // The number the text holds; empty for text that is not a whole number.
     std::optional<int> Value() const;
 

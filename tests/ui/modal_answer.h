@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -55,7 +56,7 @@ inline void AnswerBox(QMessageBox::StandardButton answer, CBoxSeen* pSeen,
         pSeen->strText = box->text();
         pSeen->icon = box->icon();
         pSeen->buttons = box->standardButtons();
-        QAbstractButton* def = box->defaultButton();
+        QPushButton* def = box->defaultButton();
         pSeen->defaultButton = def ? box->standardButton(def) : QMessageBox::NoButton;
         if (then) then();
         QAbstractButton* b = box->button(answer);
