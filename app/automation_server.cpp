@@ -24,9 +24,9 @@ CZelTenAutomationServer::Registration CZelTenAutomationServer::Register() {
         m_strProblem = "no session bus" + (why.isEmpty() ? QString() : " (" + why + ")");
         return Registration::NoSessionBus;
     }
-    if (!m_bus.registerObject(kAutomationPath, this,
-                              QDBusConnection::ExportScriptableSlots |
-                                  QDBusConnection::ExportScriptableSignals)) {
+    if (!m_bus.registerObject(
+            kAutomationPath, this,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
         m_strProblem = QString("the object %1 could not be exported").arg(kAutomationPath);
         return Registration::Failed;
     }

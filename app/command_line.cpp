@@ -29,8 +29,9 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
         cl.action = CZelTenCommandLine::Action::Error;
-        cl.strError = "--no-window runs without the automation object; leave out --automation "
-                      "and --embedding";
+        cl.strError =
+            "--no-window runs without the automation object; leave out --automation "
+            "and --embedding";
     }
     return cl;
 }

@@ -2,31 +2,28 @@
 
 #include <QLineEdit>
 
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
 namespace {
 
 bool Refuse(QWidget* dialog, QWidget* field, const QString& text) {
-    ShowMessage(dialog, text);
+    ShowPlainMessage(dialog, text);
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
-    if (auto* spin = qobject_cast<CSpinEdit*>(field)) spin->selectAll();
+    if (auto* spin = qobject_cast<CZelTenSpinEdit*>(field)) spin->selectAll();
     return false;
 }
 
 }  // namespace
 
-bool ExchangeInt(QWidget* dialog, CSpinEdit* field, int nMin, int nMax, int* pValue) {
-    const std::optional<int> n = field->Value();
-    if (!n) return Refuse(dialog, field, QStringLiteral("Please enter an integer."));
-    if (*n < nMin || *n > nMax)
-        return Refuse(dialog, field,
-                      QStringLiteral("Please enter an integer between %1 and %2.")
-                          .arg(nMin)
-                          .arg(nMax));
-    *pValue = *n;
+bool ExchangeInt(QWidget* dialog, CZelTenSpinEdit* field, int nMin, int nMax, int* pValue) {
+    int n = 0;
+    if (!ParseFieldInt(field->Text(), n))
+        return Refuse(dialog, field, QString::fromLatin1(kMsgEnterInteger));
+    if (n < nMin || n > nMax) return Refuse(dialog, field, RangeMessage(nMin, nMax));
+    *pValue = n;
     return true;
 }
 

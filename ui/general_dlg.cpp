@@ -12,7 +12,7 @@
 
 #include "ui/data_exchange.h"
 #include "ui/dialog_units.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
@@ -77,14 +77,16 @@ void CZelTenGeneralDlg::BuildWidgets() {
 
     auto* numbers = new QGridLayout;
     top->addLayout(numbers);
-    m_spinNumDsplyPositions = new CSpinEdit;
+    m_spinNumDsplyPositions = new CZelTenSpinEdit;
     // The spinner runs to 99; OK takes up to 40.
     m_spinNumDsplyPositions->SetRange(0, 99);
+    m_spinNumDsplyPositions->setWrapping(false);
     auto* labelNum = new QLabel(QStringLiteral("Number of &Display Positions:"));
     labelNum->setBuddy(m_spinNumDsplyPositions);
     m_spinNumDsplyPositions->setAccessibleName(WithoutMnemonic(labelNum->text()));
-    m_spinMaxSetScore = new CSpinEdit;
+    m_spinMaxSetScore = new CZelTenSpinEdit;
     m_spinMaxSetScore->SetRange(1, 9);
+    m_spinMaxSetScore->setWrapping(false);
     auto* labelMax = new QLabel(QStringLiteral("Max Set &Score:"));
     labelMax->setBuddy(m_spinMaxSetScore);
     m_spinMaxSetScore->setAccessibleName(WithoutMnemonic(labelMax->text()));

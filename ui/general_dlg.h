@@ -5,7 +5,7 @@
 
 class QButtonGroup;
 class QLineEdit;
-class CSpinEdit;
+class CZelTenSpinEdit;
 
 class CZelTenGeneralDlg : public CZelTenConfigDlg {
     Q_OBJECT
@@ -20,8 +20,8 @@ class CZelTenGeneralDlg : public CZelTenConfigDlg {
     QLineEdit* VisitorTeamNameEdit() const { return m_editVisitorTeamName; }
     QLineEdit* HomeIndicatorEdit() const { return m_editHomeIndicator; }
     QLineEdit* VisitorIndicatorEdit() const { return m_editVisitorIndicator; }
-    CSpinEdit* NumDsplyPositionsEdit() const { return m_spinNumDsplyPositions; }
-    CSpinEdit* MaxSetScoreEdit() const { return m_spinMaxSetScore; }
+    CZelTenSpinEdit* NumDsplyPositionsEdit() const { return m_spinNumDsplyPositions; }
+    CZelTenSpinEdit* MaxSetScoreEdit() const { return m_spinMaxSetScore; }
     QButtonGroup* ScoringSystemGroup() const { return m_groupScoringSystem; }
     QButtonGroup* ControllerTypeGroup() const { return m_groupControllerType; }
 
@@ -31,8 +31,8 @@ class CZelTenGeneralDlg : public CZelTenConfigDlg {
   private:
     void BuildWidgets();
 
-    CSpinEdit* m_spinMaxSetScore = nullptr;
-    CSpinEdit* m_spinNumDsplyPositions = nullptr;
+    CZelTenSpinEdit* m_spinMaxSetScore = nullptr;
+    CZelTenSpinEdit* m_spinNumDsplyPositions = nullptr;
     QLineEdit* m_editHomeTeamName = nullptr;
     QLineEdit* m_editHomeIndicator = nullptr;
     QLineEdit* m_editVisitorIndicator = nullptr;

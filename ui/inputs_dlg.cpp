@@ -13,7 +13,7 @@
 
 #include "ui/data_exchange.h"
 #include "ui/list_ctrl.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/port_config_dlg.h"
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
@@ -107,7 +107,7 @@ void CZelTenInputsDlg::FillInputList() {
 void CZelTenInputsDlg::OnEdit() {
     const int i = m_listInputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an input to edit."));
+        ShowPlainMessage(this, QStringLiteral("Please select an input to edit."));
         return;
     }
     CZelTenPortInput copy = m_config.GetInput(i);
@@ -120,7 +120,7 @@ void CZelTenInputsDlg::OnEdit() {
         QString message = QString::fromLatin1(kInputConflicts);
         if (ValidateInput(copy, message, i) > 0) {
             message += QStringLiteral("\n\n\tInput not changed.");
-            ShowMessage(this, message);
+            ShowPlainMessage(this, message);
         } else {
             m_config.SetInput(i, copy);
         }
@@ -133,12 +133,12 @@ void CZelTenInputsDlg::OnAdd() {
     CZelTenInputDlg dlg(&input);
     if (dlg.exec() != QDialog::Accepted) return;
     if (input.GetDescription().empty()) {
-        ShowMessage(this, QStringLiteral("No port entered."));
+        ShowPlainMessage(this, QStringLiteral("No port entered."));
     } else {
         QString message = QString::fromLatin1(kInputConflicts);
         if (ValidateInput(input, message, -1) > 0) {
             message += QStringLiteral("\n\nInput not added.");
-            ShowMessage(this, message);
+            ShowPlainMessage(this, message);
         } else {
             m_config.SetInput(-1, input);
         }
@@ -149,7 +149,7 @@ void CZelTenInputsDlg::OnAdd() {
 void CZelTenInputsDlg::OnRemove() {
     const int i = m_listInputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an input to remove."));
+        ShowPlainMessage(this, QStringLiteral("Please select an input to remove."));
         return;
     }
     const QString text = QStringLiteral("You are about to remove input #%1:  %2")
@@ -163,7 +163,7 @@ void CZelTenInputsDlg::OnRemove() {
 void CZelTenInputsDlg::OnMonitor() {
     const int i = m_listInputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an input to monitor."));
+        ShowPlainMessage(this, QStringLiteral("Please select an input to monitor."));
         return;
     }
     // The live input at that index (a row added here has none yet); the monitor shows what the
@@ -254,9 +254,9 @@ CZelTenInputDlg::CZelTenInputDlg(CZelTenPortInput* pInput, QWidget* pParent)
     auto* groups = new QHBoxLayout;
     auto* numbers = new QGroupBox(QStringLiteral("Controller Number"));
     auto* grid = new QGridLayout(numbers);
-    m_spinFirst = new CSpinEdit;
-    m_spinLast = new CSpinEdit;
-    for (CSpinEdit* s : {m_spinFirst, m_spinLast}) {
+    m_spinFirst = new CZelTenSpinEdit;
+    m_spinLast = new CZelTenSpinEdit;
+    for (CZelTenSpinEdit* s : {m_spinFirst, m_spinLast}) {
         s->SetRange(1, 99);
         s->setWrapping(true);
     }

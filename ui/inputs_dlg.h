@@ -10,7 +10,7 @@
 #include "ui/config_dlg.h"
 
 class CZelTenListCtrl;
-class CSpinEdit;
+class CZelTenSpinEdit;
 class QButtonGroup;
 class QLineEdit;
 
@@ -49,16 +49,16 @@ class CZelTenInputDlg : public QDialog {
     void OnEditPort();
     void accept() override;
 
-    CSpinEdit* FirstEdit() const { return m_spinFirst; }
-    CSpinEdit* LastEdit() const { return m_spinLast; }
+    CZelTenSpinEdit* FirstEdit() const { return m_spinFirst; }
+    CZelTenSpinEdit* LastEdit() const { return m_spinLast; }
     QButtonGroup* TypeGroup() const { return m_groupType; }
     QLineEdit* PortEdit() const { return m_editPort; }
 
   private:
     bool DoDataExchange(bool bSave);
 
-    CSpinEdit* m_spinLast = nullptr;
-    CSpinEdit* m_spinFirst = nullptr;
+    CZelTenSpinEdit* m_spinLast = nullptr;
+    CZelTenSpinEdit* m_spinFirst = nullptr;
     QLineEdit* m_editPort = nullptr;
     QButtonGroup* m_groupType = nullptr;
     CZelTenPortInput* m_pInput;

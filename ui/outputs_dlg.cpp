@@ -14,7 +14,7 @@
 #include "devices/zelmdp.h"
 #include "ui/data_exchange.h"
 #include "ui/list_ctrl.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/port_config_dlg.h"
 
 namespace {
@@ -102,7 +102,7 @@ void CZelTenOutputsDlg::FillOutputList() {
 void CZelTenOutputsDlg::OnEdit() {
     const int i = m_listOutputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an output to edit."));
+        ShowPlainMessage(this, QStringLiteral("Please select an output to edit."));
         return;
     }
     CZelTenPortOutput copy = m_config.GetOutput(i);
@@ -114,7 +114,7 @@ void CZelTenOutputsDlg::OnEdit() {
         QString message = QString::fromLatin1(kOutputConflicts);
         if (ValidateOutput(copy, message, i) > 0) {
             message += QStringLiteral("\n\n\tOutput not changed.");
-            ShowMessage(this, message);
+            ShowPlainMessage(this, message);
         } else {
             m_config.SetOutput(i, copy);
         }
@@ -129,12 +129,12 @@ void CZelTenOutputsDlg::OnAdd() {
     CZelTenOutputDlg dlg(&output);
     if (dlg.exec() != QDialog::Accepted) return;
     if (output.GetName().empty()) {
-        ShowMessage(this, QStringLiteral("No port entered."));
+        ShowPlainMessage(this, QStringLiteral("No port entered."));
     } else {
         QString message = QString::fromLatin1(kOutputConflicts);
         if (ValidateOutput(output, message, -1) > 0) {
             message += QStringLiteral("\n\nOutput not added.");
-            ShowMessage(this, message);
+            ShowPlainMessage(this, message);
         } else {
             m_config.SetOutput(-1, output);
         }
@@ -145,7 +145,7 @@ void CZelTenOutputsDlg::OnAdd() {
 void CZelTenOutputsDlg::OnRemove() {
     const int i = m_listOutputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an output to remove."));
+        ShowPlainMessage(this, QStringLiteral("Please select an output to remove."));
         return;
     }
     const QString text =
@@ -160,7 +160,7 @@ void CZelTenOutputsDlg::OnRemove() {
 void CZelTenOutputsDlg::OnMonitor() {
     const int i = m_listOutputs->GetSelectedItem();
     if (i < 0) {
-        ShowMessage(this, QStringLiteral("Please select an output to monitor."));
+        ShowPlainMessage(this, QStringLiteral("Please select an output to monitor."));
         return;
     }
     // The live output at that index; a row added here has none and gets the default record,
@@ -203,7 +203,7 @@ void CZelTenOutputsDlg::OnOK() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CommitWorkingCopy(ECommitPorts::kAllPorts);
     QApplication::restoreOverrideCursor();
-    ShowExclamation(parentWidget(), QStringLiteral("Port-handling complete!"));
+    ShowMessage(parentWidget(), QStringLiteral("Port-handling complete!"), QMessageBox::Warning);
 }
 
 int CZelTenOutputsDlg::ValidateOutput(CZelTenPortOutput output, QString& strMsg, int nSkip) {

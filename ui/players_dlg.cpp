@@ -9,7 +9,7 @@
 
 #include "ui/data_exchange.h"
 #include "ui/list_ctrl.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 CZelTenPlayersDlg::CZelTenPlayersDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
@@ -85,7 +85,7 @@ void CZelTenPlayersDlg::OnAdd() {
         player.SetNumber(m_config.GetNextPlayerNumber());
         pos = m_config.InsertPlayer(-1, player);
     } else {
-        ShowMessage(this, QStringLiteral("No player entered."));
+        ShowPlainMessage(this, QStringLiteral("No player entered."));
     }
     FillPlayerList();
     ShowRow(pos);
@@ -94,7 +94,7 @@ void CZelTenPlayersDlg::OnAdd() {
 void CZelTenPlayersDlg::OnEdit() {
     const int sel = m_listPlayers->GetSelectedItem();
     if (sel < 0) {
-        ShowMessage(this, QStringLiteral("Please select a player to edit."));
+        ShowPlainMessage(this, QStringLiteral("Please select a player to edit."));
         return;
     }
     CZelTenPlayer player = m_config.GetPlayer(sel);
@@ -114,7 +114,7 @@ void CZelTenPlayersDlg::OnEdit() {
 void CZelTenPlayersDlg::OnRemove() {
     const int sel = m_listPlayers->GetSelectedItem();
     if (sel < 0) {
-        ShowMessage(this, QStringLiteral("Please select a player to remove."));
+        ShowPlainMessage(this, QStringLiteral("Please select a player to remove."));
         return;
     }
     const QString text = QStringLiteral("You are about to remove player:  %1")

@@ -20,7 +20,7 @@
 #include "devices/port_number.h"
 #include "devices/serial_line_settings.h"
 #include "ui/data_exchange.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -292,7 +292,7 @@ void CQxCommDlgPortCfg::UpdatePortNumber() {
 
 bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
     auto refuse = [this](QWidget* field, const QString& text) {
-        ShowMessage(this, text);
+        ShowPlainMessage(this, text);
         field->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
         return false;

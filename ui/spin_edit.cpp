@@ -3,55 +3,80 @@
 #include <QLineEdit>
 #include <algorithm>
 
-CSpinEdit::CSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+CZelTenSpinEdit::CZelTenSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    setWrapping(true);
+    setAccelerated(false);
+    // Typing must not be corrected behind the operator's back; the window validates.
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
-    setAccelerated(false);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!m_bSetting) emit Changed();
+    });
 }
 
-void CSpinEdit::SetRange(int nMin, int nMax) {
-    m_nMin = nMin;
-    m_nMax = nMax;
+void CZelTenSpinEdit::SetRange(int nLower, int nUpper) {
+    m_nLower = nLower;
+    m_nUpper = nUpper;
 }
 
-void CSpinEdit::SetValue(int n) { lineEdit()->setText(QString::number(n)); }
+QString CZelTenSpinEdit::Text() const { return lineEdit()->text(); }
 
-void CSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
-
-std::optional<int> CSpinEdit::Value() const {
-    bool ok = false;
-    const int n = text().trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    return n;
+void CZelTenSpinEdit::SetText(const QString& text) {
+    if (lineEdit()->text() == text) return;
+    m_bSetting = true;
+    lineEdit()->setText(text);
+    m_bSetting = false;
 }
 
-void CSpinEdit::stepBy(int steps) {
-    // A text that is no number steps from the nearest end of the range.
-    long long n = Value().value_or(steps > 0 ? m_nMin - 1 : m_nMax + 1);
-    if (n < m_nMin - 1 || n > m_nMax + 1) n = std::clamp<long long>(n, m_nMin, m_nMax);
-    n += steps;
-    if (wrapping()) {
-        const long long span = static_cast<long long>(m_nMax) - m_nMin + 1;
-        n = m_nMin + (((n - m_nMin) % span) + span) % span;
-    } else {
-        n = std::clamp<long long>(n, m_nMin, m_nMax);
+void CZelTenSpinEdit::stepBy(int steps) {
+    int value = 0;
+    if (!ParseFieldInt(Text(), value)) value = m_nLower;
+    const int span = m_nUpper - m_nLower + 1;
+    if (span <= 0) return;
+    if (!wrapping()) {
+        // A field that does not wrap stops at the ends of its range.
+        const long long next = std::clamp<long long>(static_cast<long long>(value) + steps,
+                                                     m_nLower, m_nUpper);
+        lineEdit()->setText(QString::number(static_cast<int>(next)));
+        lineEdit()->selectAll();
+        return;
     }
-    SetValue(static_cast<int>(n));
+    // Wrap around the range; a number outside it first comes back into it.
+    long long next = static_cast<long long>(value) - m_nLower + steps;
+    next %= span;
+    if (next < 0) next += span;
+    lineEdit()->setText(QString::number(static_cast<int>(next) + m_nLower));
     lineEdit()->selectAll();
 }
 
-QValidator::State CSpinEdit::validate(QString& input, int&) const {
-    // Anything may be typed: the dialog's check on OK says what is wrong with it.
-    (void)input;
-    return QValidator::Acceptable;
+QAbstractSpinBox::StepEnabled CZelTenSpinEdit::stepEnabled() const {
+    if (isReadOnly()) return StepNone;
+    int value = 0;
+    if (wrapping() || !ParseFieldInt(Text(), value)) return StepUpEnabled | StepDownEnabled;
+    StepEnabled e = StepNone;
+    if (value < m_nUpper) e |= StepUpEnabled;
+    if (value > m_nLower) e |= StepDownEnabled;
+    return e;
 }
 
-QAbstractSpinBox::StepEnabled CSpinEdit::stepEnabled() const {
-    if (wrapping()) return StepUpEnabled | StepDownEnabled;
-    const std::optional<int> n = Value();
-    if (!n) return StepUpEnabled | StepDownEnabled;
-    StepEnabled e = StepNone;
-    if (*n < m_nMax) e |= StepUpEnabled;
-    if (*n > m_nMin) e |= StepDownEnabled;
-    return e;
+QValidator::State CZelTenSpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
+
+void CZelTenSpinEdit::fixup(QString&) const {}
+
+QString RangeMessage(int nLower, int nUpper) {
+    return QString("Please enter an integer between %1 and %2.").arg(nLower).arg(nUpper);
+}
+
+bool ParseFieldInt(const QString& text, int& value) {
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    if (i == t.size()) return false;
+    for (int k = i; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9') return false;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) return false;
+    value = v;
+    return true;
 }

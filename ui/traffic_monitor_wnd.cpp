@@ -19,7 +19,7 @@
 #include <map>
 
 #include "devices/comm_port.h"
-#include "ui/message_boxes.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ void CQxTrafficMonitorWnd::OnSave() {
     if (path.isEmpty()) return;
     QString error;
     if (!SaveToFile(path, &error))
-        ShowMessage(this, QStringLiteral("The traffic could not be saved to %1: %2.")
+        ShowPlainMessage(this, QStringLiteral("The traffic could not be saved to %1: %2.")
                               .arg(path, error));
 }
 

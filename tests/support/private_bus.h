@@ -9,7 +9,8 @@
 class PrivateSessionBus {
   public:
     PrivateSessionBus() {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        m_daemon.start("dbus-daemon",
+                       {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         if (!m_daemon.waitForStarted(10000)) return;
         while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
         }

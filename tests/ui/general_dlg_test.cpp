@@ -79,17 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeneralDlg, SpinnersRunToTheirOwnEnds) {
     CZelTenGeneralDlg dlg(&m_config);
     dlg.show();
-    CSpinEdit* num = dlg.NumDsplyPositionsEdit();
+    CZelTenSpinEdit* num = dlg.NumDsplyPositionsEdit();
     num->SetValue(98);
     num->stepBy(5);
-    EXPECT_EQ(num->Value(), 99) << "the spinner itself goes up to 99";
-    CSpinEdit* max = dlg.MaxSetScoreEdit();
+    EXPECT_EQ(num->Text(), "99") << "the spinner itself goes up to 99";
+    CZelTenSpinEdit* max = dlg.MaxSetScoreEdit();
     max->SetValue(9);
     max->stepBy(1);
-    EXPECT_EQ(max->Value(), 9);
+    EXPECT_EQ(max->Text(), "9");
     max->SetValue(1);
     max->stepBy(-1);
-    EXPECT_EQ(max->Value(), 1);
+    EXPECT_EQ(max->Text(), "1");
     EXPECT_EQ(dlg.HomeIndicatorEdit()->maxLength(), 1);
     EXPECT_EQ(UnnamedControls(&dlg), std::vector<std::string>{});
 }

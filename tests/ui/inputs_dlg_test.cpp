@@ -180,7 +180,7 @@ TEST_F(InputsDlg, RefusedControllerNumberKeepsConfigureInputOpen) {
     // The spinners wrap.
     dlg.LastEdit()->SetValue(99);
     dlg.LastEdit()->stepBy(1);
-    EXPECT_EQ(dlg.LastEdit()->Value(), 1);
+    EXPECT_EQ(dlg.LastEdit()->Text(), "1");
 }
 
 TEST_F(InputsDlg, AddChecksThenAppendsAndEmptyPortIsRefused) {
