@@ -90,6 +90,8 @@ void CZelTenGeneralDlg::BuildWidgets() {
     auto* labelMax = new QLabel(QStringLiteral("Max Set &Score:"));
     labelMax->setBuddy(m_spinMaxSetScore);
     m_spinMaxSetScore->setAccessibleName(WithoutMnemonic(labelMax->text()));
+    for (CZelTenSpinEdit* s : {m_spinNumDsplyPositions, m_spinMaxSetScore})
+        s->setMinimumWidth(std::max(du.X(32), 56));
     numbers->addWidget(labelNum, 0, 0);
     numbers->addWidget(m_spinNumDsplyPositions, 0, 1);
     numbers->addWidget(labelMax, 1, 0);

@@ -173,6 +173,7 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     connect(m_refreshTimer, &QTimer::timeout, this, &CQxCommDlgPortCfg::RefreshPortList);
 
     LoadFromPort();
+    resize(620, sizeHint().height());
 }
 
 void CQxCommDlgPortCfg::LoadFromPort() {
