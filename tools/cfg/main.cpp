@@ -1,6 +1,7 @@
 // zeltennis-cfg: the configuration file as JSON, for installers and support.
 //   zeltennis-cfg dump [FILE]   prints FILE (default ZelTenCfg.dat) as JSON
 //   zeltennis-cfg write FILE    reads JSON on standard input and writes FILE in the newest format
+//   zeltennis-cfg apply FILE    hands the JSON in FILE to the running program (see apply_command.h)
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -8,12 +9,14 @@
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "config/safe_file.h"
+#include "tools/cfg/apply_command.h"
 #include "tools/cfg/config_json.h"
 
 namespace {
 int Usage() {
     std::cerr << "usage: zeltennis-cfg dump [FILE]\n"
-                 "       zeltennis-cfg write FILE < config.json\n";
+                 "       zeltennis-cfg write FILE < config.json\n"
+                 "       zeltennis-cfg apply [--system] FILE.json\n";
     return 2;
 }
 
@@ -63,5 +66,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "dump" && argc <= 3) return Dump(argc == 3 ? argv[2] : kConfigFileName);
     if (command == "write" && argc == 3) return Write(argv[2]);
+    if (command == "apply" && argc == 3) return ApplyCommand(argv[2], false);
+    if (command == "apply" && argc == 4 && std::string(argv[2]) == "--system")
+        return ApplyCommand(argv[3], true);
     return Usage();
 }
