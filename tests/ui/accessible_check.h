@@ -37,3 +37,17 @@ inline std::vector<std::string> UnnamedControls(QWidget* window) {
     }
     return unnamed;
 }
+
+#include <QLabel>
+
+// Labels with an Alt shortcut ('&') that leads nowhere (no buddy field).
+inline std::vector<std::string> ShortcutLabelsWithoutField(QWidget* window) {
+    std::vector<std::string> out;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        const QString t = l->text();
+        const qsizetype amp = t.indexOf('&');
+        if (amp >= 0 && amp + 1 < t.size() && t[amp + 1] != '&' && l->buddy() == nullptr)
+            out.push_back(t.toStdString());
+    }
+    return out;
+}

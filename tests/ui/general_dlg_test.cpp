@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "inputs/input_line.h"
@@ -208,4 +209,24 @@ TEST_F(GeneralDlg, CourtFramesSentWhileOpenSurviveOkThatLowersThePositions) {
     // The input runs again after OK.
     ASSERT_TRUE(line.Send(SwitchFrame(Sw(0, 3))));
     EXPECT_TRUE(WaitUntil([&] { return Dp(0).GetHomeGame() == 40; }));
+}
+
+TEST_F(GeneralDlg, KeyboardEscAsksAndEnterCommits) {
+    AddDsplyPositions({{1, true}});
+    CZelTenGeneralDlg dlg(&m_config);
+    dlg.show();
+    EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
+    CBoxSeen esc;
+    AnswerBox(QMessageBox::No, &esc);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &escape);
+    EXPECT_TRUE(esc.strText.startsWith("Any changes made to the general options will be lost."));
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.VisitorTeamNameEdit()->setText("Eastbrook");
+    dlg.VisitorTeamNameEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dlg.VisitorTeamNameEdit(), &enter);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_config.GetVisitorTeamName(), "Eastbrook");
 }

@@ -125,6 +125,7 @@ TEST_F(InputsDlg, ListShowsEveryInput) {
     EXPECT_EQ(list->GetItemText(0, 5), "Switch");
     dlg.show();
     EXPECT_EQ(UnnamedControls(&dlg), std::vector<std::string>{});
+    EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
 }
 
 TEST_F(InputsDlg, NoSelectionMessages) {

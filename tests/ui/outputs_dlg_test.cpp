@@ -106,6 +106,7 @@ TEST_F(OutputsDlg, SizeRadiosFollowTheDirectStandardType) {
                 << other;
         }
         EXPECT_EQ(UnnamedControls(&dlg), std::vector<std::string>{});
+        EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
         dlg.accept();
         // The sizes are stored whatever the type.
         EXPECT_EQ(out.GetOutputType(), kOutputMdpZorrin);
@@ -135,6 +136,7 @@ TEST_F(OutputsDlg, ListAndNoSelectionMessages) {
         EXPECT_EQ(seen.strText.toStdString(), text);
     }
     EXPECT_EQ(UnnamedControls(&dlg), std::vector<std::string>{});
+    EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
 }
 
 TEST_F(OutputsDlg, ClearingThePortOffersTheRemovalOfThatRow) {

@@ -82,6 +82,7 @@ TEST_F(PlayersDlg, AddPutsTheNameInOrderSelectedWithTheNextNumber) {
     EXPECT_EQ(dlg.List()->GetSelectedItem(), 0);
     EXPECT_EQ(m_live.GetNumPlayers(), 2) << "nothing live before OK";
     EXPECT_EQ(UnnamedControls(&dlg), std::vector<std::string>{});
+    EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
 }
 
 TEST_F(PlayersDlg, RenameKeepsTheNumberAndMovesTheRow) {

@@ -284,6 +284,7 @@ TEST(PortConfigDlg, EveryControlHasAnAccessibleName) {
     dlg.m_bOfferClear = true;
     WhenShown<CQxCommDlgPortCfg>([](CQxCommDlgPortCfg* d) {
         EXPECT_EQ(UnnamedControls(d), std::vector<std::string>{});
+        EXPECT_EQ(ShortcutLabelsWithoutField(d), std::vector<std::string>{});
         d->reject();
     });
     dlg.exec();
