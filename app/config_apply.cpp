@@ -53,8 +53,8 @@ CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
                                            std::span<const std::uint8_t> bytes) {
     CZelTenApplyOutcome outcome;
     if (bytes.size() > kMaxConfigFileBytes) {
-        outcome.strText = "refused: the file is larger than " +
-                          std::to_string(kMaxConfigFileBytes) + " bytes";
+        outcome.strText =
+            "refused: the file is larger than " + std::to_string(kMaxConfigFileBytes) + " bytes";
         return outcome;
     }
     CZelTenConfiguration copy;
@@ -87,17 +87,17 @@ CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
 
     int openInputs = 0;
     int openOutputs = 0;
-    for (int i = 0; i < live.GetNumInputs(); ++i) openInputs += live.GetInputPtr(i)->IsOpen() ? 1 : 0;
+    for (int i = 0; i < live.GetNumInputs(); ++i)
+        openInputs += live.GetInputPtr(i)->IsOpen() ? 1 : 0;
     for (int i = 0; i < live.GetNumOutputs(); ++i)
         openOutputs += live.GetOutputPtr(i)->IsRunning() ? 1 : 0;
     outcome.bApplied = true;
-    outcome.strText = "applied: " + std::to_string(live.GetNumDsplyPositions()) +
-                      " display positions (live scores kept), " +
-                      std::to_string(live.GetNumPlayers()) + " players; outputs " +
-                      (outputsChanged ? "restarted" : "unchanged") + ", open " +
-                      std::to_string(openOutputs) + " of " + std::to_string(live.GetNumOutputs()) +
-                      "; inputs open " + std::to_string(openInputs) + " of " +
-                      std::to_string(live.GetNumInputs()) +
-                      (saved ? "; saved" : "; the file could not be saved");
+    outcome.strText =
+        "applied: " + std::to_string(live.GetNumDsplyPositions()) +
+        " display positions (live scores kept), " + std::to_string(live.GetNumPlayers()) +
+        " players; outputs " + (outputsChanged ? "restarted" : "unchanged") + ", open " +
+        std::to_string(openOutputs) + " of " + std::to_string(live.GetNumOutputs()) +
+        "; inputs open " + std::to_string(openInputs) + " of " +
+        std::to_string(live.GetNumInputs()) + (saved ? "; saved" : "; the file could not be saved");
     return outcome;
 }

@@ -25,8 +25,8 @@ bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QStrin
             QDBusConnectionInterface::DontAllowReplacement);
         if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
             bus.unregisterObject(QString::fromLatin1(kConfigServicePath));
-            *pProblem = QStringLiteral("the name %1 is held by another program")
-                            .arg(kAutomationService);
+            *pProblem =
+                QStringLiteral("the name %1 is held by another program").arg(kAutomationService);
             return false;
         }
     }

@@ -6,8 +6,8 @@
 namespace {
 
 bool SameInputLine(const CZelTenPortInput& a, const CZelTenPortInput& b) {
-    return a.GetName() == b.GetName() && a.GetType() == b.GetType() &&
-           a.GetPort() == b.GetPort() && a.GetFirstController() == b.GetFirstController();
+    return a.GetName() == b.GetName() && a.GetType() == b.GetType() && a.GetPort() == b.GetPort() &&
+           a.GetFirstController() == b.GetFirstController();
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ QString WithoutMnemonic(const QString& text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-            else continue;
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                out += '&';
+            else
+                continue;
             ++i;
             continue;
         }

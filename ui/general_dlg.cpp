@@ -167,7 +167,8 @@ bool CZelTenGeneralDlg::DoDataExchange(bool bSave) {
     m_config.SetHomeIndicator(homeIndicator);
     m_config.SetVisitorIndicator(visitorIndicator);
     const int c = m_config.GetNumDsplyPositions();
-    if (numDsplyPositions < c) m_config.RemoveDsplyPositions(numDsplyPositions, c - numDsplyPositions);
+    if (numDsplyPositions < c)
+        m_config.RemoveDsplyPositions(numDsplyPositions, c - numDsplyPositions);
     for (int i = c; i < numDsplyPositions; ++i) m_config.AddDsplyPosition();
     m_config.SetNumDsplyPositions(numDsplyPositions);
     m_config.SetControllerType(controllerType);

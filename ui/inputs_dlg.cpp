@@ -24,10 +24,14 @@ const char kInputConflicts[] = "The input conflicts for the following reason(s):
 
 QString InputTypeText(int type) {
     switch (type) {
-        case kInputSwitch: return QStringLiteral("Switch");
-        case kInputKestrix: return QStringLiteral("Kestrix");
-        case kInputHx700: return QStringLiteral("HX 700");
-        default: return QStringLiteral("?");
+        case kInputSwitch:
+            return QStringLiteral("Switch");
+        case kInputKestrix:
+            return QStringLiteral("Kestrix");
+        case kInputHx700:
+            return QStringLiteral("HX 700");
+        default:
+            return QStringLiteral("?");
     }
 }
 
@@ -304,8 +308,8 @@ bool CZelTenInputDlg::DoDataExchange(bool bSave) {
     int last = 0;
     if (!ExchangeInt(this, m_spinFirst, 1, 99, &first)) return false;
     if (!ExchangeInt(this, m_spinLast, 1, 99, &last)) return false;
-    const int type = m_groupType->checkedId() >= 0 ? m_groupType->checkedId()
-                                                   : m_input.GetInputType();
+    const int type =
+        m_groupType->checkedId() >= 0 ? m_groupType->checkedId() : m_input.GetInputType();
     m_input.SetFirstController(first);
     m_input.SetLastController(last);
     m_input.SetInputType(type);

@@ -23,10 +23,14 @@ const char kOutputConflicts[] = "The output conflicts for the following reason(s
 
 QString OutputTypeText(int type) {
     switch (type) {
-        case kOutputRtd: return QStringLiteral("RTD");
-        case kOutputMdpStandard: return QStringLiteral("MDP");
-        case kOutputMdpBrenmoor: return QStringLiteral("MDP-Brenmoor (Outdoor)");
-        default: return QStringLiteral("MDP-Zorrin");
+        case kOutputRtd:
+            return QStringLiteral("RTD");
+        case kOutputMdpStandard:
+            return QStringLiteral("MDP");
+        case kOutputMdpBrenmoor:
+            return QStringLiteral("MDP-Brenmoor (Outdoor)");
+        default:
+            return QStringLiteral("MDP-Zorrin");
     }
 }
 
@@ -148,10 +152,9 @@ void CZelTenOutputsDlg::OnRemove() {
         ShowPlainMessage(this, QStringLiteral("Please select an output to remove."));
         return;
     }
-    const QString text =
-        QStringLiteral("You are about to remove output #%1:  %2")
-            .arg(i + 1)
-            .arg(QString::fromLocal8Bit(m_config.GetOutput(i).GetName().c_str()));
+    const QString text = QStringLiteral("You are about to remove output #%1:  %2")
+                             .arg(i + 1)
+                             .arg(QString::fromLocal8Bit(m_config.GetOutput(i).GetName().c_str()));
     if (!AskQuestion(this, text + QString::fromLatin1(kAreYouSure))) return;
     m_config.RemoveOutput(i);
     FillOutputList();

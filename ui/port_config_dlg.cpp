@@ -211,7 +211,8 @@ int CQxCommDlgPortCfg::exec() {
 }
 
 void CQxCommDlgPortCfg::RefreshPortList() {
-    std::vector<CQxSerialPortEntry> ports = m_lister ? m_lister() : std::vector<CQxSerialPortEntry>{};
+    std::vector<CQxSerialPortEntry> ports =
+        m_lister ? m_lister() : std::vector<CQxSerialPortEntry>{};
     auto key = [](const std::vector<CQxSerialPortEntry>& list) {
         std::vector<std::string> k;
         for (const auto& e : list) k.push_back(e.Label() + "|" + e.strStableName);

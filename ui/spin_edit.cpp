@@ -35,8 +35,8 @@ void CZelTenSpinEdit::stepBy(int steps) {
     if (span <= 0) return;
     if (!wrapping()) {
         // A field that does not wrap stops at the ends of its range.
-        const long long next = std::clamp<long long>(static_cast<long long>(value) + steps,
-                                                     m_nLower, m_nUpper);
+        const long long next =
+            std::clamp<long long>(static_cast<long long>(value) + steps, m_nLower, m_nUpper);
         lineEdit()->setText(QString::number(static_cast<int>(next)));
         lineEdit()->selectAll();
         return;

@@ -27,9 +27,12 @@ enum { kColTime, kColDirection, kColHex, kColText, kColumns };
 
 QString DirectionText(CQxTrafficDirection d) {
     switch (d) {
-        case CQxTrafficDirection::kReceived: return QStringLiteral("Received");
-        case CQxTrafficDirection::kSent: return QStringLiteral("Sent");
-        case CQxTrafficDirection::kStatus: break;
+        case CQxTrafficDirection::kReceived:
+            return QStringLiteral("Received");
+        case CQxTrafficDirection::kSent:
+            return QStringLiteral("Sent");
+        case CQxTrafficDirection::kStatus:
+            break;
     }
     return QStringLiteral("Status");
 }
@@ -76,8 +79,10 @@ CQxTrafficMonitorWnd::CQxTrafficMonitorWnd(std::shared_ptr<CQxTrafficMonitor> pM
                                  QStringLiteral("Hex"), QStringLiteral("Text")});
     m_listRows->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QFontMetrics fm(m_listRows->font());
-    m_listRows->setColumnWidth(kColTime, fm.horizontalAdvance(QStringLiteral("00:00:00.000 ")) + 12);
-    m_listRows->setColumnWidth(kColDirection, fm.horizontalAdvance(QStringLiteral("Received ")) + 12);
+    m_listRows->setColumnWidth(kColTime,
+                               fm.horizontalAdvance(QStringLiteral("00:00:00.000 ")) + 12);
+    m_listRows->setColumnWidth(kColDirection,
+                               fm.horizontalAdvance(QStringLiteral("Received ")) + 12);
     m_listRows->setColumnWidth(kColHex, fm.horizontalAdvance(QString(kBytesPerRow * 3, 'x')) + 12);
     top->addWidget(m_listRows);
 
@@ -168,8 +173,8 @@ void CQxTrafficMonitorWnd::AddEntry(const CQxTrafficEntry& e) {
     }
 }
 
-void CQxTrafficMonitorWnd::AddRow(const QString& time, const QString& direction,
-                                  const QString& hex, const QString& text) {
+void CQxTrafficMonitorWnd::AddRow(const QString& time, const QString& direction, const QString& hex,
+                                  const QString& text) {
     auto* item = new QTreeWidgetItem(m_listRows);
     item->setText(kColTime, time);
     item->setText(kColDirection, direction);
@@ -216,8 +221,8 @@ void CQxTrafficMonitorWnd::OnSave() {
     if (path.isEmpty()) return;
     QString error;
     if (!SaveToFile(path, &error))
-        ShowPlainMessage(this, QStringLiteral("The traffic could not be saved to %1: %2.")
-                              .arg(path, error));
+        ShowPlainMessage(
+            this, QStringLiteral("The traffic could not be saved to %1: %2.").arg(path, error));
 }
 
 CQxTrafficMonitorWnd* FindMonitorWindow(const CQxTrafficMonitor* pMonitor) {

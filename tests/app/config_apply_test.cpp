@@ -126,7 +126,8 @@ std::string Json(const std::string& device, int numDsplyPositions, const char* h
                return s;
            }() +
            R"(],
-      "inputs": [{"port": {"kind": 1, "number": 1, "name": ")" + device +
+      "inputs": [{"port": {"kind": 1, "number": 1, "name": ")" +
+           device +
            R"("}, "firstController": 1, "lastController": 3}],
       "players": [{"number": 1, "name": "Anna Adams"}]})";
 }
@@ -136,7 +137,8 @@ std::string Json(const std::string& device, int numDsplyPositions, const char* h
 TEST_F(ConfigApply, ScoresSentBeforeSurviveAndTheNewSettingsRun) {
     // Controller 1: home 15, 30; controller 2: visitor 15.
     for (int sw : {3, 3, 8}) ASSERT_TRUE(m_line.Send(Bytes(SwitchFrame(sw))));
-    ASSERT_TRUE(WaitUntil([&] { return Dp(0).GetHomeGame() == 30 && Dp(1).GetVisitorGame() == 15; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Dp(0).GetHomeGame() == 30 && Dp(1).GetVisitorGame() == 15; }));
 
     const Run r = Apply(Json(m_line.SlavePath(), 2, "Westfield"));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -172,7 +174,8 @@ TEST_F(ConfigApply, RefusedFileChangesNothing) {
     const Case cases[] = {
         {Json(m_line.SlavePath(), 41, "Westfield"), "numDsplyPositions 41 is outside 0 to 40"},
         {R"({"maxSetScore": 10})", "maxSetScore 10 is outside 1 to 9"},
-        {R"({"inputs": [{"firstController": 0}]})", "inputs[0].firstController 0 is outside 1 to 99"},
+        {R"({"inputs": [{"firstController": 0}]})",
+         "inputs[0].firstController 0 is outside 1 to 99"},
         {R"({"homeTeamName": 5})", "homeTeamName"},
         {"not json", "is not JSON"},
     };
@@ -192,8 +195,9 @@ TEST(ConfigApplyBytes, DamagedOrUnknownFilesAreRefusedWithTheReason) {
     CZelTenEngine engine(std::filesystem::temp_directory_path() / "zelten-apply-unstarted");
     const std::vector<std::uint8_t> damaged = {6, 0, 0, 0, 1};
     const std::vector<std::uint8_t> future = {99, 0, 0, 0};
-    EXPECT_EQ(ApplyConfigurationFile(engine, damaged).strText.rfind("refused: the file is damaged", 0),
-              0u);
+    EXPECT_EQ(
+        ApplyConfigurationFile(engine, damaged).strText.rfind("refused: the file is damaged", 0),
+        0u);
     EXPECT_EQ(ApplyConfigurationFile(engine, future).strText,
               "refused: file version 99 is not one this program can read");
     CZelTenConfiguration good;

@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
     {
         auto monitor = std::make_shared<CQxTrafficMonitor>();
         monitor->RecordStatus("opened");
-        const std::uint8_t sw[39] = {0x55, 0xAA, 0, 0, 0, 0, 0x06, 0, 'S', 'W', 'I', 'T', 'C',
-                                     'H', '\\', 'M', 'S', 'G', '0', '0', '7'};
+        const std::uint8_t sw[39] = {0x55, 0xAA, 0,   0,    0,   0,   0x06, 0,   'S', 'W', 'I',
+                                     'T',  'C',  'H', '\\', 'M', 'S', 'G',  '0', '0', '7'};
         for (int i = 0; i < 3; ++i) monitor->Record(CQxTrafficDirection::kReceived, sw, sizeof sw);
         const char text[] = "Court 1  Adams/Brown     40 15  6 4  2 3    ";
         monitor->Record(CQxTrafficDirection::kSent, reinterpret_cast<const std::uint8_t*>(text),

@@ -56,8 +56,8 @@ TEST_P(GeneralDlgRefuses, TheValueKeepingTheDialogOpenAndCommittingNothing) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 0);
     const bool numberField = std::string(c.what).find("Positions") != std::string::npos;
-    QWidget* field = numberField ? static_cast<QWidget*>(dlg.NumDsplyPositionsEdit())
-                                 : dlg.MaxSetScoreEdit();
+    QWidget* field =
+        numberField ? static_cast<QWidget*>(dlg.NumDsplyPositionsEdit()) : dlg.MaxSetScoreEdit();
     QWidget* focus = dlg.focusWidget();
     EXPECT_TRUE(focus == field || field->isAncestorOf(focus)) << "the refused field has the focus";
     EXPECT_EQ(m_config.GetHomeTeamName(), "Home");
@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GeneralDlgRefuses,
     ::testing::Values(
         RefusedCase{"FortyOnePositions", "41", "7", "Please enter an integer between 0 and 40."},
-        RefusedCase{"NinetyNinePositions", "99", "7",
-                    "Please enter an integer between 0 and 40."},
+        RefusedCase{"NinetyNinePositions", "99", "7", "Please enter an integer between 0 and 40."},
         RefusedCase{"PositionsNotANumber", "four", "7", "Please enter an integer."},
         RefusedCase{"MaxSetScoreZero", "4", "0", "Please enter an integer between 1 and 9."},
         RefusedCase{"MaxSetScoreTen", "4", "10", "Please enter an integer between 1 and 9."},
@@ -101,7 +100,7 @@ TEST_F(GeneralDlg, LoweringAndRaisingTheNumberOfPositions) {
         CZelTenGeneralDlg dlg(&m_config);
         dlg.show();
         dlg.NumDsplyPositionsEdit()->SetValue(2);
-        dlg.HomeTeamNameEdit()->setText("");   // empty names and indicators are accepted
+        dlg.HomeTeamNameEdit()->setText("");  // empty names and indicators are accepted
         dlg.HomeIndicatorEdit()->setText("");
         dlg.accept();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -236,8 +236,8 @@ TEST_F(OutputsDlg, CourtFramesSentWhileConfigureOutputIsOpenSurviveOk) {
     WhenShown<CZelTenOutputDlg>([&](CZelTenOutputDlg* d) {
         // Controller 1: home 15, 30; controller 2: visitor 15.
         for (int sw : {3, 3, 8}) ASSERT_TRUE(line.Send(SwitchFrame(sw)));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return Dp(0).GetHomeGame() == 30 && Dp(1).GetVisitorGame() == 15; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return Dp(0).GetHomeGame() == 30 && Dp(1).GetVisitorGame() == 15; }));
         d->TypeGroup()->button(kOutputMdpZorrin)->click();
         d->accept();
     });

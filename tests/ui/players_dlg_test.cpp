@@ -109,7 +109,8 @@ TEST_F(PlayersDlg, NumbersAfterRemovalAndClearAll) {
     CBoxSeen remove;
     AnswerBox(QMessageBox::Yes, &remove);
     dlg.OnRemove();
-    EXPECT_EQ(remove.strText.toStdString(), "You are about to remove player:  Bob\n\n\tAre you sure?");
+    EXPECT_EQ(remove.strText.toStdString(),
+              "You are about to remove player:  Bob\n\n\tAre you sure?");
     EXPECT_EQ(remove.defaultButton, QMessageBox::No);
     EXPECT_EQ(dlg.List()->GetSelectedItem(), -1);
     Type(dlg, &CZelTenPlayersDlg::OnAdd, "Dan");

@@ -222,9 +222,9 @@ TEST(PortConfigDlg, NetworkAddressIsStoredAsHostColonPort) {
         const char* port;
         const char* name;
     };
-    for (const Case& c : {Case{"127.0.0.1", "4001", "127.0.0.1:4001"},
-                          Case{"::1", "10001", "[::1]:10001"},
-                          Case{"DevServer.local", "4002", "DevServer.local:4002"}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", "4001", "127.0.0.1:4001"}, Case{"::1", "10001", "[::1]:10001"},
+          Case{"DevServer.local", "4002", "DevServer.local:4002"}}) {
         CQxCommPort port;
         CQxCommDlgPortCfg dlg(&port, kPortNetwork);
         dlg.m_bOfferNetwork = true;

@@ -66,7 +66,8 @@ TEST_F(MonitorWnd, ShowsTrafficLiveWithPauseClearAndSave) {
     EXPECT_TRUE(WaitUntil([&] { return HasRow(rows, "Received|55 AA 53 57 00 7F|U.SW.."); }))
         << AllRows(rows);
     ASSERT_EQ(m_port.Write("Court 1\r\n", -1), 9);
-    EXPECT_TRUE(WaitUntil([&] { return HasRow(rows, "Sent|43 6F 75 72 74 20 31 0D 0A|Court 1.."); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return HasRow(rows, "Sent|43 6F 75 72 74 20 31 0D 0A|Court 1.."); }));
     EXPECT_FALSE(rows->topLevelItem(0)->text(0).isEmpty()) << "time stamp";
 
     // 20 bytes in one chunk: two rows of 16 and 4.
@@ -74,15 +75,14 @@ TEST_F(MonitorWnd, ShowsTrafficLiveWithPauseClearAndSave) {
     const int before = rows->topLevelItemCount();
     std::vector<std::uint8_t> twenty(20, 'x');
     ASSERT_TRUE(m_line.Send(twenty));
-    ASSERT_TRUE(WaitUntil([&] {
-        return m_port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) >= 26;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) >= 26; }));
     wnd.Poll();
     EXPECT_EQ(rows->topLevelItemCount(), before) << "paused";
     wnd.SetPaused(false);
     EXPECT_TRUE(WaitUntil([&] { return HasRow(rows, "Received|78 78 78 78|xxxx"); }));
-    EXPECT_TRUE(HasRow(rows, "Received|" + QString("78 ").repeated(16).trimmed() + "|" +
-                                 QString(16, 'x')));
+    EXPECT_TRUE(
+        HasRow(rows, "Received|" + QString("78 ").repeated(16).trimmed() + "|" + QString(16, 'x')));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("traffic.txt");

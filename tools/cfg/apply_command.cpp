@@ -60,14 +60,13 @@ int ApplyCommand(const std::string& jsonFile, bool bSystemBus) {
     if (!bus.interface()->isServiceRegistered(QString::fromLatin1(kService)).value())
         return Fail(std::string("no running ZelTennis on the ") +
                     (bSystemBus ? "system" : "session") + " bus; nothing was applied");
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-        QStringLiteral("Apply"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("Apply"));
     call << QByteArray(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<qsizetype>(bytes.size()));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return Fail(reply.errorMessage().toStdString());
+    if (reply.type() == QDBusMessage::ErrorMessage) return Fail(reply.errorMessage().toStdString());
     if (reply.arguments().isEmpty()) return Fail("the program gave no answer");
     std::cout << reply.arguments().front().toString().toStdString() << "\n";
     return 0;
