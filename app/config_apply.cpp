@@ -83,6 +83,7 @@ CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
     const bool outputsChanged = !SameOutputs(live, copy);
     const BOOL saved = CommitConfiguration(
         live, copy, outputsChanged ? ECommitPorts::kAllPorts : ECommitPorts::kInputsAndRtdOutputs);
+    engine.RouteLineStatus();
     engine.NotifyChanged();
 
     int openInputs = 0;

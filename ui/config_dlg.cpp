@@ -24,7 +24,10 @@ bool CZelTenConfigDlg::EndDialogOK() {
 
 void CZelTenConfigDlg::CommitWorkingCopy(ECommitPorts ports) {
     CommitConfiguration(*m_pLiveConfig, m_config, ports);
-    if (m_pEngine != nullptr) m_pEngine->NotifyChanged();
+    if (m_pEngine != nullptr) {
+        m_pEngine->RouteLineStatus();
+        m_pEngine->NotifyChanged();
+    }
 }
 
 void CZelTenConfigDlg::OnOK() {

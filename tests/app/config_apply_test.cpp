@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <fstream>
+#include <mutex>
 
 #include "app/config_service.h"
 #include "app/engine.h"
@@ -56,7 +57,10 @@ class ConfigApply : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         m_engine = std::make_unique<CZelTenEngine>(m_dir);
-        m_engine->SetMessageSink([](const std::string&) {});
+        m_engine->SetMessageSink([this](const std::string& m) {
+            std::lock_guard lock(m_messageLock);
+            m_messages.push_back(m);
+        });
         ASSERT_TRUE(m_engine->Start());
         m_service = std::make_unique<CZelTenConfigService>(*m_engine);
         QString problem;
@@ -107,6 +111,15 @@ class ConfigApply : public ::testing::Test {
         return r;
     }
 
+    bool Told(const std::string& part) {
+        std::lock_guard lock(m_messageLock);
+        for (const std::string& m : m_messages)
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::mutex m_messageLock;
+    std::vector<std::string> m_messages;
     PrivateSessionBus m_bus;
     PtyPair m_line;
     std::filesystem::path m_dir;
@@ -159,6 +172,22 @@ TEST_F(ConfigApply, ScoresSentBeforeSurviveAndTheNewSettingsRun) {
     ASSERT_TRUE(file.LoadFromFile());
     EXPECT_EQ(file.GetHomeTeamName(), "Westfield");
     EXPECT_EQ(file.GetDsplyPosition(1).GetVisitorGame(), 15);
+}
+
+TEST_F(ConfigApply, AnAddedInputReportsItsLostLineToTheOperator) {
+    PtyPair second;
+    const std::string json = R"({"inputs": [
+        {"port": {"kind": 1, "number": 1, "name": ")" +
+                             m_line.SlavePath() + R"("},
+         "firstController": 1, "lastController": 3},
+        {"port": {"kind": 1, "number": 2, "name": ")" +
+                             second.SlavePath() + R"("},
+         "firstController": 4, "lastController": 4}]})";
+    const Run r = Apply(json);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(m_engine->GetConfiguration().GetInputPtr(1)->IsOpen());
+    second.CloseMaster();  // the new input's cable pulled
+    EXPECT_TRUE(WaitUntil([&] { return Told("Port " + second.SlavePath() + ": line lost"); }));
 }
 
 TEST_F(ConfigApply, RefusedFileChangesNothing) {
