@@ -1,6 +1,7 @@
 #include "config/config_commit.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -13,6 +14,31 @@ bool SameInputLine(const CZelTenPortInput& a, const CZelTenPortInput& b) {
 }  // namespace
 
 void TakeOverKeepingMatchState(CZelTenConfiguration& live, const CZelTenConfiguration& copy) {
+    // Everything the copy holds, read under its lock alone. The live lock is never held while the
+    // copy's is taken: the copy was made from the live configuration the other way round (the
+    // live lock taken while the copy's was held), and the two orders together could deadlock.
+    // Every stored field of the configuration is named here; a new field must be added too (the
+    // test compares the whole file).
+    std::vector<CZelTenPortInput> inputs;
+    std::vector<CZelTenPortOutput> outputs;
+    std::vector<CZelTenPlayer> players;
+    int numDsplyPositions = 0, maxSetScore = 0, controllerType = 0, scoringSystem = 0;
+    std::string homeTeamName, visitorTeamName, homeIndicator, visitorIndicator;
+    {
+        std::lock_guard copyLock(copy.GetLock());
+        numDsplyPositions = copy.GetNumDsplyPositions();
+        maxSetScore = copy.GetMaxSetScore();
+        homeTeamName = copy.GetHomeTeamName();
+        visitorTeamName = copy.GetVisitorTeamName();
+        homeIndicator = copy.GetHomeIndicator();
+        visitorIndicator = copy.GetVisitorIndicator();
+        controllerType = copy.GetControllerType();
+        scoringSystem = copy.GetScoringSystem();
+        for (int i = 0; i < copy.GetNumInputs(); ++i) inputs.push_back(copy.GetInput(i));
+        for (int i = 0; i < copy.GetNumOutputs(); ++i) outputs.push_back(copy.GetOutput(i));
+        for (int i = 0; i < copy.GetNumPlayers(); ++i) players.push_back(copy.GetPlayer(i));
+    }
+
     // Held for the whole take-over: the direct outputs may still be running and must never draw
     // a configuration that is half the old one and half the new.
     std::lock_guard lock(live.GetLock());
@@ -20,47 +46,52 @@ void TakeOverKeepingMatchState(CZelTenConfiguration& live, const CZelTenConfigur
     std::vector<CZelTenDsplyPosition> positions;
     for (int i = 0; i < live.GetNumDsplyPositions(); ++i)
         positions.push_back(live.GetDsplyPosition(i));
-    const int homeScore = live.GetHomeTeamScore();
-    const int visitorScore = live.GetVisitorTeamScore();
 
     // Each live input lends its map to at most one input of the copy.
-    std::vector<std::vector<std::int32_t>> maps(static_cast<std::size_t>(copy.GetNumInputs()));
     std::vector<bool> taken(static_cast<std::size_t>(live.GetNumInputs()), false);
-    std::vector<bool> found(maps.size(), false);
-    for (int i = 0; i < copy.GetNumInputs(); ++i) {
-        const CZelTenPortInput in = copy.GetInput(i);
+    for (CZelTenPortInput& in : inputs) {
         for (int j = 0; j < live.GetNumInputs(); ++j) {
             if (taken[static_cast<std::size_t>(j)]) continue;
             const CZelTenPortInput old = live.GetInput(j);
             if (!SameInputLine(in, old)) continue;
             taken[static_cast<std::size_t>(j)] = true;
-            found[static_cast<std::size_t>(i)] = true;
-            maps[static_cast<std::size_t>(i)] = old.GetDsplyPosMap();
+            in.SetDsplyPosMap(old.GetDsplyPosMap());
+            in.CoverControllerRange();
             break;
         }
     }
 
-    live = copy;
+    live.SetMaxSetScore(maxSetScore);
+    live.SetHomeTeamName(homeTeamName);
+    live.SetVisitorTeamName(visitorTeamName);
+    live.SetHomeIndicator(homeIndicator);
+    live.SetVisitorIndicator(visitorIndicator);
+    live.SetControllerType(controllerType);
+    live.SetScoringSystem(scoringSystem);
 
-    const int n = copy.GetNumDsplyPositions();
-    // The records now are the copy's, from when the dialog opened: rebuild the list from the live
-    // ones.
+    // Records that stay are assigned in place (a running port's threads hold its address); the
+    // list grows or shrinks at its end.
+    const int nInputs = static_cast<int>(inputs.size());
+    while (live.GetNumInputs() > nInputs) live.RemoveInput(live.GetNumInputs() - 1);
+    for (int i = 0; i < nInputs; ++i)
+        live.SetInput(i < live.GetNumInputs() ? i : -1, inputs[static_cast<std::size_t>(i)]);
+    const int nOutputs = static_cast<int>(outputs.size());
+    while (live.GetNumOutputs() > nOutputs) live.RemoveOutput(live.GetNumOutputs() - 1);
+    for (int i = 0; i < nOutputs; ++i)
+        live.SetOutput(i < live.GetNumOutputs() ? i : -1, outputs[static_cast<std::size_t>(i)]);
+    live.ClearPlayers();
+    for (std::size_t i = 0; i < players.size(); ++i)
+        live.InsertPlayer(static_cast<int>(i), players[i]);
+
+    // The live records, brought to the copy's number.
     live.RemoveDsplyPositions(0, std::numeric_limits<int>::max());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < numDsplyPositions; ++i) {
         live.AddDsplyPosition();
         if (static_cast<std::size_t>(i) < positions.size())
             live.SetDsplyPosition(i, positions[static_cast<std::size_t>(i)]);
     }
-    live.SetNumDsplyPositions(n);
-    live.SetHomeTeamScore(homeScore);
-    live.SetVisitorTeamScore(visitorScore);
-
-    for (std::size_t i = 0; i < maps.size(); ++i) {
-        if (!found[i]) continue;
-        CZelTenPortInput* p = live.GetInputPtr(static_cast<int>(i));
-        p->SetDsplyPosMap(maps[i]);
-        p->CoverControllerRange();
-    }
+    live.SetNumDsplyPositions(numDsplyPositions);
+    // The team scores are not touched: they are live match state.
 }
 
 BOOL CommitConfiguration(CZelTenConfiguration& live, const CZelTenConfiguration& copy,

@@ -4,9 +4,12 @@
 
 CZelTenConfigDlg::CZelTenConfigDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
     : QDialog(pParent), m_pLiveConfig(pLiveConfig) {
-    // Taken under the live configuration's lock (the assignment takes it): a court message that
-    // arrives meanwhile is either wholly in the copy or not at all.
-    m_config = *pLiveConfig;
+    // Taken under the live configuration's lock (the copy takes it): a court message that
+    // arrives meanwhile is either wholly in the copy or not at all. Copied through a temporary so
+    // that the working copy's own lock is never held while the live one is taken: the commit
+    // takes them the other way round.
+    const CZelTenConfiguration snapshot(*pLiveConfig);
+    m_config = snapshot;
 }
 
 CZelTenConfigDlg::CZelTenConfigDlg(CZelTenEngine* pEngine, QWidget* pParent)

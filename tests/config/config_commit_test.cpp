@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
+
 namespace {
 
 CZelTenConfiguration WithPositions(int n) {
@@ -100,4 +102,45 @@ TEST(ConfigCommit, AnUnchangedInputKeepsItsLiveControllerMap) {
     EXPECT_EQ(live.GetInput(0).GetDsplyPosForController(0), 2) << "same port and range";
     EXPECT_EQ(live.GetInput(1).GetDsplyPosForController(0), -1)
         << "a changed first controller starts from the copy's map";
+}
+
+TEST(ConfigCommit, EveryStoredFieldOfTheCopyIsTakenOver) {
+    CZelTenConfiguration live = WithPositions(2);
+    live.SetInput(-1, InputOn("/dev/ttyS0", 1, 1));
+    live.SetHomeTeamScore(6);
+    CZelTenConfiguration copy;
+    copy.SetMaxSetScore(5);
+    copy.SetHomeTeamName("W");
+    copy.SetVisitorTeamName("E");
+    copy.SetHomeIndicator("w");
+    copy.SetVisitorIndicator("e");
+    copy.SetControllerType(kControllerBrenmoor);
+    copy.SetScoringSystem(kScoringNoAd);
+    copy.SetHomeTeamScore(1);
+    copy.SetVisitorTeamScore(2);
+    copy.SetInput(-1, InputOn("/dev/ttyS5", 3, 4));
+    copy.SetInput(-1, InputOn("/dev/ttyS6", 5, 5));
+    CZelTenPortOutput out;
+    out.SetOutputType(kOutputMdpZorrin);
+    out.SetTeamTNMCSize(1);
+    copy.SetOutput(-1, out);
+    CZelTenPlayer p;
+    p.SetNumber(9);
+    p.SetName("Zed");
+    copy.InsertPlayer(0, p);
+    p.SetNumber(3);
+    p.SetName("Ann");
+    copy.InsertPlayer(1, p);  // the copy's order, not name order
+    for (int i = 0; i < 3; ++i) copy.AddDsplyPosition();
+    copy.SetNumDsplyPositions(3);
+
+    // What the result must be: the copy with the live match state.
+    CZelTenConfiguration expected = copy;
+    expected.SetDsplyPosition(0, live.GetDsplyPosition(0));
+    expected.SetDsplyPosition(1, live.GetDsplyPosition(1));
+    expected.SetHomeTeamScore(6);
+    expected.SetVisitorTeamScore(0);
+
+    TakeOverKeepingMatchState(live, copy);
+    EXPECT_EQ(EncodeConfigurationFile(live), EncodeConfigurationFile(expected));
 }
