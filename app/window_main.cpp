@@ -14,6 +14,7 @@
 #include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
+#include "ui/automation_link.h"
 #include "ui/main_window.h"
 #include "ui/traffic_monitor_wnd.h"
 
@@ -77,18 +78,7 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
 
     CZelTenEngine engine(std::filesystem::current_path());
     CZelTennisDlg dlg(engine);
-    if (server) {
-        QObject::connect(server.get(), &CZelTenAutomationServer::Held, &dlg,
-                         [&dlg] { dlg.SetAutomationHeld(true); });
-        QObject::connect(server.get(), &CZelTenAutomationServer::LastReleased, &dlg, [&dlg] {
-            dlg.SetAutomationHeld(false);
-            // Nobody is left to show the window to: end the way a confirmed exit does.
-            if (dlg.isHidden()) {
-                std::cout << "ZelTennis: the last automation client has gone." << std::endl;
-                dlg.EndProgram();
-            }
-        });
-    }
+    if (server) ConnectAutomation(*server, dlg);
     // `zeltennis-cfg apply` beside the automation object, under the name that object holds.
     CZelTenConfigService configService(engine);
     if (server) {

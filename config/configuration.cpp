@@ -53,8 +53,8 @@ void CZelTenConfiguration::SetDefaults() {
     m_nMaxSetScore = 7;
     m_strHomeTeamName = "Home";
     m_strVisitorTeamName = "Visitor";
-    m_strHomeIndicator = "H";
-    m_strVisitorIndicator = "V";
+    m_strHomeIndicator.assign(1, 'H');
+    m_strVisitorIndicator.assign(1, 'V');
     m_arrInputs.clear();
     m_arrOutputs.clear();
     m_arrPlayers.clear();

@@ -171,7 +171,7 @@ std::filesystem::path KeepFileAside(const std::filesystem::path& path, const std
     base += "." + tag + "-" + stamp;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::filesystem::path target = base;
-        if (attempt > 1) target += "-" + std::to_string(attempt);
+        if (attempt > 1) target += std::string("-").append(std::to_string(attempt));
         // RENAME_NOREPLACE: an earlier file kept aside is never replaced.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return target;

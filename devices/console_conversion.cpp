@@ -10,7 +10,7 @@ void Put(std::array<std::uint8_t, kConsoleTextSize>& text, int at, const std::st
 }
 char SetUnits(int score) { return score < 0 ? ' ' : static_cast<char>('0' + score); }
 std::string TeamText(int score) {
-    return score >= 10 ? std::to_string(score) : " " + std::to_string(score);
+    return score >= 10 ? std::to_string(score) : std::string(" ").append(std::to_string(score));
 }
 }  // namespace
 

@@ -90,13 +90,13 @@ std::string DescribeDriver(const CMdpDriverPicture& driver) {
         for (const auto& [column, text] : driver.areas)
             out += " [" + std::to_string(column) + "] " + QuotedText(text);
     } else {
-        out += " " + QuotedText(driver.digits);
+        out.append(" ").append(QuotedText(driver.digits));
     }
     std::string points;
     for (std::size_t i = 0; i < driver.points.size(); ++i)
         for (int s = 0; s < 8; ++s)
             if (driver.points[i] & (1u << s))
-                points += " " + std::to_string(i) + "." + std::to_string(s);
+                points.append(" ").append(std::to_string(i)).append(".").append(std::to_string(s));
     if (!points.empty()) out += " segments" + points;
     if (driver.clockSet)
         out +=

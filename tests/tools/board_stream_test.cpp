@@ -28,11 +28,12 @@ std::vector<std::string> Read(const Bytes& bytes, std::size_t chunk, CBoardStrea
         const auto piece = std::span(bytes).subspan(at, std::min(chunk, bytes.size() - at));
         for (const auto& m : stream->Feed(piece)) {
             if (m.kind == CBoardMessage::EKind::DriverFrame)
-                seen.push_back("D" + std::to_string(m.frame.address));
+                seen.push_back(std::string("D").append(std::to_string(m.frame.address)));
             if (m.kind == CBoardMessage::EKind::SwitchFrame)
-                seen.push_back("S" + std::to_string(m.switchNumber));
+                seen.push_back(std::string("S").append(std::to_string(m.switchNumber)));
             if (m.kind == CBoardMessage::EKind::RtdText)
-                seen.push_back(std::string(m.framed ? "F" : "R") + std::to_string(m.text.size()));
+                seen.push_back(
+                    std::string(m.framed ? "F" : "R").append(std::to_string(m.text.size())));
         }
     }
     return seen;

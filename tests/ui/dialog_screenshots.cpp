@@ -1,4 +1,4 @@
-// The pictures of the configuration dialogs in docs/ (scripts/dialog-screenshots runs this under
+// The pictures of the configuration dialogs in docs/ (scripts/screenshots runs this under
 // Xvfb): a sample venue in a temporary folder, each dialog opened on it as the operator sees it
 // and grabbed into a PNG file. Not a test.
 #include <QApplication>

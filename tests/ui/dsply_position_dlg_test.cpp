@@ -3,6 +3,7 @@
 // the courts sent meanwhile.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -259,4 +260,28 @@ TEST_F(EditorTest, ACourtMessageWhileTheEditorIsOpenSurvivesOkForEveryOtherRecor
     EXPECT_EQ(ReadVenue().GetDsplyPosition(0).GetHomeGame(), 15);
     EXPECT_EQ(Cell(0, kColGame), "15-0");
     m_engine->Stop();  // before the line goes
+}
+
+TEST_F(EditorTest, MnemonicsLeadToTheirFieldsAndEnterIsOk) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, false}}); });
+    Open();
+    QString afterW, afterS, afterE;
+    const int result = RunEditor(0, [&](CZelTenDsplyPositionDlg& dlg) {
+        dlg.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dlg)) return dlg.reject();
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_W, Qt::AltModifier);
+        afterW = QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : "";
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        afterS = QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : "";
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_E, Qt::AltModifier);  // checks the box
+        afterE = QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : "";
+        WaitUntil([&] { return dlg.EnabledBox()->isChecked(); });  // a mnemonic's click is animated
+        dlg.GameEdit(true)->setFocus();
+        QTest::keyClick(dlg.GameEdit(true), Qt::Key_Return);  // the default button: OK
+    });
+    EXPECT_EQ(afterW, "Home winner");
+    EXPECT_EQ(afterS, "Home serve");
+    EXPECT_EQ(afterE, "Enabled");
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(Live().GetDsplyPosition(0).GetEnabled());
 }
