@@ -75,13 +75,15 @@ class CZelTenEngine {
     void NotifyChanged();
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
+    // Routes every port's lost and restored line to the message sink; Start does it, and a
+    // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
+    void RouteLineStatus();
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:
     void Report(const std::string& message) const;
     void ResetRunState();
     void KeepUnreadableFile();
-    void RouteLineStatus();
     void CheckPorts();
 
     std::filesystem::path m_dataDir;

@@ -1,6 +1,7 @@
 // The ZelTennis program. With its window (app/window_main.cpp) or, with --no-window, without
 // one until SIGINT, SIGTERM or SIGHUP.
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/config_service.h"
 #include "app/engine.h"
 #include "app/message_line.h"
 #include "app/signal_watch.h"
@@ -69,6 +71,16 @@ int RunWithoutWindow(int argc, char** argv) {
     // A second engine in the folder has reported who holds it, and touches nothing.
     if (!engine.Start() && engine.GetStartReport().bRefused) return kExitFolderInUse;
     PrintStarted(engine);
+    // `zeltennis-cfg apply` reaches the running venue on the session bus (the system bus when
+    // ZELTEN_BUS=system, for a venue run as a system service); without one it runs all the same.
+    CZelTenConfigService configService(engine);
+    QString problem;
+    const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
+    if (!configService.Register(
+            systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
+            &problem))
+        PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
+                     ").");
     app.exec();
     engine.Stop();
     PrintStatus("ZelTennis stopped.");

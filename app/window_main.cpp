@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "app/automation_server.h"
+#include "app/config_service.h"
 #include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
 #include "ui/automation_link.h"
 #include "ui/draw_logo.h"
 #include "ui/main_window.h"
+#include "ui/traffic_monitor_wnd.h"
 
 namespace {
 bool HasDisplay() {
@@ -81,6 +83,16 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     CZelTenEngine engine(std::filesystem::current_path());
     CZelTennisDlg dlg(engine);
     if (server) ConnectAutomation(*server, dlg);
+    // `zeltennis-cfg apply` beside the automation object, under the name that object holds.
+    CZelTenConfigService configService(engine);
+    if (server) {
+        QString problem;
+        if (!configService.Register(bus, false, &problem))
+            std::cerr << "zeltennis: 'zeltennis-cfg apply' cannot reach this program ("
+                      << problem.toStdString() << ").\n";
+    }
+    // The Monitor buttons of the dialogs show each port's traffic in a window of its own.
+    InstallMonitorWindows();
     // SIGTERM (the system going down) and SIGINT end the program as a confirmed exit does.
     CZelTenSignalWatch watch([&dlg](int) { dlg.EndProgram(); });
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);

@@ -1,5 +1,10 @@
 #include "ui/main_window.h"
 
+#include "ui/general_dlg.h"
+#include "ui/inputs_dlg.h"
+#include "ui/outputs_dlg.h"
+#include "ui/players_dlg.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -419,15 +424,24 @@ void CZelTennisDlg::OnPlayerList() {
 
 void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
 
-void CZelTennisDlg::NotifyNoDialog(const QString& what) {
-    ShowMessage(this, what + " is not part of this build yet.", QMessageBox::Information);
+// Each dialog works on a copy of the live configuration and commits it on OK, with the engine's
+// listeners (history, feed) told of the change.
+void CZelTennisDlg::RunGeneralDlg() {
+    CZelTenGeneralDlg dlg(&m_engine, this);
+    dlg.exec();
 }
-
-// Hooks for the configuration dialogs and the About window (see the header).
-void CZelTennisDlg::RunGeneralDlg() { NotifyNoDialog("The General Options dialog"); }
-void CZelTennisDlg::RunInputsDlg() { NotifyNoDialog("The Inputs list"); }
-void CZelTennisDlg::RunOutputsDlg() { NotifyNoDialog("The Outputs list"); }
-void CZelTennisDlg::RunPlayerListDlg() { NotifyNoDialog("The Player List"); }
+void CZelTennisDlg::RunInputsDlg() {
+    CZelTenInputsDlg dlg(&m_engine, this);
+    dlg.exec();
+}
+void CZelTennisDlg::RunOutputsDlg() {
+    CZelTenOutputsDlg dlg(&m_engine, this);
+    dlg.exec();
+}
+void CZelTennisDlg::RunPlayerListDlg() {
+    CZelTenPlayersDlg dlg(&m_engine, this);
+    dlg.exec();
+}
 void CZelTennisDlg::RunAboutDlg() {
     CZelTenAboutDlg dlg(this, m_engine.GetDataDirectory());
     dlg.m_strProductTitle = std::string("ZelTennis ") + kVersionText;

@@ -124,7 +124,6 @@ class CZelTennisDlg : public QDialog {
     void OnChangeTeamScore(int nMember);
     void QueueRefresh();
     void ShowEngineMessage(const QString& text);
-    void NotifyNoDialog(const QString& what);
     int LogoTop() const;
 
     CZelTenEngine& m_engine;

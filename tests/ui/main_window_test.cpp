@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ui/about_dlg.h"
+#include "ui/config_dlg.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/spin_edit.h"
@@ -373,6 +374,36 @@ TEST_F(WindowTest, TheHelpMenuOpensTheAboutWindowWithTheProductAndVersion) {
     ASSERT_NE(about, nullptr);
     about->trigger();
     EXPECT_EQ(caption, "About ZelTennis 2.49.3");
+}
+
+// The Configure buttons open the dialogs on the live configuration.
+TEST_F(WindowTest, TheConfigureButtonsOpenTheirDialogs) {
+    WriteVenue([](CZelTenConfiguration& c) { c.SetHomeTeamName("Lakeside"); });
+    Open();
+    struct Case {
+        QString button;
+        QString title;
+    };
+    const Case cases[] = {{"&General", "General Options"},
+                          {"&Inputs", "Inputs"},
+                          {"&Outputs", "Outputs"},
+                          {"&Player List", "Players"}};
+    for (const Case& c : cases) {
+        QString opened;
+        bool onLive = false;
+        OnNextDialog<CZelTenConfigDlg>([&](CZelTenConfigDlg& dlg) {
+            opened = dlg.windowTitle();
+            onLive = dlg.WorkingCopy().GetHomeTeamName() == "Lakeside";
+            dlg.done(QDialog::Rejected);  // past the Cancel question
+        });
+        QPushButton* button = nullptr;
+        for (QPushButton* b : m_window->findChildren<QPushButton*>())
+            if (b->text() == c.button) button = b;
+        ASSERT_NE(button, nullptr) << c.button.toStdString();
+        button->click();
+        EXPECT_EQ(opened, c.title);
+        EXPECT_TRUE(onLive) << c.title.toStdString();
+    }
 }
 
 TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {

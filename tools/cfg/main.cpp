@@ -2,6 +2,7 @@
 //   zeltennis-cfg dump [FILE]          prints FILE (default ZelTenCfg.dat) as JSON
 //   zeltennis-cfg write FILE [JSON]    checks JSON (default standard input), writes FILE
 //   zeltennis-cfg check [FILE]         checks JSON or a configuration file, writes nothing
+//   zeltennis-cfg apply FILE           hands the JSON in FILE to the running program
 #include <unistd.h>
 
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "config/configuration.h"
 #include "config/data_folder_lock.h"
 #include "config/safe_file.h"
+#include "tools/cfg/apply_command.h"
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
 
@@ -22,6 +24,7 @@ const char kUsage[] =
     "Usage: zeltennis-cfg dump [FILE]\n"
     "       zeltennis-cfg write FILE [JSON]\n"
     "       zeltennis-cfg check [FILE]\n"
+    "       zeltennis-cfg apply [--system] FILE\n"
     "       zeltennis-cfg --help\n";
 
 const char kHelp[] =
@@ -42,6 +45,12 @@ const char kHelp[] =
     "                     ranges, duplicate player numbers, a file the program would not read)\n"
     "                     and warning (a player number no player has, an enabled position no\n"
     "                     input serves, a position that is not enabled).\n"
+    "  apply [--system] FILE\n"
+    "                     hand the JSON file FILE to the program running the venue (on the\n"
+    "                     session bus, or the system bus with --system), which checks it and\n"
+    "                     takes it over as General Options' OK does: ports closed, the settings\n"
+    "                     taken over with the live scores kept, saved, ports opened again\n"
+    "                     (docs/automation.md). It answers with what it did or why it refused.\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 done (warnings allowed), 1 refused or not readable, 2 a wrong command line.\n"
@@ -178,9 +187,15 @@ int main(int argc, char** argv) {
             std::cout << kUsage << kHelp;
             return 0;
         }
+    // apply takes --system.
+    if (!args.empty() && args[0] == "apply") {
+        if (args.size() == 2 && args[1] != "--system") return ApplyCommand(args[1], false);
+        if (args.size() == 3 && args[1] == "--system") return ApplyCommand(args[2], true);
+        return Usage("apply needs the JSON file to apply: apply [--system] FILE");
+    }
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
-    if (args.empty()) return Usage("name a command: dump, write or check");
+    if (args.empty()) return Usage("name a command: dump, write, check or apply");
     const std::string command = args[0];
     const std::size_t n = args.size() - 1;
     if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);
