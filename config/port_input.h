@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +103,15 @@ class CZelTenPortInput : public CQxCommPort {
   private:
     void InputReaderThread();
     // The caller holds the configuration's lock.
+    // TRUE for an offset inside the controller range.
     BOOL ServesOffset(int nOffset) const;
+    // TRUE for an offset that has a map entry (the map may reach past the range).
+    BOOL IsMapOffset(int nOffset) const;
+    // The display position of a map entry; -1 outside the map or for a stale entry.
     int DsplyPosOfOffset(int nOffset) const;
+    // The notice for the first frame of this run from a controller outside the range; empty for
+    // a controller in the range or one already noticed. Reader thread only.
+    std::string ForeignControllerNotice(int nOffset);
     void MoveController(int nOffset, int nController, BOOL bResetPage, int& dp, int& item,
                         BOOL& bFlash);
 
@@ -131,6 +139,8 @@ class CZelTenPortInput : public CQxCommPort {
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;
+    // Controllers outside the range already noticed in this run (reader thread; cleared by Open).
+    std::set<long long> m_noticedControllers;
     std::thread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
     CThreadMessageQueue m_queue;

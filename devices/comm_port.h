@@ -97,6 +97,10 @@ class CQxCommPort {
     using MonitorViewer = std::function<void(CQxCommPort& port, int nShow)>;
     static void SetMonitorViewer(MonitorViewer viewer);
 
+  protected:
+    // One line of text to the status sink (standard error without one), from any thread.
+    void ReportStatus(const std::string& text) const;
+
   private:
     std::shared_ptr<CQxPortLink> CurrentLink() const;
 

@@ -1,4 +1,5 @@
 // The line half of CQxCommPort: opening, closing and the I/O, all carried out by CQxPortLink.
+#include <cstdio>
 #include <cstring>
 
 #include "devices/comm_port.h"
@@ -180,6 +181,18 @@ void CQxCommPort::SetStatusSink(StatusSink sink) {
     std::lock_guard lock(m_linkMutex);
     m_statusSink = sink;
     if (m_pLink) m_pLink->SetStatusSink(std::move(sink));
+}
+
+void CQxCommPort::ReportStatus(const std::string& text) const {
+    StatusSink sink;
+    {
+        std::lock_guard lock(m_linkMutex);
+        sink = m_statusSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 std::uint64_t CQxCommPort::GetDroppedBytes() const {

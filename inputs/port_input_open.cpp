@@ -23,6 +23,7 @@ BOOL CZelTenPortInput::Open() {
     m_arrLastPayload.fill(0);
     m_arrLastParams.fill(0);
     m_byLastFrameType = 0;
+    m_noticedControllers.clear();
     if (!CQxCommPort::Open()) return FALSE;
 
     while (m_queue.Take()) {
