@@ -73,6 +73,8 @@ class CZelTenPortInput : public CQxCommPort {
     // Chooses frame length, check and decoder by the input type and empties the assembler (Open
     // does this; tests that feed bytes directly call it themselves).
     void SelectFrameHandlers();
+    // Drops the frame being assembled and looks for 0x55 again (the line went or came back).
+    void ResetFrameAssembler();
     void AddReceivedByte(BYTE by);
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }

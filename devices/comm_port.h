@@ -80,6 +80,8 @@ class CQxCommPort {
     void ViewMonitor(int nShow);
 
     void SetWriteTimeout(std::chrono::milliseconds timeout);
+    // How often a lost line is tried again (1 s by default); taken at the next Open.
+    void SetReconnectInterval(std::chrono::milliseconds interval);
     // Bytes that could not be sent (queue full past the time-out, line gone), over all opens.
     std::uint64_t GetDroppedBytes() const;
     // Bytes of keyed writes that a newer write of the same key replaced before they were sent.
@@ -115,4 +117,5 @@ class CQxCommPort {
     std::uint64_t m_nReplacedBefore = 0;
     std::string m_strOpenError;
     std::chrono::milliseconds m_writeTimeout{2000};
+    std::chrono::milliseconds m_reconnectInterval{1000};
 };

@@ -27,13 +27,16 @@ CQxCommPort::MonitorViewer& Viewer() {
 CQxCommPort::CQxCommPort() = default;
 
 CQxCommPort::CQxCommPort(const CQxCommPort& other)
-    : m_settings(other.m_settings), m_writeTimeout(other.m_writeTimeout) {}
+    : m_settings(other.m_settings),
+      m_writeTimeout(other.m_writeTimeout),
+      m_reconnectInterval(other.m_reconnectInterval) {}
 
 CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
     if (this != &other) {
         m_settings = other.m_settings;
         std::lock_guard lock(m_linkMutex);
         m_writeTimeout = other.m_writeTimeout;
+        m_reconnectInterval = other.m_reconnectInterval;
     }
     return *this;
 }
@@ -53,6 +56,7 @@ BOOL CQxCommPort::Open() {
         if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
         options.settings = m_settings;
         options.writeTimeout = m_writeTimeout;
+        options.reconnectInterval = m_reconnectInterval;
         options.pMonitor = m_pMonitor;
         options.statusSink = m_statusSink;
     }
@@ -175,6 +179,11 @@ void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(m_linkMutex);
     m_writeTimeout = timeout;
     if (m_pLink) m_pLink->SetWriteTimeout(timeout);
+}
+
+void CQxCommPort::SetReconnectInterval(std::chrono::milliseconds interval) {
+    std::lock_guard lock(m_linkMutex);
+    m_reconnectInterval = interval;
 }
 
 void CQxCommPort::SetStatusSink(StatusSink sink) {

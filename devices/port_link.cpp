@@ -19,6 +19,7 @@
 #include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
 #include "platform/message_queue.h"
+#include "platform/win_types.h"
 
 namespace {
 
@@ -257,7 +258,10 @@ void CQxPortLink::Pump() {
 
 void CQxPortLink::Lost(const std::string& reason) {
     if (!m_bLineUp) return;
+    // What the old line still delivered belongs before the change.
+    OnReadyRead();
     m_bLineUp = false;
+    PostLineChange(false);
     const qint64 pending = m_pDevice ? m_pDevice->bytesToWrite() : 0;
     CloseLine();
     {
@@ -310,6 +314,7 @@ void CQxPortLink::OnConnected() {
         TuneTcpSocket(*static_cast<QTcpSocket*>(m_pDevice.get()));
     m_bLineUp = true;
     if (m_pRetry) m_pRetry->stop();
+    PostLineChange(true);
     {
         std::lock_guard lock(m_mutex);
         m_bConnected = true;
@@ -355,6 +360,14 @@ void CQxPortLink::Report(const std::string& text) {
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
+}
+
+void CQxPortLink::PostLineChange(bool bUp) {
+    CThreadMessage message;
+    message.message = WM_QXCOMM_LINE;
+    message.wParam = bUp ? 1 : 0;
+    std::lock_guard lock(m_queueMutex);
+    if (m_pQueue) m_pQueue->Post(std::move(message));
 }
 
 void CQxPortLink::RequestPumpLocked() {

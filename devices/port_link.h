@@ -96,6 +96,8 @@ class CQxPortLink {
     void RetryTick();
     void CloseLine();
     void Report(const std::string& text);
+    // Tells the reader's queue that the line went (false) or came back (true).
+    void PostLineChange(bool bUp);
 
     // Called with m_mutex held.
     void RequestPumpLocked();

@@ -60,6 +60,12 @@ void CZelTenPortInput::InputReaderThread() {
         }
         // A stop wins over queued chunks: the message just taken is released unprocessed.
         if (m_evStop.TryWait()) break;
+        // A line lost or reopened ends whatever frame was being assembled: its rest never comes,
+        // and bytes of the new line must not complete it.
+        if (message->message == WM_QXCOMM_LINE) {
+            ResetFrameAssembler();
+            continue;
+        }
         if (message->message != WM_QXCOMM_RECEIVED || !message->block) continue;
         const std::vector<std::uint8_t>& block = *message->block;
         // Never read past the block, whatever length the message claims.
