@@ -1,6 +1,7 @@
 #pragma once
 // An output port: the record the configuration stores (output type, message-centre sizes) and,
 // while open, the worker threads that redraw the scoreboards and make a signalled item flash.
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
+class IZelMdp;
 
 inline constexpr int kOutputRtd = 0;          // through a Norvex controller
 inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
@@ -62,6 +64,11 @@ class CZelTenPortOutput : public CQxCommPort {
     enum class EOpened { kNothing, kLine, kDriverConnection };
 
     BOOL OpenDriverConnection(int nPort);
+    // Declares the drivers of the layout and, for the standard layout, sets the clock.
+    bool DeclareDrivers(IZelMdp& lib, int nPort);
+    // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
+    // in full at once by the worker.
+    void LineChanged(bool bUp);
     void StopThreads();
     void OutputWorkerThread();
     void SlowRefreshThread();
@@ -82,6 +89,8 @@ class CZelTenPortOutput : public CQxCommPort {
     std::thread m_workerThread;
     CEvent m_evStop;
     CEvent m_evFlash;
+    CEvent m_evRestored;                       // the line came back: draw at once
+    std::atomic<bool> m_bDeclareAgain{false};  // the next pass declares the drivers first
     std::thread m_refreshThread;
     CEvent m_evRefreshStop;
     std::recursive_mutex m_csUpdate;

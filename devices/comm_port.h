@@ -93,6 +93,10 @@ class CQxCommPort {
     // called any more once Close has returned.
     using StatusSink = std::function<void(const std::string&)>;
     void SetStatusSink(StatusSink sink);
+    // Told, on the same thread and under the same rules as the status sink, when the line of
+    // the open port went (false) or came back (true); for owners that must act on a restore.
+    using LineListener = std::function<void(bool bUp)>;
+    void SetLineListener(LineListener listener);
 
     // What ViewMonitor(1) calls to show a monitor window (the window is not part of the engine).
     // Null: ViewMonitor only makes sure that the traffic is being recorded.
@@ -113,6 +117,7 @@ class CQxCommPort {
     std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
     CThreadMessageQueue* m_pQueue = nullptr;
     StatusSink m_statusSink;
+    LineListener m_lineListener;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed
     std::uint64_t m_nReplacedBefore = 0;
     std::string m_strOpenError;

@@ -59,6 +59,7 @@ BOOL CQxCommPort::Open() {
         options.reconnectInterval = m_reconnectInterval;
         options.pMonitor = m_pMonitor;
         options.statusSink = m_statusSink;
+        options.lineListener = m_lineListener;
     }
     std::string error;
     std::shared_ptr<CQxPortLink> link = CQxPortLink::Open(options, &error);
@@ -179,6 +180,12 @@ void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(m_linkMutex);
     m_writeTimeout = timeout;
     if (m_pLink) m_pLink->SetWriteTimeout(timeout);
+}
+
+void CQxCommPort::SetLineListener(LineListener listener) {
+    std::lock_guard lock(m_linkMutex);
+    m_lineListener = listener;
+    if (m_pLink) m_pLink->SetLineListener(std::move(listener));
 }
 
 void CQxCommPort::SetReconnectInterval(std::chrono::milliseconds interval) {

@@ -83,7 +83,10 @@ class CQxPortLink::IoThread : public QThread {
 };
 
 CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
-    : m_options(options), m_writeTimeout(options.writeTimeout), m_sink(options.statusSink) {}
+    : m_options(options),
+      m_writeTimeout(options.writeTimeout),
+      m_sink(options.statusSink),
+      m_lineListener(options.lineListener) {}
 
 CQxPortLink::~CQxPortLink() { Close(); }
 
@@ -273,6 +276,7 @@ void CQxPortLink::Lost(const std::string& reason) {
     m_cvRoom.notify_all();
     Report("line lost (" + reason + "); reopening every " +
            std::to_string(m_options.reconnectInterval.count()) + " ms");
+    TellListener(false);
     if (m_pRetry) m_pRetry->start();
 }
 
@@ -320,6 +324,16 @@ void CQxPortLink::OnConnected() {
         m_bConnected = true;
     }
     Report("line restored");
+    TellListener(true);
+}
+
+void CQxPortLink::TellListener(bool bUp) {
+    CQxLineListener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_lineListener;
+    }
+    if (listener) listener(bUp);
 }
 
 void CQxPortLink::CloseLine() {
@@ -440,6 +454,11 @@ void CQxPortLink::SetWriteTimeout(std::chrono::milliseconds timeout) {
 void CQxPortLink::SetStatusSink(CQxStatusSink sink) {
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
+}
+
+void CQxPortLink::SetLineListener(CQxLineListener listener) {
+    std::lock_guard lock(m_mutex);
+    m_lineListener = std::move(listener);
 }
 
 int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) {

@@ -30,6 +30,8 @@ class QIODevice;
 class QTimer;
 
 using CQxStatusSink = std::function<void(const std::string&)>;
+// Told on the I/O thread when the line went (false) or came back (true), after the status text.
+using CQxLineListener = std::function<void(bool)>;
 
 struct CQxLinkOptions {
     CQxPortSettings settings;
@@ -40,6 +42,7 @@ struct CQxLinkOptions {
     std::size_t nMaxQueued = 64 * 1024;
     std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
     CQxStatusSink statusSink;                     // null: one line on standard error
+    CQxLineListener lineListener;                 // may be null
 };
 
 class CQxPortLink {
@@ -61,6 +64,7 @@ class CQxPortLink {
     void SetQueue(CThreadMessageQueue* pQueue);
     void SetWriteTimeout(std::chrono::milliseconds timeout);
     void SetStatusSink(CQxStatusSink sink);
+    void SetLineListener(CQxLineListener listener);
 
     // Queues bytes. With a key, bytes of that key still waiting are replaced and the whole block
     // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
@@ -96,8 +100,10 @@ class CQxPortLink {
     void RetryTick();
     void CloseLine();
     void Report(const std::string& text);
-    // Tells the reader's queue that the line went (false) or came back (true).
+    // Tells the reader's queue and the line listener that the line went (false) or came back
+    // (true).
     void PostLineChange(bool bUp);
+    void TellListener(bool bUp);
 
     // Called with m_mutex held.
     void RequestPumpLocked();
@@ -128,6 +134,7 @@ class CQxPortLink {
     std::uint64_t m_nReplaced = 0;
     std::chrono::milliseconds m_writeTimeout;
     CQxStatusSink m_sink;
+    CQxLineListener m_lineListener;
 
     // The reader's queue, under its own lock so that posting never waits for a writer.
     std::mutex m_queueMutex;

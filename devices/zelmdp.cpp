@@ -34,6 +34,7 @@ struct CConnection {
 struct CLibrary {
     std::mutex mutex;  // guards the two tables
     std::map<int, CQxPortSettings> definitions;
+    std::map<int, CZelMdpLineEvents> events;
     std::map<int, std::shared_ptr<CConnection>> connections;
 
     std::shared_ptr<CConnection> Find(int port) {
@@ -87,15 +88,37 @@ int zelmdpDefinePort(int port, const CQxPortSettings& settings) {
     return kZelMdpOk;
 }
 
+int zelmdpSetLineEvents(int port, const CZelMdpLineEvents& events) {
+    CLibrary& lib = Library();
+    std::shared_ptr<CConnection> open;
+    {
+        std::lock_guard lock(lib.mutex);
+        if (events.status || events.changed)
+            lib.events[port] = events;
+        else
+            lib.events.erase(port);
+        const auto it = lib.connections.find(port);
+        if (it != lib.connections.end()) open = it->second;
+    }
+    if (open) {
+        open->line.SetStatusSink(events.status);
+        open->line.SetLineListener(events.changed);
+    }
+    return kZelMdpOk;
+}
+
 int zelmdpOpenComm(int port) {
     CLibrary& lib = Library();
     CQxPortSettings settings;
+    CZelMdpLineEvents events;
     std::shared_ptr<CConnection> old;
     {
         std::lock_guard lock(lib.mutex);
         const auto it = lib.definitions.find(port);
         if (it == lib.definitions.end()) return kZelMdpNotDefined;
         settings = it->second;
+        const auto ev = lib.events.find(port);
+        if (ev != lib.events.end()) events = ev->second;
         const auto open = lib.connections.find(port);
         if (open != lib.connections.end()) {
             old = open->second;
@@ -108,6 +131,8 @@ int zelmdpOpenComm(int port) {
     }
     auto connection = std::make_shared<CConnection>(port);
     connection->line.SetSettings(settings);
+    connection->line.SetStatusSink(events.status);
+    connection->line.SetLineListener(events.changed);
     if (!connection->line.Open()) {
         CMdpLog::Instance().Write("port " + std::to_string(port) +
                                   " did not open: " + connection->line.GetDescription());
@@ -267,6 +292,9 @@ class CZelMdpLibrary : public IZelMdp {
     int SetAllDriversOff(int p) override { return zelmdpSetAllDriversOff(p); }
     int CreateLog(int on) override { return zelmdpCreateLog(on); }
     int DumpBuffer(int p) override { return zelmdpDumpBuffer(p); }
+    int SetLineEvents(int p, const CZelMdpLineEvents& e) override {
+        return zelmdpSetLineEvents(p, e);
+    }
 };
 }  // namespace
 

@@ -33,8 +33,10 @@ BOOL CZelTenPortOutput::Open() {
     m_nRunTeamTNMCSize = m_nTeamTNMCSize;
     m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
 
+    m_bDeclareAgain = false;
     switch (m_nRunType) {
         case kOutputRtd:
+            SetLineListener([this](bool bUp) { LineChanged(bUp); });
             if (!CQxCommPort::Open()) return FALSE;
             m_eOpened = EOpened::kLine;
             break;
@@ -51,6 +53,7 @@ BOOL CZelTenPortOutput::Open() {
     m_evStop.ResetEvent();
     m_evFlash.ResetEvent();
     m_evRefreshStop.ResetEvent();
+    m_evRestored.ResetEvent();
     m_bOpen = true;
     m_workerThread = std::thread([this] { OutputWorkerThread(); });
     if (m_nRunKind == kPortNetwork) {
@@ -64,8 +67,23 @@ BOOL CZelTenPortOutput::Open() {
 BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     IZelMdp& lib = m_pConfig->GetDriverLibrary();
     if (lib.DefinePort(nPort, GetSettings()) != 0) return FALSE;
-    if (lib.OpenComm(nPort) != 0) return FALSE;
+    // The connection's line reports through this output's own status sink, like every line.
+    lib.SetLineEvents(nPort,
+                      CZelMdpLineEvents{[this](const std::string& text) { ReportStatus(text); },
+                                        [this](bool bUp) { LineChanged(bUp); }});
+    if (lib.OpenComm(nPort) != 0) {
+        lib.SetLineEvents(nPort, {});
+        return FALSE;
+    }
+    if (!DeclareDrivers(lib, nPort)) {
+        lib.CloseComm(nPort);
+        lib.SetLineEvents(nPort, {});
+        return FALSE;
+    }
+    return TRUE;
+}
 
+bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib, int nPort) {
     bool ok = true;
     auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
     switch (m_nRunType) {
@@ -93,8 +111,14 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
         default:
             break;
     }
-    if (!ok) lib.CloseComm(nPort);
-    return ok ? TRUE : FALSE;
+    return ok;
+}
+
+void CZelTenPortOutput::LineChanged(bool bUp) {
+    if (!bUp) return;
+    // Drivers powered off with the line know nothing of their declaration or picture.
+    if (m_nRunType != kOutputRtd) m_bDeclareAgain = true;
+    m_evRestored.SetEvent();
 }
 
 void CZelTenPortOutput::StopThreads() {
@@ -118,8 +142,12 @@ BOOL CZelTenPortOutput::Close() {
     switch (opened) {
         case EOpened::kLine:
             return CQxCommPort::Close();
-        case EOpened::kDriverConnection:
-            return m_pConfig->GetDriverLibrary().CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
+        case EOpened::kDriverConnection: {
+            IZelMdp& lib = m_pConfig->GetDriverLibrary();
+            const BOOL closed = lib.CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
+            lib.SetLineEvents(m_nRunPort, {});
+            return closed;
+        }
         case EOpened::kNothing:
             break;
     }
@@ -130,14 +158,20 @@ BOOL CZelTenPortOutput::Close() {
 
 void CZelTenPortOutput::OutputWorkerThread() {
     RaiseOwnPriority();
-    // Declaring the drivers at Open blanked them; the outdoor layouts are otherwise drawn only
-    // by flash loops, so they show the scores once now instead of staying dark until the next
-    // selection on a court.
-    if (m_nRunType == kOutputMdpBrenmoor || m_nRunType == kOutputMdpZorrin) UpdateScoreboard(FALSE);
+    // Every layout shows the scores at once: declaring the drivers at Open blanked them, the
+    // outdoor layouts are otherwise drawn only by flash loops, and an RTD text over a network
+    // line only every 5 s.
+    UpdateScoreboard(FALSE);
     for (;;) {
-        const int woken = CEvent::WaitForAny({&m_evStop, &m_evFlash}, kRedrawInterval);
+        const int woken =
+            CEvent::WaitForAny({&m_evStop, &m_evRestored, &m_evFlash}, kRedrawInterval);
         if (woken == 0) return;
         if (woken == 1) {
+            // The line came back: one full redraw at once (the pass declares the drivers first).
+            UpdateScoreboard(FALSE);
+            continue;
+        }
+        if (woken == 2) {
             if (FlashLoop()) return;
             continue;
         }
