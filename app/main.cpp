@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
+#include "platform/resource_limits.h"
 
 namespace {
 void PrintStarted(const CZelTenEngine& engine) {
@@ -57,6 +58,9 @@ int RunWithoutWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens descriptors: every port needs a few, and the soft limit some systems
+    // start programs with is low.
+    RaiseOpenFileLimit();
     const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (cl.action) {
         case CZelTenCommandLine::Action::Help:

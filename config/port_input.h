@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/comm_port.h"
 #include "platform/event.h"
 #include "platform/message_queue.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -143,7 +143,7 @@ class CZelTenPortInput : public CQxCommPort {
     int m_nFrameState = 0;
     // Controllers outside the range already noticed in this run (reader thread; cleared by Open).
     std::set<long long> m_noticedControllers;
-    std::thread m_thread;
+    CWorkerThread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
     CThreadMessageQueue m_queue;
 };

@@ -3,10 +3,10 @@
 // while open, the worker threads that redraw the scoreboards and make a signalled item flash.
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "devices/comm_port.h"
 #include "platform/event.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -86,12 +86,12 @@ class CZelTenPortOutput : public CQxCommPort {
 
     // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;
-    std::thread m_workerThread;
+    CWorkerThread m_workerThread;
     CEvent m_evStop;
     CEvent m_evFlash;
     CEvent m_evRestored;                       // the line came back: draw at once
     std::atomic<bool> m_bDeclareAgain{false};  // the next pass declares the drivers first
-    std::thread m_refreshThread;
+    CWorkerThread m_refreshThread;
     CEvent m_evRefreshStop;
     std::recursive_mutex m_csUpdate;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that

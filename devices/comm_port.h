@@ -106,6 +106,9 @@ class CQxCommPort {
   protected:
     // One line of text to the status sink (standard error without one), from any thread.
     void ReportStatus(const std::string& text) const;
+    // For owners whose open fails past the line (no thread, a driver connection): the reason
+    // GetLastOpenError gives.
+    void SetLastOpenError(const std::string& text);
 
   private:
     std::shared_ptr<CQxPortLink> CurrentLink() const;

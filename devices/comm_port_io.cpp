@@ -79,6 +79,11 @@ BOOL CQxCommPort::Open() {
     return TRUE;
 }
 
+void CQxCommPort::SetLastOpenError(const std::string& text) {
+    std::lock_guard lock(m_linkMutex);
+    m_strOpenError = text;
+}
+
 std::string CQxCommPort::GetLastOpenError() const {
     std::lock_guard lock(m_linkMutex);
     return m_strOpenError;

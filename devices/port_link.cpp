@@ -1,9 +1,11 @@
 #include "devices/port_link.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,13 +14,16 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "devices/network_address.h"
 #include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
 #include "platform/message_queue.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 namespace {
@@ -68,6 +73,21 @@ void TuneTcpSocket(QTcpSocket& socket) {
 
 std::string ToStd(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
+// Descriptors an open line needs at most besides its device: the wake-up of the I/O thread's
+// event loop and a lock file. Checked by taking and giving back a few.
+constexpr int kDescriptorsPerLine = 4;
+bool HaveSpareDescriptors() {
+    int fds[kDescriptorsPerLine];
+    int n = 0;
+    for (; n < kDescriptorsPerLine; ++n) {
+        fds[n] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fds[n] < 0) break;
+    }
+    const bool ok = n == kDescriptorsPerLine;
+    while (n > 0) ::close(fds[--n]);
+    return ok;
+}
+
 }  // namespace
 
 class CQxPortLink::IoThread : public QThread {
@@ -98,10 +118,23 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
             *pError = "no QCoreApplication: the program must create one before opening ports";
         return nullptr;
     }
+    // The I/O thread's event loop needs descriptors of its own, and Qt's event machinery ends
+    // the program when it cannot get them: a port that would find none does not open.
+    if (!HaveSpareDescriptors()) {
+        if (pError) *pError = std::string("no free file descriptor: ") + std::strerror(EMFILE);
+        return nullptr;
+    }
     std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
     std::future<std::string> result = link->m_openResult.get_future();
     link->m_pThread = std::make_unique<IoThread>(link.get());
+    link->m_pThread->setStackSize(static_cast<uint>(EngineThreadStack()));
     link->m_pThread->start();
+    // Qt reports a thread the system refused only as a warning: the thread neither runs nor
+    // has finished.
+    if (!link->m_pThread->isRunning() && !link->m_pThread->isFinished()) {
+        if (pError) *pError = "no thread could be started for the line";
+        return nullptr;
+    }
     std::string error = result.get();
     if (!error.empty()) {
         link->m_pThread->wait();

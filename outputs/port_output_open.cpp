@@ -24,7 +24,7 @@ void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
 CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
 
 BOOL CZelTenPortOutput::Open() {
-    if (m_workerThread.joinable() || m_refreshThread.joinable()) return FALSE;
+    if (m_workerThread.Joinable() || m_refreshThread.Joinable()) return FALSE;
     if (m_pConfig == nullptr) return FALSE;
 
     m_nRunType = m_nOutputType;
@@ -55,9 +55,15 @@ BOOL CZelTenPortOutput::Open() {
     m_evRefreshStop.ResetEvent();
     m_evRestored.ResetEvent();
     m_bOpen = true;
-    m_workerThread = std::thread([this] { OutputWorkerThread(); });
-    if (m_nRunKind == kPortNetwork) {
-        m_refreshThread = std::thread([this] { SlowRefreshThread(); });
+    std::string error;
+    bool started = m_workerThread.Start([this] { OutputWorkerThread(); }, &error);
+    if (started && m_nRunKind == kPortNetwork)
+        started = m_refreshThread.Start([this] { SlowRefreshThread(); }, &error);
+    if (!started) {
+        // Reported as a port that did not open, with the system's reason.
+        Close();
+        SetLastOpenError(error);
+        return FALSE;
     }
     return TRUE;
 }
@@ -124,13 +130,13 @@ void CZelTenPortOutput::LineChanged(bool bUp) {
 void CZelTenPortOutput::StopThreads() {
     // Every loop of both threads watches its stop event, and every write has a time-out, so the
     // joins complete; no thread is ever ended by force.
-    if (m_workerThread.joinable()) {
+    if (m_workerThread.Joinable()) {
         m_evStop.SetEvent();
-        m_workerThread.join();
+        m_workerThread.Join();
     }
-    if (m_refreshThread.joinable()) {
+    if (m_refreshThread.Joinable()) {
         m_evRefreshStop.SetEvent();
-        m_refreshThread.join();
+        m_refreshThread.Join();
     }
 }
 
