@@ -55,6 +55,9 @@ class CZelTenPortOutput : public CQxCommPort {
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
     // library, so IsOpen() does not tell).
     BOOL IsRunning() const { return m_bOpen; }
+    // TRUE while the line of a running output is up. A running output whose line was not there
+    // at Open (SetKeepTrying) waits for it; GetLastOpenError says why.
+    BOOL IsLineUp() const { return m_bLineUp.load() ? TRUE : FALSE; }
     void UpdateScoreboard(BOOL bFlashPhase);
     BOOL Signal(int nDsplyPosition, int nFlashItem);
 
@@ -91,6 +94,7 @@ class CZelTenPortOutput : public CQxCommPort {
     CEvent m_evFlash;
     CEvent m_evRestored;                       // the line came back: draw at once
     std::atomic<bool> m_bDeclareAgain{false};  // the next pass declares the drivers first
+    std::atomic<bool> m_bLineUp{false};
     CWorkerThread m_refreshThread;
     CEvent m_evRefreshStop;
     std::recursive_mutex m_csUpdate;

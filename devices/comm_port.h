@@ -82,6 +82,13 @@ class CQxCommPort {
     void SetWriteTimeout(std::chrono::milliseconds timeout);
     // How often a lost line is tried again (1 s by default); taken at the next Open.
     void SetReconnectInterval(std::chrono::milliseconds interval);
+    // With TRUE (taken at the next Open), a line that cannot be opened now (device missing or
+    // held by another program, server down) does not fail Open: the port is open with its line
+    // down (IsConnected FALSE, GetLastOpenError says why), tries again at the reconnect
+    // interval quietly, and reports "Port <name>: now open" when the line comes. Settings that
+    // can never open still fail Open. FALSE by default.
+    void SetKeepTrying(BOOL bKeepTrying);
+    BOOL GetKeepTrying() const;
     // Bytes that could not be sent (queue full past the time-out, line gone), over all opens.
     std::uint64_t GetDroppedBytes() const;
     // Bytes of keyed writes that a newer write of the same key replaced before they were sent.
@@ -126,4 +133,5 @@ class CQxCommPort {
     std::string m_strOpenError;
     std::chrono::milliseconds m_writeTimeout{2000};
     std::chrono::milliseconds m_reconnectInterval{1000};
+    bool m_bKeepTrying = false;
 };

@@ -57,6 +57,7 @@ BOOL CQxCommPort::Open() {
         options.settings = m_settings;
         options.writeTimeout = m_writeTimeout;
         options.reconnectInterval = m_reconnectInterval;
+        options.bKeepTrying = m_bKeepTrying;
         options.pMonitor = m_pMonitor;
         options.statusSink = m_statusSink;
         options.lineListener = m_lineListener;
@@ -73,7 +74,7 @@ BOOL CQxCommPort::Open() {
         link->Close();
         return FALSE;
     }
-    m_strOpenError.clear();
+    m_strOpenError = error;  // empty unless the line is still to come
     link->SetQueue(m_pQueue);
     m_pLink = std::move(link);
     return TRUE;
@@ -185,6 +186,16 @@ void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(m_linkMutex);
     m_writeTimeout = timeout;
     if (m_pLink) m_pLink->SetWriteTimeout(timeout);
+}
+
+void CQxCommPort::SetKeepTrying(BOOL bKeepTrying) {
+    std::lock_guard lock(m_linkMutex);
+    m_bKeepTrying = bKeepTrying != FALSE;
+}
+
+BOOL CQxCommPort::GetKeepTrying() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_bKeepTrying ? TRUE : FALSE;
 }
 
 void CQxCommPort::SetLineListener(LineListener listener) {

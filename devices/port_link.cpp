@@ -125,7 +125,7 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
         return nullptr;
     }
     std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
-    std::future<std::string> result = link->m_openResult.get_future();
+    std::future<OpenResult> result = link->m_openResult.get_future();
     link->m_pThread = std::make_unique<IoThread>(link.get());
     link->m_pThread->setStackSize(static_cast<uint>(EngineThreadStack()));
     link->m_pThread->start();
@@ -135,12 +135,13 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
         if (pError) *pError = "no thread could be started for the line";
         return nullptr;
     }
-    std::string error = result.get();
-    if (!error.empty()) {
+    const OpenResult opened = result.get();
+    if (!opened.bOpened) {
         link->m_pThread->wait();
-        if (pError) *pError = error;
+        if (pError) *pError = opened.strError;
         return nullptr;
     }
+    if (pError) *pError = opened.strError;
     return link;
 }
 
@@ -154,25 +155,32 @@ void CQxPortLink::RunIo(IoThread& thread) {
     } endUnderLock{m_mutex};
     QObject context;
     std::string error;
-    if (!OpenLine(context, &error)) {
+    bool retry = false;
+    const bool up = OpenLine(context, &error, &retry);
+    if (error.empty()) error = "cannot open";
+    if (!up && !(m_options.bKeepTrying && retry && m_pDevice)) {
         m_pDevice.reset();
-        m_openResult.set_value(error.empty() ? std::string("cannot open") : error);
+        m_openResult.set_value(OpenResult{false, error});
         return;
     }
-    QTimer retry;
-    retry.setInterval(m_options.reconnectInterval);
-    QObject::connect(&retry, &QTimer::timeout, &context, [this] { RetryTick(); });
-    m_pRetry = &retry;
-    m_bLineUp = true;
+    QTimer retryTimer;
+    retryTimer.setInterval(m_options.reconnectInterval);
+    QObject::connect(&retryTimer, &QTimer::timeout, &context, [this] { RetryTick(); });
+    m_pRetry = &retryTimer;
+    m_bLineUp = up;
+    m_bWasUp = up;
     {
         std::lock_guard lock(m_mutex);
-        m_bConnected = true;
+        m_bConnected = up;
         m_pContext = &context;
-        if (m_options.settings.nKind == kPortSerial)
+        if (up && m_options.settings.nKind == kPortSerial)
             m_nSerialFd = static_cast<int>(static_cast<QSerialPort*>(m_pDevice.get())->handle());
     }
-    if (m_options.pMonitor) m_options.pMonitor->RecordStatus("opened");
-    m_openResult.set_value(std::string());
+    if (m_options.pMonitor)
+        m_options.pMonitor->RecordStatus(up ? "opened" : "open failed: " + error);
+    // The owner reports a line that is not there yet; the retries are quiet until it comes.
+    if (!up) retryTimer.start();
+    m_openResult.set_value(OpenResult{true, up ? std::string() : error});
 
     thread.Loop();
 
@@ -192,7 +200,8 @@ void CQxPortLink::RunIo(IoThread& thread) {
     if (m_options.pMonitor) m_options.pMonitor->RecordStatus("closed");
 }
 
-bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
+bool CQxPortLink::OpenLine(QObject& context, std::string* pError, bool* pRetry) {
+    *pRetry = false;
     const CQxPortSettings& s = m_options.settings;
     if (s.nKind == kPortSerial) {
         if (s.strName.empty()) {
@@ -202,10 +211,6 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
         auto port = std::make_unique<QSerialPort>();
         port->setPortName(QString::fromLocal8Bit(s.strName.c_str()));
         if (!ApplyLineSettings(s, *port, pError)) return false;
-        if (!port->open(QIODevice::ReadWrite)) {
-            *pError = ToStd(port->errorString());
-            return false;
-        }
         QSerialPort* p = port.get();
         QObject::connect(p, &QSerialPort::readyRead, &context, [this] { OnReadyRead(); });
         QObject::connect(p, &QSerialPort::bytesWritten, &context, [this] { Pump(); });
@@ -213,8 +218,12 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
                          [this, p](QSerialPort::SerialPortError e) {
                              if (m_bLineUp && IsLineLoss(e)) Lost(ToStd(p->errorString()));
                          });
+        const bool opened = port->open(QIODevice::ReadWrite);
+        if (!opened) *pError = ToStd(port->errorString());
+        // A device that is not there now may come (an adapter plugged in later).
+        *pRetry = true;
         m_pDevice = std::move(port);
-        return true;
+        return opened;
     }
     if (s.nKind == kPortNetwork) {
         CQxNetworkAddress address;
@@ -223,28 +232,36 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
             return false;
         }
         auto socket = std::make_unique<QTcpSocket>();
+        m_connectStarted = std::chrono::steady_clock::now();
         socket->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
-        if (!socket->waitForConnected(static_cast<int>(m_options.connectTimeout.count()))) {
+        const bool connected =
+            socket->waitForConnected(static_cast<int>(m_options.connectTimeout.count()));
+        if (connected)
+            TuneTcpSocket(*socket);
+        else
             *pError = ToStd(socket->errorString());
-            return false;
-        }
-        TuneTcpSocket(*socket);
-        QTcpSocket* p = socket.get();
-        QObject::connect(p, &QTcpSocket::readyRead, &context, [this] { OnReadyRead(); });
-        QObject::connect(p, &QTcpSocket::bytesWritten, &context, [this] { Pump(); });
-        QObject::connect(p, &QTcpSocket::connected, &context, [this] { OnConnected(); });
-        QObject::connect(p, &QTcpSocket::disconnected, &context, [this] {
-            if (m_bLineUp) Lost("connection closed");
-        });
-        QObject::connect(p, &QTcpSocket::errorOccurred, &context,
-                         [this, p](QAbstractSocket::SocketError) {
-                             if (m_bLineUp) Lost(ToStd(p->errorString()));
-                         });
+        *pRetry = true;
         m_pDevice = std::move(socket);
-        return true;
+        // Only now: the first connection is no restore.
+        ConnectSocketSignals(context);
+        return connected;
     }
     *pError = "no port chosen";
     return false;
+}
+
+void CQxPortLink::ConnectSocketSignals(QObject& context) {
+    auto* p = static_cast<QTcpSocket*>(m_pDevice.get());
+    QObject::connect(p, &QTcpSocket::readyRead, &context, [this] { OnReadyRead(); });
+    QObject::connect(p, &QTcpSocket::bytesWritten, &context, [this] { Pump(); });
+    QObject::connect(p, &QTcpSocket::connected, &context, [this] { OnConnected(); });
+    QObject::connect(p, &QTcpSocket::disconnected, &context, [this] {
+        if (m_bLineUp) Lost("connection closed");
+    });
+    QObject::connect(p, &QTcpSocket::errorOccurred, &context,
+                     [this, p](QAbstractSocket::SocketError) {
+                         if (m_bLineUp) Lost(ToStd(p->errorString()));
+                     });
 }
 
 void CQxPortLink::OnReadyRead() {
@@ -356,7 +373,8 @@ void CQxPortLink::OnConnected() {
         std::lock_guard lock(m_mutex);
         m_bConnected = true;
     }
-    Report("line restored");
+    Report(m_bWasUp ? "line restored" : "now open");
+    m_bWasUp = true;
     TellListener(true);
 }
 

@@ -43,6 +43,11 @@ struct CQxLinkOptions {
     std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
     CQxStatusSink statusSink;                     // null: one line on standard error
     CQxLineListener lineListener;                 // may be null
+    // A line that cannot be opened now (device missing or held, server down) is tried again at
+    // the reconnect interval, quietly, and reported "now open" when it comes; Open then succeeds
+    // with the line down. Settings that can never open (no name, invalid line settings, not a
+    // host:port) still fail Open.
+    bool bKeepTrying = false;
 };
 
 class CQxPortLink {
@@ -50,7 +55,9 @@ class CQxPortLink {
     // A write key: which earlier waiting write a newer one replaces.
     using Key = std::int64_t;
 
-    // Opens the line now. Null, with the reason in *pError, when it cannot be opened.
+    // Opens the line now. Null, with the reason in *pError, when it cannot be opened. With
+    // bKeepTrying, a line that cannot be opened now gives a link whose line is down (not
+    // IsConnected), with the reason in *pError.
     static std::shared_ptr<CQxPortLink> Open(const CQxLinkOptions& options, std::string* pError);
     ~CQxPortLink();
     CQxPortLink(const CQxPortLink&) = delete;
@@ -90,7 +97,10 @@ class CQxPortLink {
 
     // --- I/O thread only ---
     void RunIo(IoThread& thread);
-    bool OpenLine(QObject& context, std::string* pError);
+    // False with the reason; *pRetry tells whether trying again may help (the device object is
+    // then kept in m_pDevice, ready for the retries).
+    bool OpenLine(QObject& context, std::string* pError, bool* pRetry);
+    void ConnectSocketSignals(QObject& context);
     bool ReopenSerial();
     void StartConnect();
     void OnConnected();
@@ -111,12 +121,17 @@ class CQxPortLink {
 
     const CQxLinkOptions m_options;
     std::unique_ptr<IoThread> m_pThread;
-    std::promise<std::string> m_openResult;  // empty text: opened
+    struct OpenResult {
+        bool bOpened = false;  // the link runs (its line may be down when bKeepTrying)
+        std::string strError;  // why it did not open, or why its line is down
+    };
+    std::promise<OpenResult> m_openResult;
 
     // I/O thread state.
     std::unique_ptr<QIODevice> m_pDevice;
     QTimer* m_pRetry = nullptr;
     bool m_bLineUp = false;
+    bool m_bWasUp = false;  // the line has been up since Open: a return is a restore
     std::chrono::steady_clock::time_point m_connectStarted;
 
     // Shared state, under m_mutex.

@@ -38,6 +38,7 @@ BOOL CZelTenPortOutput::Open() {
         case kOutputRtd:
             SetLineListener([this](bool bUp) { LineChanged(bUp); });
             if (!CQxCommPort::Open()) return FALSE;
+            m_bLineUp = IsConnected() != FALSE;
             m_eOpened = EOpened::kLine;
             break;
         case kOutputMdpStandard:
@@ -74,16 +75,28 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     IZelMdp& lib = m_pConfig->GetDriverLibrary();
     if (lib.DefinePort(nPort, GetSettings()) != 0) return FALSE;
     // The connection's line reports through this output's own status sink, like every line.
-    lib.SetLineEvents(nPort,
-                      CZelMdpLineEvents{[this](const std::string& text) { ReportStatus(text); },
-                                        [this](bool bUp) { LineChanged(bUp); }});
+    lib.SetLineOptions(
+        nPort,
+        CZelMdpLineOptions{[this](const std::string& text) { ReportStatus(text); },
+                           [this](bool bUp) { LineChanged(bUp); }, GetKeepTrying() != FALSE});
     if (lib.OpenComm(nPort) != 0) {
-        lib.SetLineEvents(nPort, {});
+        // The system's reason, as the line gave it.
+        SetLastOpenError(lib.OpenError(nPort));
+        lib.SetLineOptions(nPort, {});
         return FALSE;
     }
+    const std::string down = lib.OpenError(nPort);
+    SetLastOpenError(down);
+    if (!down.empty()) {
+        // The line is still to come: the drivers are declared when it does.
+        m_bLineUp = false;
+        m_bDeclareAgain = true;
+        return TRUE;
+    }
+    m_bLineUp = true;
     if (!DeclareDrivers(lib, nPort)) {
         lib.CloseComm(nPort);
-        lib.SetLineEvents(nPort, {});
+        lib.SetLineOptions(nPort, {});
         return FALSE;
     }
     return TRUE;
@@ -121,6 +134,7 @@ bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib, int nPort) {
 }
 
 void CZelTenPortOutput::LineChanged(bool bUp) {
+    m_bLineUp = bUp;
     if (!bUp) return;
     // Drivers powered off with the line know nothing of their declaration or picture.
     if (m_nRunType != kOutputRtd) m_bDeclareAgain = true;
@@ -143,6 +157,7 @@ void CZelTenPortOutput::StopThreads() {
 BOOL CZelTenPortOutput::Close() {
     StopThreads();
     m_bOpen = false;
+    m_bLineUp = false;
     const EOpened opened = m_eOpened;
     m_eOpened = EOpened::kNothing;
     switch (opened) {
@@ -151,7 +166,7 @@ BOOL CZelTenPortOutput::Close() {
         case EOpened::kDriverConnection: {
             IZelMdp& lib = m_pConfig->GetDriverLibrary();
             const BOOL closed = lib.CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
-            lib.SetLineEvents(m_nRunPort, {});
+            lib.SetLineOptions(m_nRunPort, {});
             return closed;
         }
         case EOpened::kNothing:

@@ -1,10 +1,17 @@
 // The engine with real lines: ports that open and ports that do not, and button presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
+#include "child_process.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
+#include "support/tcp_peer.h"
 #include "venue_support.h"
 
 namespace {
@@ -97,5 +104,222 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     EXPECT_EQ(dp.GetVisitorSetScore(1), 1);
     EXPECT_EQ(dp.GetSelectedItem(), 1);  // the run state starts afresh
     EXPECT_TRUE(dp.GetEnabled());
+}
+}  // namespace
+
+namespace {
+using namespace std::chrono_literals;
+
+// A device path that a test makes appear, as udev does when an adapter is plugged in: a link
+// to a pseudo-terminal's slave, made in one rename.
+void PointLink(const std::filesystem::path& link, const std::string& target) {
+    const std::filesystem::path tmp = link.string() + ".tmp";
+    std::filesystem::remove(tmp);
+    std::filesystem::create_symlink(target, tmp);
+    std::filesystem::rename(tmp, link);
+}
+
+class EnginePorts : public EngineTest {
+  protected:
+    bool HasMessage(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return std::find(m_messages.begin(), m_messages.end(), text) != m_messages.end();
+    }
+    int CountMessages(const std::string& prefix) {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return static_cast<int>(
+            std::count_if(m_messages.begin(), m_messages.end(),
+                          [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return m_messages;
+    }
+};
+
+// Staff plug the adapters in after starting the program: the ports open by themselves and
+// serve, and the records stay as they were.
+TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
+    const std::filesystem::path inputLink = Dir() / "ttySWITCH";
+    const std::filesystem::path outputLink = Dir() / "ttyBOARD";
+    WriteVenue([&](CZelTenConfiguration& c) {
+        c.SetNumDsplyPositions(2);
+        for (int i = 0; i < 2; ++i) {
+            CZelTenDsplyPosition dp;
+            dp.SetController(i + 1);
+            dp.SetEnabled(TRUE);
+            c.AddDsplyPosition();
+            c.SetDsplyPosition(i, dp);
+        }
+        CZelTenPortOutput output;
+        output.SetSettings(Serial(1, outputLink.string()));
+        c.SetOutput(-1, output);
+        CZelTenPortInput input;  // controllers 1 to 1: one box for both courts
+        input.SetSettings(Serial(2, inputLink.string()));
+        input.SetDsplyPosMap({0, 1, -1, -1, -1, -1, -1, -1});
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    const CZelTenStartReport& r = engine.GetStartReport();
+    EXPECT_EQ(r.nOpenInputs, 0);
+    EXPECT_EQ(r.nOpenOutputs, 0);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0], "Output 1 (RTD, " + outputLink.string() +
+                                 " 9600 8N1) did not open: the device " + outputLink.string() +
+                                 " does not exist (No such file or directory); it is tried again "
+                                 "about once a second.");
+    EXPECT_EQ(Messages()[1], "Input 1 (Switch, " + inputLink.string() +
+                                 " 9600 8N1) did not open: the device " + inputLink.string() +
+                                 " does not exist (No such file or directory); it is tried again "
+                                 "about once a second.");
+    const CZelTenPortInput recordBefore = engine.GetConfiguration().GetInput(0);
+
+    // Two seconds later the adapters are plugged in.
+    std::this_thread::sleep_for(2s);
+    PtyPair switchBox, board;
+    ASSERT_TRUE(switchBox.Ok() && board.Ok());
+    PointLink(inputLink, switchBox.SlavePath());
+    PointLink(outputLink, board.SlavePath());
+    ASSERT_TRUE(WaitUntil([&] {
+        return HasMessage("Port " + inputLink.string() + ": now open") &&
+               HasMessage("Port " + outputLink.string() + ": now open");
+    })) << Messages().back();
+    // The board is drawn at once, without waiting for a court.
+    EXPECT_FALSE(board.Receive(4100, 10s).empty());
+
+    // Orvale: switch 3 is a home game of controller 1; switch 8 a visitor game of controller 2,
+    // past the input's range but inside its map.
+    for (int sw : {3, 3, 8}) ASSERT_TRUE(switchBox.Send(SwitchFrame(sw)));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 3; }));
+    EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeSetScore(0), 1);
+    EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(1).GetVisitorSetScore(0), 0);
+    ASSERT_TRUE(switchBox.Send(SwitchFrame(8)));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 4; }));
+    EXPECT_EQ(CountMessages("Input 1 hears controller"), 1);
+    EXPECT_TRUE(HasMessage(
+        "Input 1 hears controller 2, outside its range 1 to 1; widen the range in Configure "
+        "Input"));
+    // Each port was reported once at the start and once when it came: no report per retry.
+    EXPECT_EQ(CountMessages("Port "), 2) << Messages().back();
+
+    const CZelTenPortInput recordAfter = engine.GetConfiguration().GetInput(0);
+    EXPECT_EQ(recordAfter.GetSettings(), recordBefore.GetSettings());
+    EXPECT_EQ(recordAfter.GetFirstController(), 1);
+    EXPECT_EQ(recordAfter.GetLastController(), 1);
+    engine.Stop();
+}
+
+TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
+    PtyPair line, other;
+    TcpPeer server;
+    ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
+    const std::filesystem::path alias = Dir() / "ttyALIAS";
+    std::filesystem::create_symlink(line.SlavePath(), alias);
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    network.nPort = 5;
+    network.strName = server.Name();
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortOutput rtd;
+        rtd.SetSettings(network);
+        c.SetOutput(-1, rtd);
+        CZelTenPortOutput direct;
+        direct.SetSettings(Serial(7, other.SlavePath()));
+        direct.SetOutputType(kOutputMdpZorrin);
+        c.SetOutput(-1, direct);
+        CQxPortSettings sameNumber = Serial(7, Dir().string() + "/ttyNONE");
+        direct.SetSettings(sameNumber);
+        c.SetOutput(-1, direct);
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        c.SetInput(-1, input);
+        input.SetSettings(Serial(2, alias.string()));  // the same device under another name
+        c.SetInput(-1, input);
+        network.nPort = 6;
+        input.SetSettings(network);
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    EXPECT_EQ(
+        Messages(),
+        (std::vector<std::string>{
+            "Output 3 (MDP-Zorrin, " + Dir().string() +
+                "/ttyNONE 9600 8N1) did not open: Output 2 uses the same port number 7 "
+                "for its drivers.",
+            "Input 2 (Switch, " + alias.string() +
+                " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() + ".",
+            "Input 3 (Switch, TCP " + server.Name() +
+                ") did not open: Output 1 uses the same server " + server.Name() + "."}));
+    const CZelTenStartReport& r = engine.GetStartReport();
+    EXPECT_EQ(r.nOpenOutputs, 2);
+    EXPECT_EQ(r.nOpenInputs, 1);
+    EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(1)->IsOpen());
+    EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(2)->IsOpen());
+    EXPECT_FALSE(engine.GetConfiguration().GetOutputPtr(2)->IsRunning());
+    engine.Stop();
+}
+
+// Another program holds the device: the report says so, and the port opens by itself once the
+// other program has let it go.
+TEST_F(EnginePorts, ADeviceHeldByAnotherProgramSaysSoAndOpensWhenItIsFree) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    QTemporaryDir otherFolder;
+    {
+        CZelTenConfiguration other;
+        other.SetDataDirectory(otherFolder.path().toStdString());
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        other.SetInput(-1, input);
+        ASSERT_TRUE(other.SaveToFile());
+    }
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start(ZELTEN_ENGINE_EXE, {"--no-window"}, otherFolder.path().toStdString()));
+    ASSERT_TRUE(holder.WaitForOutput("inputs open 1 of 1", 30s)) << holder.Out() << holder.Err();
+
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string prefix = "Input 1 (Switch, " + line.SlavePath() +
+                               " 9600 8N1) did not open: the device " + line.SlavePath() +
+                               " is in use by another program (process ";
+    EXPECT_EQ(Messages()[0].rfind(prefix, 0), 0u) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(", zeltennis); it is tried again about once a second."),
+              std::string::npos)
+        << Messages()[0];
+
+    holder.Signal(SIGTERM);
+    EXPECT_EQ(holder.WaitForExit(30s), 0);
+    ASSERT_TRUE(WaitUntil([&] { return HasMessage("Port " + line.SlavePath() + ": now open"); }))
+        << Messages().back();
+    EXPECT_TRUE(engine.GetConfiguration().GetInputPtr(0)->IsConnected());
+    engine.Stop();
+}
+
+// A direct output that cannot open gives the line's own reason, as an input does.
+TEST_F(EnginePorts, ADirectOutputThatCannotOpenGivesTheReason) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortOutput output;
+        CQxPortSettings s = Serial(3, line.SlavePath());
+        s.nParity = 7;
+        output.SetSettings(s);
+        output.SetOutputType(kOutputMdpStandard);
+        c.SetOutput(-1, output);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Output 1 (MDP, " + line.SlavePath() + " 9600 8?1) did not open: invalid parity 7.");
+    engine.Stop();
 }
 }  // namespace
