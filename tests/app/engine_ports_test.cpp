@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "devices/mdp_frame.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
@@ -142,6 +143,7 @@ class EnginePorts : public EngineTest {
 TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
     const std::filesystem::path inputLink = Dir() / "ttySWITCH";
     const std::filesystem::path outputLink = Dir() / "ttyBOARD";
+    const std::filesystem::path directLink = Dir() / "ttyOUTDOOR";
     WriteVenue([&](CZelTenConfiguration& c) {
         c.SetNumDsplyPositions(2);
         for (int i = 0; i < 2; ++i) {
@@ -154,6 +156,9 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
         CZelTenPortOutput output;
         output.SetSettings(Serial(1, outputLink.string()));
         c.SetOutput(-1, output);
+        output.SetSettings(Serial(3, directLink.string()));
+        output.SetOutputType(kOutputMdpBrenmoor);
+        c.SetOutput(-1, output);
         CZelTenPortInput input;  // controllers 1 to 1: one box for both courts
         input.SetSettings(Serial(2, inputLink.string()));
         input.SetDsplyPosMap({0, 1, -1, -1, -1, -1, -1, -1});
@@ -164,12 +169,19 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
     const CZelTenStartReport& r = engine.GetStartReport();
     EXPECT_EQ(r.nOpenInputs, 0);
     EXPECT_EQ(r.nOpenOutputs, 0);
-    ASSERT_EQ(Messages().size(), 2u);
+    ASSERT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages()[1].rfind("Output 2 (MDP-Brenmoor (Outdoor), " + directLink.string() +
+                                      " 9600 8N1) did not open: the device " + directLink.string() +
+                                      " does not exist",
+                                  0),
+              0u)
+        << Messages()[1];
+    EXPECT_NE(Messages()[1].find("; it is tried again about once a second."), std::string::npos);
     EXPECT_EQ(Messages()[0], "Output 1 (RTD, " + outputLink.string() +
                                  " 9600 8N1) did not open: the device " + outputLink.string() +
                                  " does not exist (No such file or directory); it is tried again "
                                  "about once a second.");
-    EXPECT_EQ(Messages()[1], "Input 1 (Switch, " + inputLink.string() +
+    EXPECT_EQ(Messages()[2], "Input 1 (Switch, " + inputLink.string() +
                                  " 9600 8N1) did not open: the device " + inputLink.string() +
                                  " does not exist (No such file or directory); it is tried again "
                                  "about once a second.");
@@ -177,16 +189,27 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
 
     // Two seconds later the adapters are plugged in.
     std::this_thread::sleep_for(2s);
-    PtyPair switchBox, board;
-    ASSERT_TRUE(switchBox.Ok() && board.Ok());
+    PtyPair switchBox, board, outdoor;
+    ASSERT_TRUE(switchBox.Ok() && board.Ok() && outdoor.Ok());
     PointLink(inputLink, switchBox.SlavePath());
     PointLink(outputLink, board.SlavePath());
+    PointLink(directLink, outdoor.SlavePath());
     ASSERT_TRUE(WaitUntil([&] {
         return HasMessage("Port " + inputLink.string() + ": now open") &&
-               HasMessage("Port " + outputLink.string() + ": now open");
+               HasMessage("Port " + outputLink.string() + ": now open") &&
+               HasMessage("Port " + directLink.string() + ": now open");
     })) << Messages().back();
-    // The board is drawn at once, without waiting for a court.
+    // The boards are drawn at once, without waiting for a court: the six outdoor drivers are
+    // declared, then get their digits.
     EXPECT_FALSE(board.Receive(4100, 10s).empty());
+    const std::vector<std::uint8_t> frames = outdoor.Receive(12 * kMdpFrameLength, 10s);
+    ASSERT_EQ(frames.size(), 12 * kMdpFrameLength);
+    std::string commands;
+    for (std::size_t at = 0; at < frames.size(); at += kMdpFrameLength) {
+        const auto frame = DecodeMdpFrame(std::span(frames).subspan(at, kMdpFrameLength));
+        commands += frame ? static_cast<char>(frame->command) : '?';
+    }
+    EXPECT_EQ(commands, "RRRRRRDDDDDD");
 
     // Orvale: switch 3 is a home game of controller 1; switch 8 a visitor game of controller 2,
     // past the input's range but inside its map.
@@ -201,7 +224,7 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
         "Input 1 hears controller 2, outside its range 1 to 1; widen the range in Configure "
         "Input"));
     // Each port was reported once at the start and once when it came: no report per retry.
-    EXPECT_EQ(CountMessages("Port "), 2) << Messages().back();
+    EXPECT_EQ(CountMessages("Port "), 3) << Messages().back();
 
     const CZelTenPortInput recordAfter = engine.GetConfiguration().GetInput(0);
     EXPECT_EQ(recordAfter.GetSettings(), recordBefore.GetSettings());
