@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     // Before anything opens descriptors: every port needs a few, and the soft limit some systems
     // start programs with is low.
     RaiseOpenFileLimit();
+    // Before the first thread: the ports' threads would each reserve an allocator arena.
+    LimitAllocatorArenas();
     const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (cl.action) {
         case CZelTenCommandLine::Action::Help:
