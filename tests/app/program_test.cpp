@@ -64,6 +64,11 @@ TEST(Program, RunsUntilSigtermOrSigintAndEndsCleanly) {
 // raise, the ports it finds no descriptor for are reported as not open and the rest run; with
 // only a low soft limit, the program raises it and every port opens.
 TEST(Program, ALowOpenFileLimitCostsPortsNeverTheProgram) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' own checks open descriptors (a pipe to test whether memory is readable),
+    // and report false faults when none is left.
+    GTEST_SKIP() << "not meaningful under the sanitizers, which need free descriptors themselves";
+#endif
     constexpr int kInputs = 40;
     std::vector<std::unique_ptr<PtyPair>> lines;
     QTemporaryDir dir;
