@@ -1,14 +1,19 @@
 // The engine with real lines: ports that open and ports that do not, and button presses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
-#include "child_process.h"
 #include "devices/mdp_frame.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
@@ -119,6 +124,51 @@ void PointLink(const std::filesystem::path& link, const std::string& target) {
     std::filesystem::create_symlink(target, tmp);
     std::filesystem::rename(tmp, link);
 }
+
+// The other program, started with a plain fork and exec rather than QProcess: Qt starts
+// children with a clone that shares the parent's memory until the exec, which the thread
+// sanitizer cannot follow (it then misses the parent's later locking). Output goes to a file.
+class OtherProgram {
+  public:
+    bool Start(const std::string& exe, const std::string& workDir) {
+        m_out = workDir + "/holder.out";
+        const int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const char* argv[] = {exe.c_str(), "--no-window", nullptr};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::chdir(workDir.c_str()) != 0) ::_exit(127);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        ::close(fd);
+        return m_pid > 0;
+    }
+    ~OtherProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string Out() const {
+        std::ifstream in(m_out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The exit status after SIGTERM, or -1.
+    int Stop() {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_out;
+};
 
 class EnginePorts : public EngineTest {
   protected:
@@ -298,9 +348,11 @@ TEST_F(EnginePorts, ADeviceHeldByAnotherProgramSaysSoAndOpensWhenItIsFree) {
         other.SetInput(-1, input);
         ASSERT_TRUE(other.SaveToFile());
     }
-    ChildProcess holder;
-    ASSERT_TRUE(holder.Start(ZELTEN_ENGINE_EXE, {"--no-window"}, otherFolder.path().toStdString()));
-    ASSERT_TRUE(holder.WaitForOutput("inputs open 1 of 1", 30s)) << holder.Out() << holder.Err();
+    OtherProgram holder;
+    ASSERT_TRUE(holder.Start(ZELTEN_ENGINE_EXE, otherFolder.path().toStdString()));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return holder.Out().find("inputs open 1 of 1") != std::string::npos; }, 30s))
+        << holder.Out();
 
     WriteVenue([&](CZelTenConfiguration& c) {
         CZelTenPortInput input;
@@ -318,8 +370,7 @@ TEST_F(EnginePorts, ADeviceHeldByAnotherProgramSaysSoAndOpensWhenItIsFree) {
               std::string::npos)
         << Messages()[0];
 
-    holder.Signal(SIGTERM);
-    EXPECT_EQ(holder.WaitForExit(30s), 0);
+    EXPECT_EQ(holder.Stop(), 0) << holder.Out();
     ASSERT_TRUE(WaitUntil([&] { return HasMessage("Port " + line.SlavePath() + ": now open"); }))
         << Messages().back();
     EXPECT_TRUE(engine.GetConfiguration().GetInputPtr(0)->IsConnected());
