@@ -34,6 +34,7 @@ BOOL CZelTenPortOutput::Open() {
     m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
 
     m_bDeclareAgain = false;
+    m_bLineUp = false;  // the line's own events may set it from here on
     switch (m_nRunType) {
         case kOutputRtd:
             SetLineListener([this](bool bUp) { LineChanged(bUp); });
@@ -89,7 +90,6 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     SetLastOpenError(down);
     if (!down.empty()) {
         // The line is still to come: the drivers are declared when it does.
-        m_bLineUp = false;
         m_bDeclareAgain = true;
         return TRUE;
     }
