@@ -311,9 +311,10 @@ void CQxPortLink::Pump() {
 
 void CQxPortLink::Lost(const std::string& reason) {
     if (!m_bLineUp) return;
-    // What the old line still delivered belongs before the change.
-    OnReadyRead();
     m_bLineUp = false;
+    // What the old line still delivered belongs before the change (a read error it raises now
+    // finds the line already down and is not a second loss).
+    OnReadyRead();
     PostLineChange(false);
     const qint64 pending = m_pDevice ? m_pDevice->bytesToWrite() : 0;
     CloseLine();
