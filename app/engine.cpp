@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <system_error>
 
 #include "app/port_report.h"
@@ -85,7 +86,7 @@ bool CZelTenEngine::Start() {
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
     RouteLineStatus();
-    m_config.OpenAllPorts();
+    OpenPorts();
     m_bStarted = true;
     CheckPorts();
     return true;
@@ -146,32 +147,96 @@ void CZelTenEngine::KeepUnreadableFile() {
 
 void CZelTenEngine::RouteLineStatus() {
     // A line that goes away later (adapter pulled, server gone) and comes back is told to the
-    // operator the same way as a port that did not open.
+    // operator the same way as a port that did not open; a port whose device is not there yet
+    // (an adapter plugged in after the start, a device server still booting) is tried again
+    // like a line lost later.
     auto sink = [this](const std::string& text) { Report(text); };
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i)
+    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
         m_config.GetOutputPtr(i)->SetStatusSink(sink);
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) m_config.GetInputPtr(i)->SetStatusSink(sink);
+        m_config.GetOutputPtr(i)->SetKeepTrying(TRUE);
+    }
+    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
+        m_config.GetInputPtr(i)->SetStatusSink(sink);
+        m_config.GetInputPtr(i)->SetKeepTrying(TRUE);
+    }
+}
+
+void CZelTenEngine::OpenPorts() {
+    // Every output, then every input, as the venue expects; a record on a port that an earlier
+    // one already uses is not opened (the second open would fail, or, on a device server that
+    // takes one connection, push the first one off) and is reported by name.
+    m_outputConflicts.assign(static_cast<std::size_t>(m_config.GetNumOutputs()), {});
+    m_inputConflicts.assign(static_cast<std::size_t>(m_config.GetNumInputs()), {});
+    std::map<std::string, std::string> used;  // port identity -> the label of its first user
+    std::map<int, std::string> driverPorts;   // port number of a direct output -> its label
+    auto conflict = [&](const CQxCommPort& port, const std::string& label) -> std::string {
+        const std::string id = PortIdentity(port.GetSettings());
+        if (id.empty()) return {};
+        const auto it = used.find(id);
+        if (it == used.end()) {
+            used.emplace(id, label);
+            return {};
+        }
+        const char* what = port.GetType() == kPortNetwork ? "server " : "device ";
+        return it->second + " uses the same " + what + port.GetName();
+    };
+    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
+        CZelTenPortOutput* p = m_config.GetOutputPtr(i);
+        const std::string label = "Output " + std::to_string(i + 1);
+        std::string clash = conflict(*p, label);
+        if (clash.empty() && p->GetOutputType() != kOutputRtd) {
+            // The driver library knows its connections by port number alone.
+            const auto [it, fresh] = driverPorts.emplace(p->GetPort(), label);
+            if (!fresh)
+                clash = it->second + " uses the same port number " + std::to_string(p->GetPort()) +
+                        " for its drivers";
+        }
+        if (!clash.empty()) {
+            m_outputConflicts[static_cast<std::size_t>(i)] = clash;
+            continue;
+        }
+        p->SetLiveConfiguration(&m_config);
+        p->Open();
+    }
+    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
+        CZelTenPortInput* p = m_config.GetInputPtr(i);
+        const std::string clash = conflict(*p, "Input " + std::to_string(i + 1));
+        if (!clash.empty()) {
+            m_inputConflicts[static_cast<std::size_t>(i)] = clash;
+            continue;
+        }
+        p->SetLiveConfiguration(&m_config);
+        p->Open();
+    }
 }
 
 void CZelTenEngine::CheckPorts() {
     m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
     m_report.nNumOutputs = m_config.GetNumOutputs();
     for (int i = 0; i < m_report.nNumOutputs; ++i) {
-        if (m_config.GetOutputPtr(i)->IsRunning()) {
+        const CZelTenPortOutput* p = m_config.GetOutputPtr(i);
+        const std::string& clash = m_outputConflicts[static_cast<std::size_t>(i)];
+        if (!clash.empty())
+            m_report.portsNotOpen.push_back(OutputLabel(i, *p) + " did not open: " + clash + ".");
+        else if (!p->IsRunning())
+            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, *p, p->GetLastOpenError()));
+        else if (!p->IsLineUp())
+            m_report.portsNotOpen.push_back(DescribeOutputWaiting(i, *p, p->GetLastOpenError()));
+        else
             ++m_report.nOpenOutputs;
-        } else {
-            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(
-                i, m_config.GetOutput(i), LastOpenError(*m_config.GetOutputPtr(i))));
-        }
     }
     m_report.nNumInputs = m_config.GetNumInputs();
     for (int i = 0; i < m_report.nNumInputs; ++i) {
-        if (m_config.GetInputPtr(i)->IsOpen()) {
+        const CZelTenPortInput* p = m_config.GetInputPtr(i);
+        const std::string& clash = m_inputConflicts[static_cast<std::size_t>(i)];
+        if (!clash.empty())
+            m_report.portsNotOpen.push_back(InputLabel(i, *p) + " did not open: " + clash + ".");
+        else if (!p->IsOpen())
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, p->GetLastOpenError()));
+        else if (!p->IsConnected())
+            m_report.portsNotOpen.push_back(DescribeInputWaiting(i, *p, p->GetLastOpenError()));
+        else
             ++m_report.nOpenInputs;
-        } else {
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(
-                i, m_config.GetInput(i), LastOpenError(*m_config.GetInputPtr(i))));
-        }
     }
     for (const std::string& line : m_report.portsNotOpen) Report(line);
 }

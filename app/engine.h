@@ -26,10 +26,12 @@ struct CZelTenStartReport {
     bool bFileDamaged = false;
     int nNumDsplyPositions = 0;
     int nNumInputs = 0;
-    int nOpenInputs = 0;
+    int nOpenInputs = 0;  // with their line up
     int nNumOutputs = 0;
-    int nOpenOutputs = 0;
-    std::vector<std::string> portsNotOpen;  // one sentence per port, outputs first
+    int nOpenOutputs = 0;  // running with their line up
+    // One sentence per port that did not open, outputs first: ports on a port another record
+    // uses, ports that cannot open, and ports whose device is not there yet and are tried again.
+    std::vector<std::string> portsNotOpen;
 };
 
 class CZelTenEngine {
@@ -49,9 +51,11 @@ class CZelTenEngine {
     // Loads the file, resets every court's run state (selected item 1, controller page 1, no
     // flash), saves, and opens every output, then every input. A missing file gives the
     // defaults; a file that cannot be read is moved aside before the save would overwrite it.
-    // A port that does not open is reported and the others run. FALSE when already started, and
-    // when another engine runs in the same data folder (bRefused in the report, the reason
-    // reported): the folder is locked for the whole run, see config/data_folder_lock.h.
+    // A port that does not open is reported and the others run; one whose device or server is
+    // not there yet is tried again about once a second and reported "now open" when it comes.
+    // FALSE when already started, and when another engine runs in the same data folder
+    // (bRefused in the report, the reason reported): the folder is locked for the whole run, see
+    // config/data_folder_lock.h.
     bool Start();
     // Switches the directly driven scoreboards off, closes every port and gives the folder up;
     // nothing when not started.
@@ -84,6 +88,7 @@ class CZelTenEngine {
     void Report(const std::string& message) const;
     void ResetRunState();
     void KeepUnreadableFile();
+    void OpenPorts();
     void CheckPorts();
 
     std::filesystem::path m_dataDir;
@@ -96,5 +101,8 @@ class CZelTenEngine {
     int m_nNextListenerId = 1;                                       // under m_listenerLock
     CDataFolderLock m_folderLock;                                    // held from Start to Stop
     CZelTenStartReport m_report;
+    // Per record, why it was not opened because an earlier one uses its port (empty: no clash).
+    std::vector<std::string> m_outputConflicts;
+    std::vector<std::string> m_inputConflicts;
     bool m_bStarted = false;
 };

@@ -14,6 +14,7 @@
 #include "app/message_line.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
+#include "platform/resource_limits.h"
 
 namespace {
 // Exit status when another engine runs in the same data folder.
@@ -89,6 +90,11 @@ int RunWithoutWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens descriptors: every port needs a few, and the soft limit some systems
+    // start programs with is low.
+    RaiseOpenFileLimit();
+    // Before the first thread: the ports' threads would each reserve an allocator arena.
+    LimitAllocatorArenas();
     const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (cl.action) {
         case CZelTenCommandLine::Action::Help:

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -61,20 +65,108 @@ std::string LastOpenError(const CQxCommPort& port) {
     return {};
 }
 
+std::string PortIdentity(const CQxPortSettings& settings) {
+    if (settings.strName.empty()) return {};
+    if (settings.nKind == kPortSerial) {
+        std::error_code ec;
+        const std::filesystem::path resolved = std::filesystem::canonical(settings.strName, ec);
+        return "serial " + (ec ? settings.strName : resolved.string());
+    }
+    if (settings.nKind == kPortNetwork) {
+        std::string name = settings.strName;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "network " + name;
+    }
+    return {};
+}
+
+namespace {
+bool SaysHeld(const std::string& error) {
+    return error.find("locking the device") != std::string::npos ||
+           error.find("Device or resource busy") != std::string::npos;
+}
+
+// The other processes of this user that have the character device open: "1234, socat".
+std::string DeviceHolders(const std::string& path) {
+    struct stat device {};
+    if (::stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return {};
+    const pid_t self = ::getpid();
+    std::string holders;
+    std::error_code ec;
+    for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pidText = proc.path().filename().string();
+        if (pidText.empty() || !std::all_of(pidText.begin(), pidText.end(), ::isdigit)) continue;
+        if (std::stol(pidText) == self) continue;
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", fdError)) {
+            struct stat st {};
+            if (::stat(fd.path().c_str(), &st) != 0 || !S_ISCHR(st.st_mode) ||
+                st.st_rdev != device.st_rdev)
+                continue;
+            std::string name;
+            std::ifstream(proc.path() / "comm") >> name;
+            if (!holders.empty()) holders += "; ";
+            holders += "process " + pidText + (name.empty() ? "" : ", " + name);
+            break;
+        }
+    }
+    return holders;
+}
+}  // namespace
+
+std::string DescribeHeldDevice(const CQxPortSettings& settings, const std::string& strOpenError) {
+    if (settings.nKind != kPortSerial || !SaysHeld(strOpenError)) return {};
+    const std::string holders = DeviceHolders(settings.strName);
+    return "the device " + settings.strName + " is in use by another program" +
+           (holders.empty() ? "" : " (" + holders + ")");
+}
+
 namespace {
 std::string Describe(const std::string& what, const std::string& type, const CQxCommPort& port,
                      const std::string& openError, const std::string& fallbackReason) {
     std::string line = port.GetDescription();
     if (line.empty()) line = "no port";
-    // What the device node shows is the plainest reason; what the line said adds the detail.
-    std::string reason = DiagnoseDevice(port.GetSettings());
+    // A device held by another program says so; otherwise what the device node shows is the
+    // plainest reason, and what the line said adds the detail.
+    std::string reason = DescribeHeldDevice(port.GetSettings(), openError);
+    if (reason.empty()) reason = DiagnoseDevice(port.GetSettings());
     if (reason.empty())
         reason = openError.empty() ? fallbackReason : openError;
-    else if (!openError.empty())
+    else if (!openError.empty() && !SaysHeld(openError))
         reason += " (" + openError + ")";
     return what + " (" + type + ", " + line + ") did not open: " + reason + ".";
 }
+
+std::string Label(const std::string& what, const std::string& type, const CQxCommPort& port) {
+    std::string line = port.GetDescription();
+    if (line.empty()) line = "no port";
+    return what + " (" + type + ", " + line + ")";
+}
+
+std::string Waiting(std::string text) {
+    text.pop_back();  // the full stop
+    return text + "; it is tried again about once a second.";
+}
 }  // namespace
+
+std::string InputLabel(int nIndex, const CZelTenPortInput& input) {
+    return Label("Input " + std::to_string(nIndex + 1), InputTypeText(input.GetInputType()), input);
+}
+
+std::string OutputLabel(int nIndex, const CZelTenPortOutput& output) {
+    return Label("Output " + std::to_string(nIndex + 1), OutputTypeText(output.GetOutputType()),
+                 output);
+}
+
+std::string DescribeInputWaiting(int nIndex, const CZelTenPortInput& input,
+                                 const std::string& strOpenError) {
+    return Waiting(DescribeInputNotOpen(nIndex, input, strOpenError));
+}
+
+std::string DescribeOutputWaiting(int nIndex, const CZelTenPortOutput& output,
+                                  const std::string& strOpenError) {
+    return Waiting(DescribeOutputNotOpen(nIndex, output, strOpenError));
+}
 
 std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input,
                                  const std::string& strOpenError) {

@@ -30,3 +30,22 @@ std::string DescribeInputNotOpen(int nIndex, const CZelTenPortInput& input,
                                  const std::string& strOpenError = {});
 std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output,
                                   const std::string& strOpenError = {});
+// The same for a port whose line was not there at the start and is tried again: "... did not
+// open: the device /dev/ttyUSB1 does not exist; it is tried again about once a second."
+std::string DescribeInputWaiting(int nIndex, const CZelTenPortInput& input,
+                                 const std::string& strOpenError);
+std::string DescribeOutputWaiting(int nIndex, const CZelTenPortOutput& output,
+                                  const std::string& strOpenError);
+
+// "Input 2 (Switch, /dev/ttyUSB1 9600 8N1)": how the reports name a port.
+std::string InputLabel(int nIndex, const CZelTenPortInput& input);
+std::string OutputLabel(int nIndex, const CZelTenPortOutput& output);
+
+// What identifies the physical port of these settings for finding two records on one port: the
+// device's resolved path (links followed) or the server's host:port; empty for no port.
+std::string PortIdentity(const CQxPortSettings& settings);
+
+// When an open failed because the device is held (locked or opened exclusively): "the device
+// /dev/ttyUSB0 is in use by another program (process 1234, name)", naming the holder when this
+// user may see it; empty when the failure says nothing of the kind.
+std::string DescribeHeldDevice(const CQxPortSettings& settings, const std::string& strOpenError);

@@ -214,6 +214,9 @@ def idle(args):
             cpu1, t1 = engine.cpu_seconds(), time.monotonic()
             rss, hwm = engine.memory_kib()
             threads = len(os.listdir("/proc/%d/task" % engine.pid))
+            # Address space reserved (thread stacks and allocator arenas count here, not in RSS).
+            with open("/proc/%d/status" % engine.pid) as f:
+                vm = next(int(line.split()[1]) for line in f if line.startswith("VmSize:"))
         finally:
             engine.stop()
             if display:
@@ -225,6 +228,7 @@ def idle(args):
         "rss_mib": round(rss / 1024, 1),
         "peak_rss_mib": round(hwm / 1024, 1),
         "threads": threads,
+        "address_space_mib": round(vm / 1024, 1),
         "bytes_from_outputs": received,
     }
 

@@ -5,13 +5,14 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/comm_port.h"
 #include "platform/event.h"
 #include "platform/message_queue.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -72,6 +73,8 @@ class CZelTenPortInput : public CQxCommPort {
     // Chooses frame length, check and decoder by the input type and empties the assembler (Open
     // does this; tests that feed bytes directly call it themselves).
     void SelectFrameHandlers();
+    // Drops the frame being assembled and looks for 0x55 again (the line went or came back).
+    void ResetFrameAssembler();
     void AddReceivedByte(BYTE by);
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
@@ -102,8 +105,15 @@ class CZelTenPortInput : public CQxCommPort {
   private:
     void InputReaderThread();
     // The caller holds the configuration's lock.
+    // TRUE for an offset inside the controller range.
     BOOL ServesOffset(int nOffset) const;
+    // TRUE for an offset that has a map entry (the map may reach past the range).
+    BOOL IsMapOffset(int nOffset) const;
+    // The display position of a map entry; -1 outside the map or for a stale entry.
     int DsplyPosOfOffset(int nOffset) const;
+    // The notice for the first frame of this run from a controller outside the range; empty for
+    // a controller in the range or one already noticed. Reader thread only.
+    std::string ForeignControllerNotice(int nOffset);
     void MoveController(int nOffset, int nController, BOOL bResetPage, int& dp, int& item,
                         BOOL& bFlash);
 
@@ -131,7 +141,9 @@ class CZelTenPortInput : public CQxCommPort {
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;
-    std::thread m_thread;
+    // Controllers outside the range already noticed in this run (reader thread; cleared by Open).
+    std::set<long long> m_noticedControllers;
+    CWorkerThread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
     CThreadMessageQueue m_queue;
 };

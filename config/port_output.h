@@ -1,14 +1,16 @@
 #pragma once
 // An output port: the record the configuration stores (output type, message-centre sizes) and,
 // while open, the worker threads that redraw the scoreboards and make a signalled item flash.
+#include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "devices/comm_port.h"
 #include "platform/event.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
+class IZelMdp;
 
 inline constexpr int kOutputRtd = 0;          // through a Norvex controller
 inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
@@ -53,6 +55,9 @@ class CZelTenPortOutput : public CQxCommPort {
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
     // library, so IsOpen() does not tell).
     BOOL IsRunning() const { return m_bOpen; }
+    // TRUE while the line of a running output is up. A running output whose line was not there
+    // at Open (SetKeepTrying) waits for it; GetLastOpenError says why.
+    BOOL IsLineUp() const { return m_bLineUp.load() ? TRUE : FALSE; }
     void UpdateScoreboard(BOOL bFlashPhase);
     BOOL Signal(int nDsplyPosition, int nFlashItem);
 
@@ -62,6 +67,11 @@ class CZelTenPortOutput : public CQxCommPort {
     enum class EOpened { kNothing, kLine, kDriverConnection };
 
     BOOL OpenDriverConnection(int nPort);
+    // Declares the drivers of the layout and, for the standard layout, sets the clock.
+    bool DeclareDrivers(IZelMdp& lib, int nPort);
+    // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
+    // in full at once by the worker.
+    void LineChanged(bool bUp);
     void StopThreads();
     void OutputWorkerThread();
     void SlowRefreshThread();
@@ -79,10 +89,13 @@ class CZelTenPortOutput : public CQxCommPort {
 
     // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;
-    std::thread m_workerThread;
+    CWorkerThread m_workerThread;
     CEvent m_evStop;
     CEvent m_evFlash;
-    std::thread m_refreshThread;
+    CEvent m_evRestored;                       // the line came back: draw at once
+    std::atomic<bool> m_bDeclareAgain{false};  // the next pass declares the drivers first
+    std::atomic<bool> m_bLineUp{false};
+    CWorkerThread m_refreshThread;
     CEvent m_evRefreshStop;
     std::recursive_mutex m_csUpdate;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that

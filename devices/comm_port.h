@@ -80,6 +80,15 @@ class CQxCommPort {
     void ViewMonitor(int nShow);
 
     void SetWriteTimeout(std::chrono::milliseconds timeout);
+    // How often a lost line is tried again (1 s by default); taken at the next Open.
+    void SetReconnectInterval(std::chrono::milliseconds interval);
+    // With TRUE (taken at the next Open), a line that cannot be opened now (device missing or
+    // held by another program, server down) does not fail Open: the port is open with its line
+    // down (IsConnected FALSE, GetLastOpenError says why), tries again at the reconnect
+    // interval quietly, and reports "Port <name>: now open" when the line comes. Settings that
+    // can never open still fail Open. FALSE by default.
+    void SetKeepTrying(BOOL bKeepTrying);
+    BOOL GetKeepTrying() const;
     // Bytes that could not be sent (queue full past the time-out, line gone), over all opens.
     std::uint64_t GetDroppedBytes() const;
     // Bytes of keyed writes that a newer write of the same key replaced before they were sent.
@@ -91,11 +100,22 @@ class CQxCommPort {
     // called any more once Close has returned.
     using StatusSink = std::function<void(const std::string&)>;
     void SetStatusSink(StatusSink sink);
+    // Told, on the same thread and under the same rules as the status sink, when the line of
+    // the open port went (false) or came back (true); for owners that must act on a restore.
+    using LineListener = std::function<void(bool bUp)>;
+    void SetLineListener(LineListener listener);
 
     // What ViewMonitor(1) calls to show a monitor window (the window is not part of the engine).
     // Null: ViewMonitor only makes sure that the traffic is being recorded.
     using MonitorViewer = std::function<void(CQxCommPort& port, int nShow)>;
     static void SetMonitorViewer(MonitorViewer viewer);
+
+  protected:
+    // One line of text to the status sink (standard error without one), from any thread.
+    void ReportStatus(const std::string& text) const;
+    // For owners whose open fails past the line (no thread, a driver connection): the reason
+    // GetLastOpenError gives.
+    void SetLastOpenError(const std::string& text);
 
   private:
     std::shared_ptr<CQxPortLink> CurrentLink() const;
@@ -107,8 +127,11 @@ class CQxCommPort {
     std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
     CThreadMessageQueue* m_pQueue = nullptr;
     StatusSink m_statusSink;
+    LineListener m_lineListener;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed
     std::uint64_t m_nReplacedBefore = 0;
     std::string m_strOpenError;
     std::chrono::milliseconds m_writeTimeout{2000};
+    std::chrono::milliseconds m_reconnectInterval{1000};
+    bool m_bKeepTrying = false;
 };

@@ -1,4 +1,5 @@
 // The line half of CQxCommPort: opening, closing and the I/O, all carried out by CQxPortLink.
+#include <cstdio>
 #include <cstring>
 
 #include "devices/comm_port.h"
@@ -26,13 +27,16 @@ CQxCommPort::MonitorViewer& Viewer() {
 CQxCommPort::CQxCommPort() = default;
 
 CQxCommPort::CQxCommPort(const CQxCommPort& other)
-    : m_settings(other.m_settings), m_writeTimeout(other.m_writeTimeout) {}
+    : m_settings(other.m_settings),
+      m_writeTimeout(other.m_writeTimeout),
+      m_reconnectInterval(other.m_reconnectInterval) {}
 
 CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
     if (this != &other) {
         m_settings = other.m_settings;
         std::lock_guard lock(m_linkMutex);
         m_writeTimeout = other.m_writeTimeout;
+        m_reconnectInterval = other.m_reconnectInterval;
     }
     return *this;
 }
@@ -52,8 +56,11 @@ BOOL CQxCommPort::Open() {
         if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
         options.settings = m_settings;
         options.writeTimeout = m_writeTimeout;
+        options.reconnectInterval = m_reconnectInterval;
+        options.bKeepTrying = m_bKeepTrying;
         options.pMonitor = m_pMonitor;
         options.statusSink = m_statusSink;
+        options.lineListener = m_lineListener;
     }
     std::string error;
     std::shared_ptr<CQxPortLink> link = CQxPortLink::Open(options, &error);
@@ -67,10 +74,15 @@ BOOL CQxCommPort::Open() {
         link->Close();
         return FALSE;
     }
-    m_strOpenError.clear();
+    m_strOpenError = error;  // empty unless the line is still to come
     link->SetQueue(m_pQueue);
     m_pLink = std::move(link);
     return TRUE;
+}
+
+void CQxCommPort::SetLastOpenError(const std::string& text) {
+    std::lock_guard lock(m_linkMutex);
+    m_strOpenError = text;
 }
 
 std::string CQxCommPort::GetLastOpenError() const {
@@ -176,10 +188,43 @@ void CQxCommPort::SetWriteTimeout(std::chrono::milliseconds timeout) {
     if (m_pLink) m_pLink->SetWriteTimeout(timeout);
 }
 
+void CQxCommPort::SetKeepTrying(BOOL bKeepTrying) {
+    std::lock_guard lock(m_linkMutex);
+    m_bKeepTrying = bKeepTrying != FALSE;
+}
+
+BOOL CQxCommPort::GetKeepTrying() const {
+    std::lock_guard lock(m_linkMutex);
+    return m_bKeepTrying ? TRUE : FALSE;
+}
+
+void CQxCommPort::SetLineListener(LineListener listener) {
+    std::lock_guard lock(m_linkMutex);
+    m_lineListener = listener;
+    if (m_pLink) m_pLink->SetLineListener(std::move(listener));
+}
+
+void CQxCommPort::SetReconnectInterval(std::chrono::milliseconds interval) {
+    std::lock_guard lock(m_linkMutex);
+    m_reconnectInterval = interval;
+}
+
 void CQxCommPort::SetStatusSink(StatusSink sink) {
     std::lock_guard lock(m_linkMutex);
     m_statusSink = sink;
     if (m_pLink) m_pLink->SetStatusSink(std::move(sink));
+}
+
+void CQxCommPort::ReportStatus(const std::string& text) const {
+    StatusSink sink;
+    {
+        std::lock_guard lock(m_linkMutex);
+        sink = m_statusSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 std::uint64_t CQxCommPort::GetDroppedBytes() const {

@@ -1,9 +1,11 @@
 #include "devices/port_link.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,13 +14,17 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "devices/network_address.h"
 #include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
 #include "platform/message_queue.h"
+#include "platform/thread.h"
+#include "platform/win_types.h"
 
 namespace {
 
@@ -67,6 +73,21 @@ void TuneTcpSocket(QTcpSocket& socket) {
 
 std::string ToStd(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
+// Descriptors an open line needs at most besides its device: the wake-up of the I/O thread's
+// event loop and a lock file. Checked by taking and giving back a few.
+constexpr int kDescriptorsPerLine = 4;
+bool HaveSpareDescriptors() {
+    int fds[kDescriptorsPerLine];
+    int n = 0;
+    for (; n < kDescriptorsPerLine; ++n) {
+        fds[n] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fds[n] < 0) break;
+    }
+    const bool ok = n == kDescriptorsPerLine;
+    while (n > 0) ::close(fds[--n]);
+    return ok;
+}
+
 }  // namespace
 
 class CQxPortLink::IoThread : public QThread {
@@ -82,7 +103,10 @@ class CQxPortLink::IoThread : public QThread {
 };
 
 CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
-    : m_options(options), m_writeTimeout(options.writeTimeout), m_sink(options.statusSink) {}
+    : m_options(options),
+      m_writeTimeout(options.writeTimeout),
+      m_sink(options.statusSink),
+      m_lineListener(options.lineListener) {}
 
 CQxPortLink::~CQxPortLink() { Close(); }
 
@@ -94,16 +118,30 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
             *pError = "no QCoreApplication: the program must create one before opening ports";
         return nullptr;
     }
-    std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
-    std::future<std::string> result = link->m_openResult.get_future();
-    link->m_pThread = std::make_unique<IoThread>(link.get());
-    link->m_pThread->start();
-    std::string error = result.get();
-    if (!error.empty()) {
-        link->m_pThread->wait();
-        if (pError) *pError = error;
+    // The I/O thread's event loop needs descriptors of its own, and Qt's event machinery ends
+    // the program when it cannot get them: a port that would find none does not open.
+    if (!HaveSpareDescriptors()) {
+        if (pError) *pError = std::string("no free file descriptor: ") + std::strerror(EMFILE);
         return nullptr;
     }
+    std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
+    std::future<OpenResult> result = link->m_openResult.get_future();
+    link->m_pThread = std::make_unique<IoThread>(link.get());
+    link->m_pThread->setStackSize(static_cast<uint>(EngineThreadStack()));
+    link->m_pThread->start();
+    // Qt reports a thread the system refused only as a warning: the thread neither runs nor
+    // has finished.
+    if (!link->m_pThread->isRunning() && !link->m_pThread->isFinished()) {
+        if (pError) *pError = "no thread could be started for the line";
+        return nullptr;
+    }
+    const OpenResult opened = result.get();
+    if (!opened.bOpened) {
+        link->m_pThread->wait();
+        if (pError) *pError = opened.strError;
+        return nullptr;
+    }
+    if (pError) *pError = opened.strError;
     return link;
 }
 
@@ -117,25 +155,32 @@ void CQxPortLink::RunIo(IoThread& thread) {
     } endUnderLock{m_mutex};
     QObject context;
     std::string error;
-    if (!OpenLine(context, &error)) {
+    bool retry = false;
+    const bool up = OpenLine(context, &error, &retry);
+    if (error.empty()) error = "cannot open";
+    if (!up && !(m_options.bKeepTrying && retry && m_pDevice)) {
         m_pDevice.reset();
-        m_openResult.set_value(error.empty() ? std::string("cannot open") : error);
+        m_openResult.set_value(OpenResult{false, error});
         return;
     }
-    QTimer retry;
-    retry.setInterval(m_options.reconnectInterval);
-    QObject::connect(&retry, &QTimer::timeout, &context, [this] { RetryTick(); });
-    m_pRetry = &retry;
-    m_bLineUp = true;
+    QTimer retryTimer;
+    retryTimer.setInterval(m_options.reconnectInterval);
+    QObject::connect(&retryTimer, &QTimer::timeout, &context, [this] { RetryTick(); });
+    m_pRetry = &retryTimer;
+    m_bLineUp = up;
+    m_bWasUp = up;
     {
         std::lock_guard lock(m_mutex);
-        m_bConnected = true;
+        m_bConnected = up;
         m_pContext = &context;
-        if (m_options.settings.nKind == kPortSerial)
+        if (up && m_options.settings.nKind == kPortSerial)
             m_nSerialFd = static_cast<int>(static_cast<QSerialPort*>(m_pDevice.get())->handle());
     }
-    if (m_options.pMonitor) m_options.pMonitor->RecordStatus("opened");
-    m_openResult.set_value(std::string());
+    if (m_options.pMonitor)
+        m_options.pMonitor->RecordStatus(up ? "opened" : "open failed: " + error);
+    // The owner reports a line that is not there yet; the retries are quiet until it comes.
+    if (!up) retryTimer.start();
+    m_openResult.set_value(OpenResult{true, up ? std::string() : error});
 
     thread.Loop();
 
@@ -155,7 +200,8 @@ void CQxPortLink::RunIo(IoThread& thread) {
     if (m_options.pMonitor) m_options.pMonitor->RecordStatus("closed");
 }
 
-bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
+bool CQxPortLink::OpenLine(QObject& context, std::string* pError, bool* pRetry) {
+    *pRetry = false;
     const CQxPortSettings& s = m_options.settings;
     if (s.nKind == kPortSerial) {
         if (s.strName.empty()) {
@@ -165,10 +211,6 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
         auto port = std::make_unique<QSerialPort>();
         port->setPortName(QString::fromLocal8Bit(s.strName.c_str()));
         if (!ApplyLineSettings(s, *port, pError)) return false;
-        if (!port->open(QIODevice::ReadWrite)) {
-            *pError = ToStd(port->errorString());
-            return false;
-        }
         QSerialPort* p = port.get();
         QObject::connect(p, &QSerialPort::readyRead, &context, [this] { OnReadyRead(); });
         QObject::connect(p, &QSerialPort::bytesWritten, &context, [this] { Pump(); });
@@ -176,8 +218,12 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
                          [this, p](QSerialPort::SerialPortError e) {
                              if (m_bLineUp && IsLineLoss(e)) Lost(ToStd(p->errorString()));
                          });
+        const bool opened = port->open(QIODevice::ReadWrite);
+        if (!opened) *pError = ToStd(port->errorString());
+        // A device that is not there now may come (an adapter plugged in later).
+        *pRetry = true;
         m_pDevice = std::move(port);
-        return true;
+        return opened;
     }
     if (s.nKind == kPortNetwork) {
         CQxNetworkAddress address;
@@ -186,28 +232,36 @@ bool CQxPortLink::OpenLine(QObject& context, std::string* pError) {
             return false;
         }
         auto socket = std::make_unique<QTcpSocket>();
+        m_connectStarted = std::chrono::steady_clock::now();
         socket->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
-        if (!socket->waitForConnected(static_cast<int>(m_options.connectTimeout.count()))) {
+        const bool connected =
+            socket->waitForConnected(static_cast<int>(m_options.connectTimeout.count()));
+        if (connected)
+            TuneTcpSocket(*socket);
+        else
             *pError = ToStd(socket->errorString());
-            return false;
-        }
-        TuneTcpSocket(*socket);
-        QTcpSocket* p = socket.get();
-        QObject::connect(p, &QTcpSocket::readyRead, &context, [this] { OnReadyRead(); });
-        QObject::connect(p, &QTcpSocket::bytesWritten, &context, [this] { Pump(); });
-        QObject::connect(p, &QTcpSocket::connected, &context, [this] { OnConnected(); });
-        QObject::connect(p, &QTcpSocket::disconnected, &context, [this] {
-            if (m_bLineUp) Lost("connection closed");
-        });
-        QObject::connect(p, &QTcpSocket::errorOccurred, &context,
-                         [this, p](QAbstractSocket::SocketError) {
-                             if (m_bLineUp) Lost(ToStd(p->errorString()));
-                         });
+        *pRetry = true;
         m_pDevice = std::move(socket);
-        return true;
+        // Only now: the first connection is no restore.
+        ConnectSocketSignals(context);
+        return connected;
     }
     *pError = "no port chosen";
     return false;
+}
+
+void CQxPortLink::ConnectSocketSignals(QObject& context) {
+    auto* p = static_cast<QTcpSocket*>(m_pDevice.get());
+    QObject::connect(p, &QTcpSocket::readyRead, &context, [this] { OnReadyRead(); });
+    QObject::connect(p, &QTcpSocket::bytesWritten, &context, [this] { Pump(); });
+    QObject::connect(p, &QTcpSocket::connected, &context, [this] { OnConnected(); });
+    QObject::connect(p, &QTcpSocket::disconnected, &context, [this] {
+        if (m_bLineUp) Lost("connection closed");
+    });
+    QObject::connect(p, &QTcpSocket::errorOccurred, &context,
+                     [this, p](QAbstractSocket::SocketError) {
+                         if (m_bLineUp) Lost(ToStd(p->errorString()));
+                     });
 }
 
 void CQxPortLink::OnReadyRead() {
@@ -258,6 +312,10 @@ void CQxPortLink::Pump() {
 void CQxPortLink::Lost(const std::string& reason) {
     if (!m_bLineUp) return;
     m_bLineUp = false;
+    // What the old line still delivered belongs before the change (a read error it raises now
+    // finds the line already down and is not a second loss).
+    OnReadyRead();
+    PostLineChange(false);
     const qint64 pending = m_pDevice ? m_pDevice->bytesToWrite() : 0;
     CloseLine();
     {
@@ -269,6 +327,7 @@ void CQxPortLink::Lost(const std::string& reason) {
     m_cvRoom.notify_all();
     Report("line lost (" + reason + "); reopening every " +
            std::to_string(m_options.reconnectInterval.count()) + " ms");
+    TellListener(false);
     if (m_pRetry) m_pRetry->start();
 }
 
@@ -310,11 +369,23 @@ void CQxPortLink::OnConnected() {
         TuneTcpSocket(*static_cast<QTcpSocket*>(m_pDevice.get()));
     m_bLineUp = true;
     if (m_pRetry) m_pRetry->stop();
+    PostLineChange(true);
     {
         std::lock_guard lock(m_mutex);
         m_bConnected = true;
     }
-    Report("line restored");
+    Report(m_bWasUp ? "line restored" : "now open");
+    m_bWasUp = true;
+    TellListener(true);
+}
+
+void CQxPortLink::TellListener(bool bUp) {
+    CQxLineListener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_lineListener;
+    }
+    if (listener) listener(bUp);
 }
 
 void CQxPortLink::CloseLine() {
@@ -355,6 +426,14 @@ void CQxPortLink::Report(const std::string& text) {
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
+}
+
+void CQxPortLink::PostLineChange(bool bUp) {
+    CThreadMessage message;
+    message.message = WM_QXCOMM_LINE;
+    message.wParam = bUp ? 1 : 0;
+    std::lock_guard lock(m_queueMutex);
+    if (m_pQueue) m_pQueue->Post(std::move(message));
 }
 
 void CQxPortLink::RequestPumpLocked() {
@@ -427,6 +506,11 @@ void CQxPortLink::SetWriteTimeout(std::chrono::milliseconds timeout) {
 void CQxPortLink::SetStatusSink(CQxStatusSink sink) {
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
+}
+
+void CQxPortLink::SetLineListener(CQxLineListener listener) {
+    std::lock_guard lock(m_mutex);
+    m_lineListener = std::move(listener);
 }
 
 int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) {

@@ -30,6 +30,8 @@ class QIODevice;
 class QTimer;
 
 using CQxStatusSink = std::function<void(const std::string&)>;
+// Told on the I/O thread when the line went (false) or came back (true), after the status text.
+using CQxLineListener = std::function<void(bool)>;
 
 struct CQxLinkOptions {
     CQxPortSettings settings;
@@ -40,6 +42,12 @@ struct CQxLinkOptions {
     std::size_t nMaxQueued = 64 * 1024;
     std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
     CQxStatusSink statusSink;                     // null: one line on standard error
+    CQxLineListener lineListener;                 // may be null
+    // A line that cannot be opened now (device missing or held, server down) is tried again at
+    // the reconnect interval, quietly, and reported "now open" when it comes; Open then succeeds
+    // with the line down. Settings that can never open (no name, invalid line settings, not a
+    // host:port) still fail Open.
+    bool bKeepTrying = false;
 };
 
 class CQxPortLink {
@@ -47,7 +55,9 @@ class CQxPortLink {
     // A write key: which earlier waiting write a newer one replaces.
     using Key = std::int64_t;
 
-    // Opens the line now. Null, with the reason in *pError, when it cannot be opened.
+    // Opens the line now. Null, with the reason in *pError, when it cannot be opened. With
+    // bKeepTrying, a line that cannot be opened now gives a link whose line is down (not
+    // IsConnected), with the reason in *pError.
     static std::shared_ptr<CQxPortLink> Open(const CQxLinkOptions& options, std::string* pError);
     ~CQxPortLink();
     CQxPortLink(const CQxPortLink&) = delete;
@@ -61,6 +71,7 @@ class CQxPortLink {
     void SetQueue(CThreadMessageQueue* pQueue);
     void SetWriteTimeout(std::chrono::milliseconds timeout);
     void SetStatusSink(CQxStatusSink sink);
+    void SetLineListener(CQxLineListener listener);
 
     // Queues bytes. With a key, bytes of that key still waiting are replaced and the whole block
     // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
@@ -86,7 +97,10 @@ class CQxPortLink {
 
     // --- I/O thread only ---
     void RunIo(IoThread& thread);
-    bool OpenLine(QObject& context, std::string* pError);
+    // False with the reason; *pRetry tells whether trying again may help (the device object is
+    // then kept in m_pDevice, ready for the retries).
+    bool OpenLine(QObject& context, std::string* pError, bool* pRetry);
+    void ConnectSocketSignals(QObject& context);
     bool ReopenSerial();
     void StartConnect();
     void OnConnected();
@@ -96,6 +110,10 @@ class CQxPortLink {
     void RetryTick();
     void CloseLine();
     void Report(const std::string& text);
+    // Tells the reader's queue and the line listener that the line went (false) or came back
+    // (true).
+    void PostLineChange(bool bUp);
+    void TellListener(bool bUp);
 
     // Called with m_mutex held.
     void RequestPumpLocked();
@@ -103,12 +121,17 @@ class CQxPortLink {
 
     const CQxLinkOptions m_options;
     std::unique_ptr<IoThread> m_pThread;
-    std::promise<std::string> m_openResult;  // empty text: opened
+    struct OpenResult {
+        bool bOpened = false;  // the link runs (its line may be down when bKeepTrying)
+        std::string strError;  // why it did not open, or why its line is down
+    };
+    std::promise<OpenResult> m_openResult;
 
     // I/O thread state.
     std::unique_ptr<QIODevice> m_pDevice;
     QTimer* m_pRetry = nullptr;
     bool m_bLineUp = false;
+    bool m_bWasUp = false;  // the line has been up since Open: a return is a restore
     std::chrono::steady_clock::time_point m_connectStarted;
 
     // Shared state, under m_mutex.
@@ -126,6 +149,7 @@ class CQxPortLink {
     std::uint64_t m_nReplaced = 0;
     std::chrono::milliseconds m_writeTimeout;
     CQxStatusSink m_sink;
+    CQxLineListener m_lineListener;
 
     // The reader's queue, under its own lock so that posting never waits for a writer.
     std::mutex m_queueMutex;

@@ -34,6 +34,8 @@ struct CConnection {
 struct CLibrary {
     std::mutex mutex;  // guards the two tables
     std::map<int, CQxPortSettings> definitions;
+    std::map<int, CZelMdpLineOptions> events;
+    std::map<int, std::string> openErrors;  // of the last failed OpenComm per port
     std::map<int, std::shared_ptr<CConnection>> connections;
 
     std::shared_ptr<CConnection> Find(int port) {
@@ -87,15 +89,37 @@ int zelmdpDefinePort(int port, const CQxPortSettings& settings) {
     return kZelMdpOk;
 }
 
+int zelmdpSetLineOptions(int port, const CZelMdpLineOptions& events) {
+    CLibrary& lib = Library();
+    std::shared_ptr<CConnection> open;
+    {
+        std::lock_guard lock(lib.mutex);
+        if (events.status || events.changed || events.bKeepTrying)
+            lib.events[port] = events;
+        else
+            lib.events.erase(port);
+        const auto it = lib.connections.find(port);
+        if (it != lib.connections.end()) open = it->second;
+    }
+    if (open) {
+        open->line.SetStatusSink(events.status);
+        open->line.SetLineListener(events.changed);
+    }
+    return kZelMdpOk;
+}
+
 int zelmdpOpenComm(int port) {
     CLibrary& lib = Library();
     CQxPortSettings settings;
+    CZelMdpLineOptions events;
     std::shared_ptr<CConnection> old;
     {
         std::lock_guard lock(lib.mutex);
         const auto it = lib.definitions.find(port);
         if (it == lib.definitions.end()) return kZelMdpNotDefined;
         settings = it->second;
+        const auto ev = lib.events.find(port);
+        if (ev != lib.events.end()) events = ev->second;
         const auto open = lib.connections.find(port);
         if (open != lib.connections.end()) {
             old = open->second;
@@ -108,16 +132,38 @@ int zelmdpOpenComm(int port) {
     }
     auto connection = std::make_shared<CConnection>(port);
     connection->line.SetSettings(settings);
+    connection->line.SetStatusSink(events.status);
+    connection->line.SetLineListener(events.changed);
+    connection->line.SetKeepTrying(events.bKeepTrying);
     if (!connection->line.Open()) {
-        CMdpLog::Instance().Write("port " + std::to_string(port) +
-                                  " did not open: " + connection->line.GetDescription());
+        const std::string reason = connection->line.GetLastOpenError();
+        CMdpLog::Instance().Write("port " + std::to_string(port) + " did not open: " +
+                                  connection->line.GetDescription() + ": " + reason);
+        std::lock_guard lock(lib.mutex);
+        lib.openErrors[port] = reason;
         return kZelMdpOpenFailed;
     }
     CMdpLog::Instance().Write("port " + std::to_string(port) +
                               " open: " + connection->line.GetDescription());
     std::lock_guard lock(lib.mutex);
+    lib.openErrors.erase(port);
     lib.connections[port] = connection;
     return kZelMdpOk;
+}
+
+std::string zelmdpOpenError(int port) {
+    CLibrary& lib = Library();
+    std::shared_ptr<CConnection> c;
+    {
+        std::lock_guard lock(lib.mutex);
+        const auto it = lib.connections.find(port);
+        if (it == lib.connections.end()) {
+            const auto e = lib.openErrors.find(port);
+            return e == lib.openErrors.end() ? std::string() : e->second;
+        }
+        c = it->second;
+    }
+    return c->line.IsConnected() ? std::string() : c->line.GetLastOpenError();
 }
 
 int zelmdpCloseComm(int port) {
@@ -267,6 +313,10 @@ class CZelMdpLibrary : public IZelMdp {
     int SetAllDriversOff(int p) override { return zelmdpSetAllDriversOff(p); }
     int CreateLog(int on) override { return zelmdpCreateLog(on); }
     int DumpBuffer(int p) override { return zelmdpDumpBuffer(p); }
+    int SetLineOptions(int p, const CZelMdpLineOptions& e) override {
+        return zelmdpSetLineOptions(p, e);
+    }
+    std::string OpenError(int p) override { return zelmdpOpenError(p); }
 };
 }  // namespace
 

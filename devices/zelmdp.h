@@ -5,6 +5,9 @@
 //
 // The free functions are the library. IZelMdp is the same set of calls as an interface, so that
 // the outputs can be driven against a recording stand-in in tests.
+#include <functional>
+#include <string>
+
 #include "devices/port_settings.h"
 
 // Results. Every call returns 0 on success; callers that only test for 0 need nothing else.
@@ -25,6 +28,25 @@ inline constexpr int kZelMdpNoLog = 8;        // the log is off, or its file can
 // serial device server) and keeps it open until CloseComm. Returns kZelMdpBadArgument for
 // settings without a port (kind kPortNone).
 int zelmdpDefinePort(int port, const CQxPortSettings& settings);
+
+// How a driver connection's line behaves and what it tells its owner, on the line's own thread
+// (under the rules of CQxCommPort::SetStatusSink: return quickly, never call back into this port):
+// the operator's text ("Port /dev/ttyUSB0: line lost (...)"), then whether the line went (false) or
+// came back (true). A restored line reaches drivers that may have been powered off: they must be
+// declared again and drawn in full. Kept per port number beside its definition and given to the
+// connection by the next OpenComm; empty events remove them (the texts then go to standard
+// error).
+// With bKeepTrying, OpenComm of a line that cannot be opened now succeeds with the line down
+// and tries again about once a second (CQxCommPort::SetKeepTrying); zelmdpOpenError says why.
+struct CZelMdpLineOptions {
+    std::function<void(const std::string&)> status;
+    std::function<void(bool)> changed;
+    bool bKeepTrying = false;
+};
+int zelmdpSetLineOptions(int port, const CZelMdpLineOptions& options);
+// Why the last OpenComm of the port failed, or why its open connection's line is not up yet;
+// empty when the line is up or the port was never opened.
+std::string zelmdpOpenError(int port);
 
 // Opening a port that is open closes it first and opens it afresh with its current definition;
 // the drivers must then be declared again. Calls on different ports may run at the same time on
@@ -59,6 +81,16 @@ class IZelMdp {
     virtual int SetAllDriversOff(int port) = 0;
     virtual int CreateLog(int on) = 0;
     virtual int DumpBuffer(int port) = 0;
+    // Stand-ins without lines need not implement it.
+    virtual int SetLineOptions(int port, const CZelMdpLineOptions& options) {
+        (void)port;
+        (void)options;
+        return kZelMdpOk;
+    }
+    virtual std::string OpenError(int port) {
+        (void)port;
+        return {};
+    }
 };
 
 // The real library behind the interface.

@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (CZelTenPortInput* input : inputs) {
         input->SetLiveConfiguration(&config);
         input->RebuildDsplyPosMap();
+        // Notices of controllers outside the range would flood the fuzzer's output.
+        input->SetStatusSink([](const std::string&) {});
     }
 
     for (std::size_t i = 1; i < size; ++i)

@@ -35,6 +35,14 @@ void CZelTenPortInput::DecodeConsoleFrame() {
         std::copy_n(payload, m_arrLastPayload.size(), m_arrLastPayload.begin());
         m_byLastFrameType = type;
     }
+    if (court != -1) {
+        std::string notice;
+        {
+            std::lock_guard lock(m_pConfig->GetLock());
+            notice = ForeignControllerNotice(court);
+        }
+        if (!notice.empty()) ReportStatus(notice);
+    }
     ApplyConsoleText(m_abyRtd.data(), court);
     m_pConfig->SaveToFile();
     m_pConfig->PostRefresh();
@@ -52,7 +60,8 @@ void CZelTenPortInput::ApplyConsoleText(const BYTE* pRtd, int nCourt) {
         m_pConfig->SetVisitorTeamScore(scores.nVisitor);
         return;
     }
-    // A court outside this input's range belongs to another input or to none.
+    // A court past the last controller is still served through its map entry; one outside the
+    // map has no display position here.
     const int dp = DsplyPosOfOffset(nCourt);
     if (dp == -1) return;
     const CDisplayedCourt s = ReadDisplayedCourt(rtd);
@@ -72,9 +81,9 @@ void CZelTenPortInput::ApplyConsoleText(const BYTE* pRtd, int nCourt) {
     const int controller = p->GetController();
     const long long offset = static_cast<long long>(controller) - m_nFirstController;
     // The display position may carry a controller number the map does not expect (set by hand):
-    // the move is made only for a controller of this input, whose map entry can follow it.
-    if (offset < 0 || offset > m_nLastController - static_cast<long long>(m_nFirstController))
-        return;
+    // the move is made only for a controller with an entry in this input's map, which can
+    // follow it.
+    if (offset < 0 || offset >= static_cast<long long>(GetDsplyPosMap().size())) return;
     const int next = FindNextDsplyPosition(controller, dp);
     if (next == -1 || next == dp) return;
     SetDsplyPosForController(static_cast<int>(offset), next);

@@ -1,4 +1,7 @@
 // The controller map of an input: which display position each controller of its range drives.
+#include <limits>
+#include <string>
+
 #include "config/configuration.h"
 
 void CZelTenPortInput::RebuildDsplyPosMap() {
@@ -6,11 +9,13 @@ void CZelTenPortInput::RebuildDsplyPosMap() {
     std::lock_guard lock(m_pConfig->GetLock());
     CoverControllerRange();
     const int entries = static_cast<int>(GetDsplyPosMap().size());
+    // Every entry, also those past the last controller: files of earlier releases rely on a
+    // controller past the range being served through its entry (one switch box for several
+    // courts on the default range 1 to 1).
     for (int i = 0; i < entries; ++i) {
-        // A controller outside the range belongs to another input, or to none.
-        const int controller = m_nFirstController + i;
-        const int dp = controller <= m_nLastController
-                           ? m_pConfig->FindDsplyPositionByController(controller)
+        const long long controller = static_cast<long long>(m_nFirstController) + i;
+        const int dp = controller <= std::numeric_limits<int>::max()
+                           ? m_pConfig->FindDsplyPositionByController(static_cast<int>(controller))
                            : -1;
         SetDsplyPosForController(i, dp);
     }
@@ -39,10 +44,26 @@ BOOL CZelTenPortInput::ServesOffset(int nOffset) const {
            static_cast<long long>(m_nFirstController) + nOffset <= m_nLastController;
 }
 
+BOOL CZelTenPortInput::IsMapOffset(int nOffset) const {
+    return nOffset >= 0 && static_cast<std::size_t>(nOffset) < GetDsplyPosMap().size();
+}
+
 int CZelTenPortInput::DsplyPosOfOffset(int nOffset) const {
-    if (!ServesOffset(nOffset)) return -1;
+    if (!IsMapOffset(nOffset)) return -1;
     const int dp = GetDsplyPosForController(nOffset);
     // An entry left over from a longer list of display positions names none.
     if (dp < 0 || dp >= m_pConfig->GetNumDsplyPositions()) return -1;
     return dp;
+}
+
+std::string CZelTenPortInput::ForeignControllerNotice(int nOffset) {
+    if (ServesOffset(nOffset)) return {};
+    const long long controller = static_cast<long long>(m_nFirstController) + nOffset;
+    if (!m_noticedControllers.insert(controller).second) return {};
+    std::string who = GetName().empty() ? std::string("An input") : "The input on " + GetName();
+    for (int i = 0; i < m_pConfig->GetNumInputs(); ++i)
+        if (m_pConfig->GetInputPtr(i) == this) who = "Input " + std::to_string(i + 1);
+    return who + " hears controller " + std::to_string(controller) + ", outside its range " +
+           std::to_string(m_nFirstController) + " to " + std::to_string(m_nLastController) +
+           "; widen the range in Configure Input";
 }

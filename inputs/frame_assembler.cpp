@@ -24,8 +24,12 @@ void CZelTenPortInput::SelectFrameHandlers() {
         m_pfnCheckFrame = &CZelTenPortInput::CheckConsoleFrame;
         m_pfnDecodeFrame = &CZelTenPortInput::DecodeConsoleFrame;
     }
-    m_arrReceive.clear();
     m_arrReceive.reserve(static_cast<std::size_t>(m_nFrameLength));
+    ResetFrameAssembler();
+}
+
+void CZelTenPortInput::ResetFrameAssembler() {
+    m_arrReceive.clear();
     m_nFrameState = kWaitSync1;
 }
 

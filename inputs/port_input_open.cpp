@@ -10,7 +10,7 @@ CZelTenPortInput::~CZelTenPortInput() { Close(); }
 BOOL CZelTenPortInput::Open() {
     // Without the live configuration there is nowhere to apply court messages; a second Open of
     // a running input would start a second reader on the same queue.
-    if (m_pConfig == nullptr || m_thread.joinable()) return FALSE;
+    if (m_pConfig == nullptr || m_thread.Joinable()) return FALSE;
     {
         std::lock_guard lock(m_pConfig->GetLock());
         m_pFirstOutput = m_pConfig->GetOutputPtr(0);
@@ -23,12 +23,19 @@ BOOL CZelTenPortInput::Open() {
     m_arrLastPayload.fill(0);
     m_arrLastParams.fill(0);
     m_byLastFrameType = 0;
+    m_noticedControllers.clear();
     if (!CQxCommPort::Open()) return FALSE;
 
     while (m_queue.Take()) {
     }
     m_evStop.ResetEvent();
-    m_thread = std::thread(&CZelTenPortInput::InputReaderThread, this);
+    std::string error;
+    if (!m_thread.Start([this] { InputReaderThread(); }, &error)) {
+        // Reported as a port that did not open, with the system's reason.
+        CQxCommPort::Close();
+        SetLastOpenError(error);
+        return FALSE;
+    }
     SetupReadMessaging(&m_queue);
     return TRUE;
 }
@@ -36,9 +43,9 @@ BOOL CZelTenPortInput::Open() {
 BOOL CZelTenPortInput::Close() {
     // The reader ends at its next look at the stop event, so a stop never abandons it holding
     // the configuration's lock or the input log.
-    if (m_thread.joinable()) {
+    if (m_thread.Joinable()) {
         m_evStop.SetEvent();
-        m_thread.join();
+        m_thread.Join();
     }
     const BOOL result = CQxCommPort::Close();
     // Chunks posted after the reader ended are released; none survives into the next Open.
@@ -59,6 +66,12 @@ void CZelTenPortInput::InputReaderThread() {
         }
         // A stop wins over queued chunks: the message just taken is released unprocessed.
         if (m_evStop.TryWait()) break;
+        // A line lost or reopened ends whatever frame was being assembled: its rest never comes,
+        // and bytes of the new line must not complete it.
+        if (message->message == WM_QXCOMM_LINE) {
+            ResetFrameAssembler();
+            continue;
+        }
         if (message->message != WM_QXCOMM_RECEIVED || !message->block) continue;
         const std::vector<std::uint8_t>& block = *message->block;
         // Never read past the block, whatever length the message claims.

@@ -38,16 +38,18 @@ void CZelTenPortInput::DecodeSwitchFrame() {
     int dp = -1;
     BOOL flash = FALSE;
     int flashValue = 0;
+    std::string notice;
     {
         std::lock_guard lock(m_pConfig->GetLock());
         const bool brenmoor = m_pConfig->GetControllerType() == kControllerBrenmoor;
-        // A controller outside this input's range belongs to another input or to none: its
-        // presses change nothing here, not even by taking over a display position.
-        const bool served = ServesOffset(offset);
+        notice = ForeignControllerNotice(offset);
+        // A controller past the last one is still served through its map entry (files of
+        // earlier releases rely on it); one outside the map has no display position here and
+        // changes nothing, not even by taking over a display position.
         dp = DsplyPosOfOffset(offset);
         int item = 0;
         int page = 0;
-        bool apply = served;
+        bool apply = IsMapOffset(offset);
         if (apply && dp == -1) {
             // Only the button that moves a controller on may attach one that drives nothing.
             item = -2;
@@ -109,6 +111,7 @@ void CZelTenPortInput::DecodeSwitchFrame() {
     }
     // The outputs are woken before the save: the flash is run state that every start resets, and
     // the scoreboards need not wait for the disk. The save still follows every frame.
+    if (!notice.empty()) ReportStatus(notice);
     if (flash) m_pConfig->SignalOutputs(dp, flashValue);
     m_pConfig->SaveToFile();
     m_pConfig->PostRefresh();

@@ -24,7 +24,7 @@ void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
 CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
 
 BOOL CZelTenPortOutput::Open() {
-    if (m_workerThread.joinable() || m_refreshThread.joinable()) return FALSE;
+    if (m_workerThread.Joinable() || m_refreshThread.Joinable()) return FALSE;
     if (m_pConfig == nullptr) return FALSE;
 
     m_nRunType = m_nOutputType;
@@ -33,9 +33,13 @@ BOOL CZelTenPortOutput::Open() {
     m_nRunTeamTNMCSize = m_nTeamTNMCSize;
     m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
 
+    m_bDeclareAgain = false;
+    m_bLineUp = false;  // the line's own events may set it from here on
     switch (m_nRunType) {
         case kOutputRtd:
+            SetLineListener([this](bool bUp) { LineChanged(bUp); });
             if (!CQxCommPort::Open()) return FALSE;
+            m_bLineUp = IsConnected() != FALSE;
             m_eOpened = EOpened::kLine;
             break;
         case kOutputMdpStandard:
@@ -51,10 +55,17 @@ BOOL CZelTenPortOutput::Open() {
     m_evStop.ResetEvent();
     m_evFlash.ResetEvent();
     m_evRefreshStop.ResetEvent();
+    m_evRestored.ResetEvent();
     m_bOpen = true;
-    m_workerThread = std::thread([this] { OutputWorkerThread(); });
-    if (m_nRunKind == kPortNetwork) {
-        m_refreshThread = std::thread([this] { SlowRefreshThread(); });
+    std::string error;
+    bool started = m_workerThread.Start([this] { OutputWorkerThread(); }, &error);
+    if (started && m_nRunKind == kPortNetwork)
+        started = m_refreshThread.Start([this] { SlowRefreshThread(); }, &error);
+    if (!started) {
+        // Reported as a port that did not open, with the system's reason.
+        Close();
+        SetLastOpenError(error);
+        return FALSE;
     }
     return TRUE;
 }
@@ -64,8 +75,34 @@ BOOL CZelTenPortOutput::Open() {
 BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     IZelMdp& lib = m_pConfig->GetDriverLibrary();
     if (lib.DefinePort(nPort, GetSettings()) != 0) return FALSE;
-    if (lib.OpenComm(nPort) != 0) return FALSE;
+    // The connection's line reports through this output's own status sink, like every line.
+    lib.SetLineOptions(
+        nPort,
+        CZelMdpLineOptions{[this](const std::string& text) { ReportStatus(text); },
+                           [this](bool bUp) { LineChanged(bUp); }, GetKeepTrying() != FALSE});
+    if (lib.OpenComm(nPort) != 0) {
+        // The system's reason, as the line gave it.
+        SetLastOpenError(lib.OpenError(nPort));
+        lib.SetLineOptions(nPort, {});
+        return FALSE;
+    }
+    const std::string down = lib.OpenError(nPort);
+    SetLastOpenError(down);
+    if (!down.empty()) {
+        // The line is still to come: the drivers are declared when it does.
+        m_bDeclareAgain = true;
+        return TRUE;
+    }
+    m_bLineUp = true;
+    if (!DeclareDrivers(lib, nPort)) {
+        lib.CloseComm(nPort);
+        lib.SetLineOptions(nPort, {});
+        return FALSE;
+    }
+    return TRUE;
+}
 
+bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib, int nPort) {
     bool ok = true;
     auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
     switch (m_nRunType) {
@@ -93,33 +130,45 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
         default:
             break;
     }
-    if (!ok) lib.CloseComm(nPort);
-    return ok ? TRUE : FALSE;
+    return ok;
+}
+
+void CZelTenPortOutput::LineChanged(bool bUp) {
+    m_bLineUp = bUp;
+    if (!bUp) return;
+    // Drivers powered off with the line know nothing of their declaration or picture.
+    if (m_nRunType != kOutputRtd) m_bDeclareAgain = true;
+    m_evRestored.SetEvent();
 }
 
 void CZelTenPortOutput::StopThreads() {
     // Every loop of both threads watches its stop event, and every write has a time-out, so the
     // joins complete; no thread is ever ended by force.
-    if (m_workerThread.joinable()) {
+    if (m_workerThread.Joinable()) {
         m_evStop.SetEvent();
-        m_workerThread.join();
+        m_workerThread.Join();
     }
-    if (m_refreshThread.joinable()) {
+    if (m_refreshThread.Joinable()) {
         m_evRefreshStop.SetEvent();
-        m_refreshThread.join();
+        m_refreshThread.Join();
     }
 }
 
 BOOL CZelTenPortOutput::Close() {
     StopThreads();
     m_bOpen = false;
+    m_bLineUp = false;
     const EOpened opened = m_eOpened;
     m_eOpened = EOpened::kNothing;
     switch (opened) {
         case EOpened::kLine:
             return CQxCommPort::Close();
-        case EOpened::kDriverConnection:
-            return m_pConfig->GetDriverLibrary().CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
+        case EOpened::kDriverConnection: {
+            IZelMdp& lib = m_pConfig->GetDriverLibrary();
+            const BOOL closed = lib.CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
+            lib.SetLineOptions(m_nRunPort, {});
+            return closed;
+        }
         case EOpened::kNothing:
             break;
     }
@@ -130,14 +179,20 @@ BOOL CZelTenPortOutput::Close() {
 
 void CZelTenPortOutput::OutputWorkerThread() {
     RaiseOwnPriority();
-    // Declaring the drivers at Open blanked them; the outdoor layouts are otherwise drawn only
-    // by flash loops, so they show the scores once now instead of staying dark until the next
-    // selection on a court.
-    if (m_nRunType == kOutputMdpBrenmoor || m_nRunType == kOutputMdpZorrin) UpdateScoreboard(FALSE);
+    // Every layout shows the scores at once: declaring the drivers at Open blanked them, the
+    // outdoor layouts are otherwise drawn only by flash loops, and an RTD text over a network
+    // line only every 5 s.
+    UpdateScoreboard(FALSE);
     for (;;) {
-        const int woken = CEvent::WaitForAny({&m_evStop, &m_evFlash}, kRedrawInterval);
+        const int woken =
+            CEvent::WaitForAny({&m_evStop, &m_evRestored, &m_evFlash}, kRedrawInterval);
         if (woken == 0) return;
         if (woken == 1) {
+            // The line came back: one full redraw at once (the pass declares the drivers first).
+            UpdateScoreboard(FALSE);
+            continue;
+        }
+        if (woken == 2) {
             if (FlashLoop()) return;
             continue;
         }

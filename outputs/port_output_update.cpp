@@ -18,6 +18,8 @@ constexpr int kRtdPictureKey = 1;
 void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
     if (m_pConfig == nullptr || !m_bOpen) return;
     std::lock_guard update(m_csUpdate);
+    // A restored line first gets its drivers declared again, so that this pass is seen whole.
+    if (m_bDeclareAgain.exchange(false)) DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
     switch (m_nRunType) {
         case kOutputRtd:
             RtdPass(bFlashPhase);

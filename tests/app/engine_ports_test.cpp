@@ -1,10 +1,23 @@
 // The engine with real lines: ports that open and ports that do not, and button presses.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "devices/mdp_frame.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
+#include "support/tcp_peer.h"
 #include "venue_support.h"
 
 namespace {
@@ -97,5 +110,290 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     EXPECT_EQ(dp.GetVisitorSetScore(1), 1);
     EXPECT_EQ(dp.GetSelectedItem(), 1);  // the run state starts afresh
     EXPECT_TRUE(dp.GetEnabled());
+}
+}  // namespace
+
+namespace {
+using namespace std::chrono_literals;
+
+// A device path that a test makes appear, as udev does when an adapter is plugged in: a link
+// to a pseudo-terminal's slave, made in one rename.
+void PointLink(const std::filesystem::path& link, const std::string& target) {
+    const std::filesystem::path tmp = link.string() + ".tmp";
+    std::filesystem::remove(tmp);
+    std::filesystem::create_symlink(target, tmp);
+    std::filesystem::rename(tmp, link);
+}
+
+// The other program, started with a plain fork and exec rather than QProcess: Qt starts
+// children with a clone that shares the parent's memory until the exec, which the thread
+// sanitizer cannot follow (it then misses the parent's later locking). Output goes to a file.
+class OtherProgram {
+  public:
+    bool Start(const std::string& exe, const std::string& workDir) {
+        m_out = workDir + "/holder.out";
+        const int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const char* argv[] = {exe.c_str(), "--no-window", nullptr};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::chdir(workDir.c_str()) != 0) ::_exit(127);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        ::close(fd);
+        return m_pid > 0;
+    }
+    ~OtherProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string Out() const {
+        std::ifstream in(m_out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The exit status after SIGTERM, or -1.
+    int Stop() {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_out;
+};
+
+class EnginePorts : public EngineTest {
+  protected:
+    bool HasMessage(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return std::find(m_messages.begin(), m_messages.end(), text) != m_messages.end();
+    }
+    int CountMessages(const std::string& prefix) {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return static_cast<int>(
+            std::count_if(m_messages.begin(), m_messages.end(),
+                          [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> lock(m_messagesLock);
+        return m_messages;
+    }
+};
+
+// Staff plug the adapters in after starting the program: the ports open by themselves and
+// serve, and the records stay as they were.
+TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
+    const std::filesystem::path inputLink = Dir() / "ttySWITCH";
+    const std::filesystem::path outputLink = Dir() / "ttyBOARD";
+    const std::filesystem::path directLink = Dir() / "ttyOUTDOOR";
+    WriteVenue([&](CZelTenConfiguration& c) {
+        c.SetNumDsplyPositions(2);
+        for (int i = 0; i < 2; ++i) {
+            CZelTenDsplyPosition dp;
+            dp.SetController(i + 1);
+            dp.SetEnabled(TRUE);
+            c.AddDsplyPosition();
+            c.SetDsplyPosition(i, dp);
+        }
+        CZelTenPortOutput output;
+        output.SetSettings(Serial(1, outputLink.string()));
+        c.SetOutput(-1, output);
+        output.SetSettings(Serial(3, directLink.string()));
+        output.SetOutputType(kOutputMdpBrenmoor);
+        c.SetOutput(-1, output);
+        CZelTenPortInput input;  // controllers 1 to 1: one box for both courts
+        input.SetSettings(Serial(2, inputLink.string()));
+        input.SetDsplyPosMap({0, 1, -1, -1, -1, -1, -1, -1});
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    const CZelTenStartReport& r = engine.GetStartReport();
+    EXPECT_EQ(r.nOpenInputs, 0);
+    EXPECT_EQ(r.nOpenOutputs, 0);
+    ASSERT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages()[1].rfind("Output 2 (MDP-Brenmoor (Outdoor), " + directLink.string() +
+                                      " 9600 8N1) did not open: the device " + directLink.string() +
+                                      " does not exist",
+                                  0),
+              0u)
+        << Messages()[1];
+    EXPECT_NE(Messages()[1].find("; it is tried again about once a second."), std::string::npos);
+    EXPECT_EQ(Messages()[0], "Output 1 (RTD, " + outputLink.string() +
+                                 " 9600 8N1) did not open: the device " + outputLink.string() +
+                                 " does not exist (No such file or directory); it is tried again "
+                                 "about once a second.");
+    EXPECT_EQ(Messages()[2], "Input 1 (Switch, " + inputLink.string() +
+                                 " 9600 8N1) did not open: the device " + inputLink.string() +
+                                 " does not exist (No such file or directory); it is tried again "
+                                 "about once a second.");
+    const CZelTenPortInput recordBefore = engine.GetConfiguration().GetInput(0);
+
+    // Two seconds later the adapters are plugged in.
+    std::this_thread::sleep_for(2s);
+    PtyPair switchBox, board, outdoor;
+    ASSERT_TRUE(switchBox.Ok() && board.Ok() && outdoor.Ok());
+    PointLink(inputLink, switchBox.SlavePath());
+    PointLink(outputLink, board.SlavePath());
+    PointLink(directLink, outdoor.SlavePath());
+    ASSERT_TRUE(WaitUntil([&] {
+        return HasMessage("Port " + inputLink.string() + ": now open") &&
+               HasMessage("Port " + outputLink.string() + ": now open") &&
+               HasMessage("Port " + directLink.string() + ": now open");
+    })) << Messages().back();
+    // The boards are drawn at once, without waiting for a court: the six outdoor drivers are
+    // declared, then get their digits.
+    EXPECT_FALSE(board.Receive(4100, 10s).empty());
+    const std::vector<std::uint8_t> frames = outdoor.Receive(12 * kMdpFrameLength, 10s);
+    ASSERT_EQ(frames.size(), 12 * kMdpFrameLength);
+    std::string commands;
+    for (std::size_t at = 0; at < frames.size(); at += kMdpFrameLength) {
+        const auto frame = DecodeMdpFrame(std::span(frames).subspan(at, kMdpFrameLength));
+        commands += frame ? static_cast<char>(frame->command) : '?';
+    }
+    EXPECT_EQ(commands, "RRRRRRDDDDDD");
+
+    // Orvale: switch 3 is a home game of controller 1; switch 8 a visitor game of controller 2,
+    // past the input's range but inside its map.
+    for (int sw : {3, 3, 8}) ASSERT_TRUE(switchBox.Send(SwitchFrame(sw)));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 3; }));
+    EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeSetScore(0), 1);
+    EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(1).GetVisitorSetScore(0), 0);
+    ASSERT_TRUE(switchBox.Send(SwitchFrame(8)));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 4; }));
+    EXPECT_EQ(CountMessages("Input 1 hears controller"), 1);
+    EXPECT_TRUE(HasMessage(
+        "Input 1 hears controller 2, outside its range 1 to 1; widen the range in Configure "
+        "Input"));
+    // Each port was reported once at the start and once when it came: no report per retry.
+    EXPECT_EQ(CountMessages("Port "), 3) << Messages().back();
+
+    const CZelTenPortInput recordAfter = engine.GetConfiguration().GetInput(0);
+    EXPECT_EQ(recordAfter.GetSettings(), recordBefore.GetSettings());
+    EXPECT_EQ(recordAfter.GetFirstController(), 1);
+    EXPECT_EQ(recordAfter.GetLastController(), 1);
+    engine.Stop();
+}
+
+TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
+    PtyPair line, other;
+    TcpPeer server;
+    ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
+    const std::filesystem::path alias = Dir() / "ttyALIAS";
+    std::filesystem::create_symlink(line.SlavePath(), alias);
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    network.nPort = 5;
+    network.strName = server.Name();
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortOutput rtd;
+        rtd.SetSettings(network);
+        c.SetOutput(-1, rtd);
+        CZelTenPortOutput direct;
+        direct.SetSettings(Serial(7, other.SlavePath()));
+        direct.SetOutputType(kOutputMdpZorrin);
+        c.SetOutput(-1, direct);
+        CQxPortSettings sameNumber = Serial(7, Dir().string() + "/ttyNONE");
+        direct.SetSettings(sameNumber);
+        c.SetOutput(-1, direct);
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        c.SetInput(-1, input);
+        input.SetSettings(Serial(2, alias.string()));  // the same device under another name
+        c.SetInput(-1, input);
+        network.nPort = 6;
+        input.SetSettings(network);
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    EXPECT_EQ(
+        Messages(),
+        (std::vector<std::string>{
+            "Output 3 (MDP-Zorrin, " + Dir().string() +
+                "/ttyNONE 9600 8N1) did not open: Output 2 uses the same port number 7 "
+                "for its drivers.",
+            "Input 2 (Switch, " + alias.string() +
+                " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() + ".",
+            "Input 3 (Switch, TCP " + server.Name() +
+                ") did not open: Output 1 uses the same server " + server.Name() + "."}));
+    const CZelTenStartReport& r = engine.GetStartReport();
+    EXPECT_EQ(r.nOpenOutputs, 2);
+    EXPECT_EQ(r.nOpenInputs, 1);
+    EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(1)->IsOpen());
+    EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(2)->IsOpen());
+    EXPECT_FALSE(engine.GetConfiguration().GetOutputPtr(2)->IsRunning());
+    engine.Stop();
+}
+
+// Another program holds the device: the report says so, and the port opens by itself once the
+// other program has let it go.
+TEST_F(EnginePorts, ADeviceHeldByAnotherProgramSaysSoAndOpensWhenItIsFree) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    QTemporaryDir otherFolder;
+    {
+        CZelTenConfiguration other;
+        other.SetDataDirectory(otherFolder.path().toStdString());
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        other.SetInput(-1, input);
+        ASSERT_TRUE(other.SaveToFile());
+    }
+    OtherProgram holder;
+    ASSERT_TRUE(holder.Start(ZELTEN_ENGINE_EXE, otherFolder.path().toStdString()));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return holder.Out().find("inputs open 1 of 1") != std::string::npos; }, 30s))
+        << holder.Out();
+
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortInput input;
+        input.SetSettings(Serial(1, line.SlavePath()));
+        c.SetInput(-1, input);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string prefix = "Input 1 (Switch, " + line.SlavePath() +
+                               " 9600 8N1) did not open: the device " + line.SlavePath() +
+                               " is in use by another program (process ";
+    EXPECT_EQ(Messages()[0].rfind(prefix, 0), 0u) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(", zeltennis); it is tried again about once a second."),
+              std::string::npos)
+        << Messages()[0];
+
+    EXPECT_EQ(holder.Stop(), 0) << holder.Out();
+    ASSERT_TRUE(WaitUntil([&] { return HasMessage("Port " + line.SlavePath() + ": now open"); }))
+        << Messages().back();
+    EXPECT_TRUE(engine.GetConfiguration().GetInputPtr(0)->IsConnected());
+    engine.Stop();
+}
+
+// A direct output that cannot open gives the line's own reason, as an input does.
+TEST_F(EnginePorts, ADirectOutputThatCannotOpenGivesTheReason) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    WriteVenue([&](CZelTenConfiguration& c) {
+        CZelTenPortOutput output;
+        CQxPortSettings s = Serial(3, line.SlavePath());
+        s.nParity = 7;
+        output.SetSettings(s);
+        output.SetOutputType(kOutputMdpStandard);
+        c.SetOutput(-1, output);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Output 1 (MDP, " + line.SlavePath() + " 9600 8?1) did not open: invalid parity 7.");
+    engine.Stop();
 }
 }  // namespace

@@ -2,13 +2,18 @@
 // window, a display or a session bus.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <regex>
+#include <vector>
 
 #include "child_process.h"
 #include "config/configuration.h"
+#include "support/pty_pair.h"
 
 using namespace std::chrono_literals;
 
@@ -84,6 +89,61 @@ TEST(Program, EveryLineIsStampedUnlessTheJournalStampsIt) {
         EXPECT_TRUE(std::regex_match(engine.Err(), err)) << journal << "\n" << engine.Err();
         EXPECT_NE(engine.Err().find("zeltennis: Input 1 "), std::string::npos) << engine.Err();
         EXPECT_EQ(std::regex_search(engine.Out(), std::regex("^" + stamp)), !journal);
+    }
+}
+
+// A venue of many ports under a low open-file limit. With a hard limit the program cannot
+// raise, the ports it finds no descriptor for are reported as not open and the rest run; with
+// only a low soft limit, the program raises it and every port opens.
+TEST(Program, ALowOpenFileLimitCostsPortsNeverTheProgram) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' own checks open descriptors (a pipe to test whether memory is readable),
+    // and report false faults when none is left.
+    GTEST_SKIP() << "not meaningful under the sanitizers, which need free descriptors themselves";
+#endif
+    constexpr int kInputs = 40;
+    std::vector<std::unique_ptr<PtyPair>> lines;
+    QTemporaryDir dir;
+    {
+        CZelTenConfiguration venue;
+        venue.SetDataDirectory(dir.path().toStdString());
+        for (int i = 0; i < kInputs; ++i) {
+            lines.push_back(std::make_unique<PtyPair>());
+            ASSERT_TRUE(lines.back()->Ok());
+            // The program must not inherit the test's side of the lines.
+            fcntl(lines.back()->Master(), F_SETFD, FD_CLOEXEC);
+            fcntl(lines.back()->Slave(), F_SETFD, FD_CLOEXEC);
+            CQxPortSettings s;
+            s.nKind = kPortSerial;
+            s.nPort = i + 1;
+            s.strName = lines.back()->SlavePath();
+            CZelTenPortInput input;
+            input.SetSettings(s);
+            venue.SetInput(-1, input);
+        }
+        ASSERT_TRUE(venue.SaveToFile());
+    }
+    const struct {
+        const char* limit;
+        bool allOpen;
+    } cases[] = {{"--nofile=48:48", false}, {"--nofile=48:4096", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ChildProcess engine;
+        ASSERT_TRUE(engine.Start("prlimit", {c.limit, "--", kEngine, "--no-window"},
+                                 dir.path().toStdString()));
+        ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 30s)) << engine.Out() << engine.Err();
+        const std::string opened = "inputs open " + std::to_string(kInputs) + " of ";
+        if (c.allOpen) {
+            EXPECT_NE(engine.Out().find(opened), std::string::npos) << engine.Out();
+            EXPECT_EQ(engine.Err().find("did not open"), std::string::npos) << engine.Err();
+        } else {
+            EXPECT_EQ(engine.Out().find(opened), std::string::npos) << engine.Out();
+            EXPECT_NE(engine.Err().find("did not open: no free file descriptor"), std::string::npos)
+                << engine.Err();
+        }
+        engine.Signal(SIGTERM);
+        EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
     }
 }
 }  // namespace

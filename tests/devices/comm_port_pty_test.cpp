@@ -1,6 +1,7 @@
 // CQxCommPort on real lines: pseudo-terminal pairs stand for the court controllers and
 // scoreboards; the test holds the master side.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "devices/port_test_support.h"
 #include "devices/rtd_frame.h"
 #include "devices/traffic_monitor.h"
+#include "platform/thread.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -194,6 +196,34 @@ TEST_F(PtyPortTest, OpenFailsForMissingDeviceOrBadSettings) {
     // The failure is noted in the monitor for the technician.
     ASSERT_NE(port.GetMonitor(), nullptr);
     EXPECT_EQ(port.GetMonitor()->Snapshot().back().direction, CQxTrafficDirection::kStatus);
+}
+
+TEST_F(PtyPortTest, ALineWithoutAThreadOrADescriptorIsAFailedOpenWithItsReason) {
+    const std::size_t stack = EngineThreadStack();
+    SetEngineThreadStack(1024);  // below the least stack the system gives a thread
+    const BOOL opened = port.Open();
+    SetEngineThreadStack(stack);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.GetLastOpenError(), "no thread could be started for the line");
+
+    // Every descriptor taken (a lower limit than the process already uses).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 3;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const BOOL openedWithoutDescriptors = port.Open();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(openedWithoutDescriptors);
+    EXPECT_EQ(port.GetLastOpenError().rfind("no free file descriptor", 0), 0u)
+        << port.GetLastOpenError();
+
+    ASSERT_TRUE(port.Open());
+    CThreadMessageQueue q;
+    port.SetupReadMessaging(&q);
+    ASSERT_TRUE(pty.Send({'o', 'k'}));
+    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'o', 'k'}));
 }
 
 TEST_F(PtyPortTest, OpenTwiceFailsAndCloseTwiceIsHarmless) {

@@ -91,6 +91,39 @@ TEST_F(TcpPortTest, OpenFailsWhenNothingListensOrTheNameIsBad) {
     }
 }
 
+// A device server that boots after the program: with SetKeepTrying the port is open with its
+// line down, says why, and reports "now open" once the server takes the connection.
+TEST_F(TcpPortTest, KeepTryingOpensWhenTheServerComesLater) {
+    const std::uint16_t number = server.Port();
+    server.StopListening();
+    port.SetKeepTrying(TRUE);
+    port.SetReconnectInterval(50ms);
+    // Names that can never connect still fail.
+    for (const std::string& name : {std::string("127.0.0.1"), std::string("")}) {
+        port.SetSettings(NetworkSettings(name));
+        EXPECT_FALSE(port.Open()) << name;
+    }
+    port.SetSettings(NetworkSettings("127.0.0.1:" + std::to_string(number)));
+    CThreadMessageQueue q;
+    ASSERT_TRUE(port.Open());
+    port.SetupReadMessaging(&q);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_FALSE(port.IsConnected());
+    EXPECT_FALSE(port.GetLastOpenError().empty());
+    EXPECT_EQ(port.Write("x", 1), -1);
+
+    ASSERT_TRUE(server.Listen(number));
+    ASSERT_TRUE(server.Accept(10s));
+    ASSERT_TRUE(WaitUntil([&] { return port.IsConnected() == TRUE; }, 10s));
+    ASSERT_TRUE(server.Send({'u', 'p'}));
+    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'u', 'p'}));
+    EXPECT_EQ(port.Write("ok", -1), 2);
+    EXPECT_EQ(server.Receive(2, 5s), Bytes({'o', 'k'}));
+    EXPECT_TRUE(port.Close());
+    EXPECT_EQ(Status(), (std::vector<std::string>{"Port 127.0.0.1:" + std::to_string(number) +
+                                                  ": now open"}));
+}
+
 TEST_F(TcpPortTest, WriteToAPeerThatNeverReadsTimesOut) {
     port.SetWriteTimeout(300ms);
     ASSERT_TRUE(port.Open());

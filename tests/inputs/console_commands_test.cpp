@@ -70,18 +70,30 @@ TEST_F(ConsoleCommands, TeamScoresComeOnlyFromHx700Remotes) {
     EXPECT_EQ(m_config.GetVisitorTeamScore(), 7);
 }
 
-TEST_F(ConsoleCommands, CourtsWithoutDisplayPositionOrOutsideTheRangeChangeNothing) {
-    AddDsplyPositions({{3, true}, {4, false}, {5, true}, {2, true}});
+TEST_F(ConsoleCommands, CourtsWithoutDisplayPositionOrOutsideTheMapChangeNothing) {
+    AddDsplyPositions({{3, true}, {4, false}, {11, true}, {2, true}});
     SetUpInput(kInputKestrix, 3, 4);
     const CZelTenConfiguration before(m_config);
     const RtdText text = RtdText().Put(kHomeGame, "  30").Put(kHomeSets, " 1").Put(kNextCourt, "*");
     Apply(text, 1);                          // controller 4: no enabled display position
-    Apply(text, 2);                          // controller 5 is not this input's
+    Apply(text, 8);                          // controller 11 has no entry in the map
     Apply(text, -2);                         // no such court
     m_input.SetDsplyPosForController(1, 7);  // an entry past the list
     Apply(text, 1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Dp(i), before.GetDsplyPosition(i)) << i;
     EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition(), CZelTenDsplyPosition());
+}
+
+TEST_F(ConsoleCommands, CourtPastTheLastControllerIsServedThroughItsMapEntry) {
+    AddDsplyPositions({{3, true}, {5, true}, {5, false}});
+    SetUpInput(kInputKestrix, 3, 4);
+    ASSERT_EQ(m_input.GetDsplyPosForController(2), 1);
+    Apply(RtdText().Put(kHomeGame, "  30").Put(kNextCourt, "*"), 2);  // controller 5
+    EXPECT_EQ(Dp(1).GetHomeGame(), 30);
+    // Its move follows through the map entry as well.
+    EXPECT_FALSE(Dp(1).GetEnabled());
+    EXPECT_TRUE(Dp(2).GetEnabled());
+    EXPECT_EQ(m_input.GetDsplyPosForController(2), 2);
 }
 
 TEST_F(ConsoleCommands, StarMovesTheControllerToItsNextDisplayPosition) {
@@ -218,13 +230,22 @@ TEST_F(ConsoleFrames, CourtWithoutDisplayPositionIsDiscardedButRemembered) {
     EXPECT_EQ(Dp(1).GetHomeGame(), 0);
     Feed(court2);
     EXPECT_EQ(m_refreshes, 1);  // the repeat memory took it
-    // Court 3 lies past this input's range (controllers 1 and 2): its display position belongs
-    // to another input.
+    // Court 3 lies past this input's range (controllers 1 and 2) but inside its map: it is
+    // served through its entry, and the first frame of the run tells the operator.
+    std::vector<std::string> notices;
+    m_input.SetStatusSink([&](const std::string& text) { notices.push_back(text); });
     m_input.SetDsplyPosForController(2, 2);
-    Feed(Frame(EncodeConsoleCourtFrame(Court(3, "40", "40"))));
-    EXPECT_EQ(m_refreshes, 2);
-    EXPECT_EQ(Dp(2).GetHomeGame(), 0);
+    const Bytes court3 = Frame(EncodeConsoleCourtFrame(Court(3, "40", "40")));
+    Feed(court3);
+    Feed(Frame(EncodeConsoleCourtFrame(Court(3, "40", "15"))));
+    EXPECT_EQ(m_refreshes, 3);
+    EXPECT_EQ(Dp(2).GetHomeGame(), 40);
+    EXPECT_EQ(Dp(2).GetVisitorGame(), 15);
     EXPECT_EQ(Dp(0).GetHomeGame(), 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              "An input hears controller 3, outside its range 1 to 2; widen the range in "
+              "Configure Input");
 }
 
 }  // namespace

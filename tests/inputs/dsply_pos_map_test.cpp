@@ -11,16 +11,22 @@ std::vector<int> MapOf(const CZelTenPortInput& input, int entries) {
     return map;
 }
 
-TEST_F(DsplyPosMap, RebuildTakesTheFirstEnabledPositionOfEachControllerInTheRange) {
-    AddDsplyPositions({{3, true}, {4, false}, {4, true}, {5, true}, {4, true}, {11, true}});
-    SetUpInput(kInputSwitch, 3, 4);
-    // Controllers 5 and up are outside this input's range: they have no display position here.
+TEST_F(DsplyPosMap, RebuildFillsEveryEntryWithTheFirstEnabledPositionOfItsController) {
+    AddDsplyPositions({{3, true}, {4, false}, {4, true}});
+    SetUpInput(kInputSwitch, 3, 3);
     EXPECT_EQ(MapOf(m_input, 8), (std::vector<int>{0, 2, -1, -1, -1, -1, -1, -1}));
+
+    // Entries past the last controller are filled as well (controller 5 on a range 3 to 4).
+    AddDsplyPositions({{5, true}, {4, true}, {11, true}});
+    m_input.SetLastController(4);
+    m_input.RebuildDsplyPosMap();
+    EXPECT_EQ(MapOf(m_input, 8), (std::vector<int>{0, 2, 3, -1, -1, -1, -1, -1}));
     EXPECT_EQ(m_input.GetDsplyPosMap().size(), 8u);
 
+    // A range longer than eight controllers grows the map to cover it.
     m_input.SetLastController(11);
     m_input.RebuildDsplyPosMap();
-    EXPECT_EQ(MapOf(m_input, 9), (std::vector<int>{0, 2, 3, -1, -1, -1, -1, -1, 5}));
+    EXPECT_EQ(MapOf(m_input, 10), (std::vector<int>{0, 2, 3, -1, -1, -1, -1, -1, 5, -1}));
 }
 
 TEST_F(DsplyPosMap, MapCoversLongControllerRanges) {

@@ -169,8 +169,8 @@ TEST_F(SwitchCommands, ControllerWithoutDisplayPositionIsAttachedOnlyByItsMoveBu
 
 TEST_F(SwitchCommands, NumbersThatNameNoButtonOfThisInputChangeNothing) {
     Brenmoor();
-    // Controllers 0 and 3 have display positions but belong to no switch of this input (1..2).
-    AddDsplyPositions({{1, true}, {0, false}, {3, false}, {2, false}});
+    // Controllers 0 and 9 have display positions but no entry in this input's map (1..2).
+    AddDsplyPositions({{1, true}, {0, false}, {9, false}, {2, false}});
     SetUpInput(kInputSwitch, 1, 2);
     const CZelTenConfiguration before(m_config);
     auto unchanged = [&] {
@@ -181,7 +181,7 @@ TEST_F(SwitchCommands, NumbersThatNameNoButtonOfThisInputChangeNothing) {
     Feed(SwitchFrameText("000"));  // button 0
     Feed(SwitchFrameText("ABC"));  // no digits: switch 0
     Feed(SwitchFrameText("-3"));   // offset -1, button 1: controller 0
-    Feed(SwitchFrameText("9"));    // offset 2, button 1: controller 3, past the range
+    Feed(SwitchFrameText("33"));   // offset 8, button 1: controller 9, past the map
     unchanged();
     EXPECT_EQ(m_refreshes, 4);
     // A rejected frame is not a message at all.
@@ -189,6 +189,40 @@ TEST_F(SwitchCommands, NumbersThatNameNoButtonOfThisInputChangeNothing) {
     rejected[6] = 0x05;
     Feed(rejected);
     EXPECT_EQ(m_refreshes, 4);
+}
+
+TEST_F(SwitchCommands, ControllerPastTheLastIsServedThroughItsMapEntry) {
+    // One switch box for two courts on the default range 1 to 1, as files of earlier releases
+    // have it: controller 2 drives its court through map entry 1.
+    AddDsplyPositions({{1, true}, {2, true}, {3, false}});
+    SetUpInput(kInputSwitch, 1, 1);
+    std::vector<std::string> notices;
+    m_input.SetSettings([] {
+        CQxPortSettings s;
+        s.strName = "/dev/ttyZT-box";
+        return s;
+    }());
+    m_input.SetStatusSink([&](const std::string& text) { notices.push_back(text); });
+    ASSERT_EQ(m_input.GetDsplyPosForController(1), 1);
+    Press(Sw(1, 3));  // controller 2, home: a game in set 1
+    EXPECT_EQ(Dp(1).GetHomeSetScore(0), 0);
+    Press(Sw(1, 3));
+    EXPECT_EQ(Dp(1).GetHomeSetScore(0), 1);
+    // Controller 3 drives nothing yet: its move button attaches it to its display position.
+    Press(Sw(2, 2));
+    EXPECT_TRUE(Dp(2).GetEnabled());
+    EXPECT_EQ(m_input.GetDsplyPosForController(2), 2);
+    Press(Sw(2, 4));
+    EXPECT_EQ(Dp(2).GetVisitorSetScore(0), 0);
+    Press(Sw(0, 3));  // controller 1, in the range: no notice
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 0);
+    // One notice per controller outside the range, at its first frame of the run.
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{
+                  "The input on /dev/ttyZT-box hears controller 2, outside its range 1 to 1; "
+                  "widen the range in Configure Input",
+                  "The input on /dev/ttyZT-box hears controller 3, outside its range 1 to 1; "
+                  "widen the range in Configure Input"}));
 }
 
 TEST_F(SwitchCommands, StaleMapEntryNamesNoDisplayPosition) {

@@ -2,7 +2,13 @@
 // pseudo-terminal line, decoded on the scoreboard side.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "config/configuration.h"
@@ -10,6 +16,7 @@
 #include "line_reader.h"
 #include "outputs/char_width.h"
 #include "outputs/mdp_outdoor.h"
+#include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 #include "recording_mdp.h"
 #include "support/tcp_peer.h"
@@ -272,7 +279,10 @@ TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWo
     v.OpenAll({out});
     ASSERT_TRUE(server.Accept(3s));
     const std::string expected = BuildRtdText(v.cfg, false).text;
-    // No redraw on the one-second time-out; the slow refresh writes the bare text every 5 s.
+    // The first picture comes at once; then no redraw on the one-second time-out: the slow
+    // refresh writes the bare text every 5 s.
+    const std::vector<std::uint8_t> first = server.Receive(4100, 3000ms);
+    EXPECT_EQ(std::string(first.begin(), first.end()), expected);
     EXPECT_TRUE(server.Receive(1, 2000ms).empty());
     const std::vector<std::uint8_t> text = server.Receive(4100, 5000ms);
     EXPECT_EQ(std::string(text.begin(), text.end()), expected);
@@ -283,4 +293,165 @@ TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWo
     ASSERT_EQ(flash.size(), 8200u);
     EXPECT_EQ(std::string(flash.begin() + 100 + 67, flash.begin() + 100 + 69), "  ");
     EXPECT_EQ(std::string(flash.begin() + 4100, flash.end()), expected);
+}
+
+namespace {
+// A scoreboard line that can be power-cycled: a pseudo-terminal behind a link, replaced by a new
+// one as a USB adapter plugged in again would be.
+class ReplugLine {
+  public:
+    explicit ReplugLine(const std::string& name)
+        : m_dir(std::filesystem::temp_directory_path() /
+                ("zelten-replug-" + std::to_string(::getpid()) + "-" + name)),
+          m_link(m_dir / "ttyBOARD") {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        Plug();
+    }
+    ~ReplugLine() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void Plug() {
+        m_pty = std::make_unique<PtyPair>();
+        const std::filesystem::path tmp = m_dir / "link.tmp";
+        std::filesystem::remove(tmp);
+        std::filesystem::create_symlink(m_pty->SlavePath(), tmp);
+        std::filesystem::rename(tmp, m_link);
+    }
+    void Pull() {
+        std::filesystem::remove(m_link);
+        m_pty.reset();
+    }
+    PtyPair& Pty() { return *m_pty; }
+    CZelTenPortOutput Output(int type, int port) const {
+        CZelTenPortOutput out;
+        CQxPortSettings s;
+        s.nKind = kPortSerial;
+        s.nPort = port;
+        s.strName = m_link.string();
+        out.SetSettings(s);
+        out.SetOutputType(type);
+        return out;
+    }
+    std::string Name() const { return m_link.string(); }
+
+  private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_link;
+    std::unique_ptr<PtyPair> m_pty;
+};
+
+struct StatusLines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    CQxCommPort::StatusSink Sink() {
+        return [this](const std::string& text) {
+            std::lock_guard lock(mutex);
+            lines.push_back(text);
+        };
+    }
+    bool Has(const std::string& prefix) {
+        std::lock_guard lock(mutex);
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+template <typename Pred>
+bool WaitUntil(Pred done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+template <typename Pred>
+bool ReadUntil(MdpLineReader& reader, Pred done, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        reader.ReadFor(50ms);
+    }
+    return true;
+}
+}  // namespace
+
+// A scoreboard power-cycled (its line pulled and plugged in again): its line's status reaches
+// the output's status sink, and on the restored line the drivers are declared again and drawn.
+TEST(OutputLine, DirectLayoutsAreDeclaredAndDrawnAgainWhenTheirLineComesBack) {
+    for (const int type : {kOutputMdpStandard, kOutputMdpBrenmoor}) {
+        SCOPED_TRACE("output type " + std::to_string(type));
+        ReplugLine line("direct-" + std::to_string(type));
+        LineVenue v;
+        v.Positions(1);
+        v.Court(0, 1).SetHomeGame(30);
+        v.At(0).SetVisitorGame(15);
+        StatusLines status;
+        v.cfg.SetOutput(-1, line.Output(type, 70 + type));
+        v.cfg.GetOutputPtr(0)->SetStatusSink(status.Sink());
+        v.OpenAll({});
+        const std::string digits = type == kOutputMdpStandard
+                                       ? BuildStandardCourtDigits(v.cfg, false)
+                                       : BuildBrenmoorOutdoorDigits(v.cfg, false);
+        auto drawn = [&](MdpLineReader& r) {
+            const CMdpDriverPicture* d = r.Picture().Find(11);
+            return d != nullptr && d->declared && d->digits == digits.substr(0, 16);
+        };
+        {
+            MdpLineReader reader(line.Pty());
+            ASSERT_TRUE(ReadUntil(reader, [&] { return drawn(reader); }));
+        }
+
+        line.Pull();
+        ASSERT_TRUE(
+            WaitUntil([&] { return status.Has("Port " + line.Name() + ": line lost"); }, 10s));
+        line.Plug();
+        MdpLineReader reader(line.Pty());
+        ASSERT_TRUE(ReadUntil(reader, [&] { return drawn(reader); }))
+            << "the restored line was not declared and drawn";
+        EXPECT_TRUE(status.Has("Port " + line.Name() + ": line restored"));
+        if (type == kOutputMdpStandard) {
+            ASSERT_TRUE(ReadUntil(reader, [&] {
+                const CMdpDriverPicture* time = reader.Picture().Find(kMdpTimeDriver);
+                const CMdpDriverPicture* names = reader.Picture().Find(221);
+                return time && time->declared && time->clockSet && names && names->declared;
+            })) << "the time driver and the message centres were not declared again";
+        }
+        v.cfg.CloseDirectOutputs();
+    }
+}
+
+// A device server restarted under an RTD output: the picture comes at once on the new
+// connection, not at the next redraw of the slow refresh (every 5 s).
+TEST(OutputLine, RtdOverANetworkLineDrawsAtOnceWhenTheConnectionComesBack) {
+    TcpPeer server;
+    ASSERT_TRUE(server.Ok());
+    RtdLineVenue v;
+    CZelTenPortOutput out;
+    CQxPortSettings s;
+    s.nKind = kPortNetwork;
+    s.nPort = 64;
+    s.strName = server.Name();
+    out.SetSettings(s);
+    StatusLines status;
+    v.cfg.SetOutput(-1, out);
+    v.cfg.GetOutputPtr(0)->SetStatusSink(status.Sink());
+    v.OpenAll({});
+    ASSERT_TRUE(server.Accept(3s));
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    EXPECT_EQ(server.Receive(4100, 3000ms).size(), 4100u);
+
+    server.CloseConnection();
+    ASSERT_TRUE(
+        WaitUntil([&] { return status.Has("Port " + server.Name() + ": line lost"); }, 10s));
+    ASSERT_TRUE(server.Accept(5s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return status.Has("Port " + server.Name() + ": line restored"); }, 10s));
+    // Well inside the 5 s of the slow refresh.
+    const std::vector<std::uint8_t> text = server.Receive(4100, 4000ms);
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "config/configuration.h"
+#include "platform/thread.h"
 #include "recording_mdp.h"
 #include "venue.h"
 
@@ -172,6 +173,24 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         else
             EXPECT_EQ(now, callsAfterOpen[i]) << cases[i].failing;
     }
+}
+
+TEST(PortOutput, AWorkerThatCannotBeStartedIsAFailedOpenWithItsReason) {
+    OutputVenue v;
+    v.cfg.SetOutput(-1, MakeOutput(kOutputMdpZorrin, 5));
+    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
+    out->SetLiveConfiguration(&v.cfg);
+    const std::size_t stack = EngineThreadStack();
+    SetEngineThreadStack(1024);  // below the least stack the system gives a thread
+    const BOOL opened = out->Open();
+    SetEngineThreadStack(stack);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(out->IsRunning());
+    EXPECT_EQ(out->GetLastOpenError().rfind("no thread could be started: ", 0), 0u)
+        << out->GetLastOpenError();
+    // The driver connection it had opened is closed again.
+    EXPECT_EQ(Heads(v.lib.Calls()).back(), "CloseComm");
+    EXPECT_TRUE(out->Open());
 }
 
 TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled) {

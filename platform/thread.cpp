@@ -1,0 +1,49 @@
+#include "platform/thread.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+std::atomic<std::size_t> g_nStack{kEngineThreadStackDefault};
+
+void* RunBody(void* p) {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(p));
+    (*body)();
+    return nullptr;
+}
+}  // namespace
+
+std::size_t EngineThreadStack() { return g_nStack.load(); }
+void SetEngineThreadStack(std::size_t nBytes) { g_nStack.store(nBytes); }
+
+CWorkerThread::~CWorkerThread() { Join(); }
+
+bool CWorkerThread::Start(std::function<void()> body, std::string* pError) {
+    if (m_bStarted) {
+        if (pError) *pError = "the thread runs already";
+        return false;
+    }
+    pthread_attr_t attr;
+    int rc = pthread_attr_init(&attr);
+    if (rc == 0) {
+        rc = pthread_attr_setstacksize(&attr, EngineThreadStack());
+        auto* pBody = new std::function<void()>(std::move(body));
+        pthread_t handle{};
+        if (rc == 0) rc = pthread_create(&handle, &attr, &RunBody, pBody);
+        pthread_attr_destroy(&attr);
+        if (rc == 0) {
+            m_handle = handle;
+            m_bStarted = true;
+            return true;
+        }
+        delete pBody;
+    }
+    if (pError) *pError = std::string("no thread could be started: ") + std::strerror(rc);
+    return false;
+}
+
+void CWorkerThread::Join() {
+    if (!m_bStarted) return;
+    pthread_join(m_handle, nullptr);
+    m_bStarted = false;
+}
