@@ -17,8 +17,33 @@ CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
     *this = other;
 }
 
+namespace {
+// Makes target hold copies of the source's records: the records that stay are assigned in place
+// (a running port keeps running at its address), new ones are appended, and the surplus ones
+// go to `removed`.
+template <typename T>
+void AssignRecords(std::vector<std::unique_ptr<T>>& target,
+                   const std::vector<std::unique_ptr<T>>& source,
+                   std::vector<std::unique_ptr<T>>& removed) {
+    while (target.size() > source.size()) {
+        removed.push_back(std::move(target.back()));
+        target.pop_back();
+    }
+    for (std::size_t i = 0; i < target.size(); ++i) *target[i] = *source[i];
+    for (std::size_t i = target.size(); i < source.size(); ++i)
+        target.push_back(std::make_unique<T>(*source[i]));
+}
+
+template <typename T>
+void TakeAll(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<T>>& removed) {
+    for (auto& record : list) removed.push_back(std::move(record));
+    list.clear();
+}
+}  // namespace
+
 CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
     if (this == &other) return *this;
+    RemovedPorts removed;  // closed and destroyed once both locks are released
     // Target first, then source: every assignment runs on one thread, so no order inversion.
     Lock lock(m_csLock);
     Lock source(other.m_csLock);
@@ -28,16 +53,10 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
     m_strVisitorTeamName = other.m_strVisitorTeamName;
     m_strHomeIndicator = other.m_strHomeIndicator;
     m_strVisitorIndicator = other.m_strVisitorIndicator;
-    // Element by element, so that records that stay keep their place (a running port's threads
-    // hold its address).
-    auto assign = [](auto& target, const auto& source) {
-        target.resize(source.size());
-        for (std::size_t i = 0; i < source.size(); ++i) target[i] = source[i];
-    };
-    assign(m_arrInputs, other.m_arrInputs);
-    assign(m_arrOutputs, other.m_arrOutputs);
-    assign(m_arrPlayers, other.m_arrPlayers);
-    assign(m_arrDsplyPositions, other.m_arrDsplyPositions);
+    AssignRecords(m_arrInputs, other.m_arrInputs, removed.inputs);
+    AssignRecords(m_arrOutputs, other.m_arrOutputs, removed.outputs);
+    m_arrPlayers = other.m_arrPlayers;
+    m_arrDsplyPositions = other.m_arrDsplyPositions;
     m_nControllerType = other.m_nControllerType;
     m_nHomeTeamScore = other.m_nHomeTeamScore;
     m_nVisitorTeamScore = other.m_nVisitorTeamScore;
@@ -48,6 +67,7 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
 CZelTenConfiguration::~CZelTenConfiguration() { RemoveAll(); }
 
 void CZelTenConfiguration::SetDefaults() {
+    RemovedPorts removed;
     Lock lock(m_csLock);
     m_nNumDsplyPositions = 0;
     m_nMaxSetScore = 7;
@@ -55,8 +75,8 @@ void CZelTenConfiguration::SetDefaults() {
     m_strVisitorTeamName = "Visitor";
     m_strHomeIndicator = "H";
     m_strVisitorIndicator = "V";
-    m_arrInputs.clear();
-    m_arrOutputs.clear();
+    TakeAll(m_arrInputs, removed.inputs);
+    TakeAll(m_arrOutputs, removed.outputs);
     m_arrPlayers.clear();
     m_arrDsplyPositions.clear();
     m_nControllerType = kControllerOrvale;
@@ -69,9 +89,10 @@ void CZelTenConfiguration::RemoveAll() {
     // Ports first, outside the lock: a port thread waiting for the lock must be able to end.
     CloseAllPorts();
     CloseDirectOutputs();
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    m_arrInputs.clear();
-    m_arrOutputs.clear();
+    TakeAll(m_arrInputs, removed.inputs);
+    TakeAll(m_arrOutputs, removed.outputs);
     m_arrPlayers.clear();
     m_arrDsplyPositions.clear();
 }
@@ -217,34 +238,42 @@ int CZelTenConfiguration::GetNumOutputs() const {
 CZelTenPortInput CZelTenConfiguration::GetInput(int index) const {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return DefaultInput();
-    return m_arrInputs[index];
+    return *m_arrInputs[index];
 }
 
 CZelTenPortOutput CZelTenConfiguration::GetOutput(int index) const {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return DefaultOutput();
-    return m_arrOutputs[index];
+    return *m_arrOutputs[index];
 }
 
 CZelTenPortInput* CZelTenConfiguration::GetInputPtr(int index) {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return &DefaultInput();
-    return &m_arrInputs[index];
+    return m_arrInputs[index].get();
 }
 
 CZelTenPortOutput* CZelTenConfiguration::GetOutputPtr(int index) {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return &DefaultOutput();
-    return &m_arrOutputs[index];
+    return m_arrOutputs[index].get();
 }
 
 namespace {
+// Index -1 appends a new record; a good index assigns the record there in place.
 template <typename T>
-void SetElement(std::vector<T>& list, int index, const T& rec) {
+void SetRecord(std::vector<std::unique_ptr<T>>& list, int index, const T& rec) {
     if (index == -1)
-        list.push_back(rec);
+        list.push_back(std::make_unique<T>(rec));
     else if (index >= 0 && static_cast<std::size_t>(index) < list.size())
-        list[index] = rec;
+        *list[index] = rec;
+}
+template <typename T>
+void TakeRecord(std::vector<std::unique_ptr<T>>& list, int index,
+                std::vector<std::unique_ptr<T>>& removed) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return;
+    removed.push_back(std::move(list[index]));
+    list.erase(list.begin() + index);
 }
 template <typename T>
 void RemoveElement(std::vector<T>& list, int index) {
@@ -255,25 +284,27 @@ void RemoveElement(std::vector<T>& list, int index) {
 
 BOOL CZelTenConfiguration::SetInput(int index, const CZelTenPortInput& rec) {
     Lock lock(m_csLock);
-    SetElement(m_arrInputs, index, rec);
+    SetRecord(m_arrInputs, index, rec);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::SetOutput(int index, const CZelTenPortOutput& rec) {
     Lock lock(m_csLock);
-    SetElement(m_arrOutputs, index, rec);
+    SetRecord(m_arrOutputs, index, rec);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::RemoveInput(int index) {
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    RemoveElement(m_arrInputs, index);
+    TakeRecord(m_arrInputs, index, removed.inputs);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::RemoveOutput(int index) {
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    RemoveElement(m_arrOutputs, index);
+    TakeRecord(m_arrOutputs, index, removed.outputs);
     return TRUE;
 }
 

@@ -2,6 +2,26 @@
 // The one store of everything the system knows: general options, team scores, and the lists of
 // inputs, outputs, players and display positions. One instance is live for the whole run and is
 // shared by every thread under one re-entrant lock; further instances are working copies.
+//
+// Ownership of the port records. Each configuration owns its input and output records, each
+// on the heap, for as long as the record is in its list: a record never moves while it is
+// listed, whatever the lists do around it (appending, assignment of a copy with more ports,
+// removing another record). Only records of the live configuration are ever opened, and a
+// record that leaves the list (RemoveInput/RemoveOutput, an assignment of a copy with fewer
+// ports, SetDefaults, RemoveAll, a load) is closed and destroyed by the operation that removed
+// it, after that operation has let go of the lock: closing joins the port's threads, which may
+// be waiting for the lock. So call these operations without holding GetLock().
+// Who may hold a pointer to a record, and for how long:
+// - the thread that changes the lists (the interface thread of the live configuration): a
+//   pointer from GetInputPtr/GetOutputPtr until it removes that record itself;
+// - any other thread: only while it holds GetLock(), from before the Get...Ptr call until the
+//   last use; it never keeps such a pointer beyond that (an input asks for the first output
+//   anew each time it needs it);
+// - a port's own threads: the port itself (`this`), from Open until Close, which always runs
+//   before the record is destroyed.
+// Records in an assignment are copied field by field into the records that stay, so a running
+// port keeps its threads and its line; a port reads the fields that may change under it only
+// under the lock, or keeps a copy made at Open.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -149,8 +169,14 @@ class CZelTenConfiguration {
     static CZelTenPortOutput& DefaultOutput();
 
   private:
+    // Records taken out of the lists under the lock; declared before the lock guard, so that
+    // they are closed and destroyed after it has been released (inputs first, then outputs).
+    struct RemovedPorts {
+        std::vector<std::unique_ptr<CZelTenPortOutput>> outputs;
+        std::vector<std::unique_ptr<CZelTenPortInput>> inputs;
+    };
     void StoreBody(CArchive& ar);
-    void LoadBody(CArchive& ar);
+    void LoadBody(CArchive& ar, RemovedPorts& removed);
     // The list holds exactly the count again after a load, even a failed one.
     void RestoreDsplyPositionCount();
 
@@ -160,8 +186,8 @@ class CZelTenConfiguration {
     std::string m_strVisitorTeamName;
     std::string m_strHomeIndicator;
     std::string m_strVisitorIndicator;
-    std::vector<CZelTenPortInput> m_arrInputs;
-    std::vector<CZelTenPortOutput> m_arrOutputs;
+    std::vector<std::unique_ptr<CZelTenPortInput>> m_arrInputs;
+    std::vector<std::unique_ptr<CZelTenPortOutput>> m_arrOutputs;
     std::vector<CZelTenPlayer> m_arrPlayers;
     std::vector<CZelTenDsplyPosition> m_arrDsplyPositions;
     int m_nControllerType = kControllerOrvale;

@@ -61,8 +61,11 @@ class CZelTenPortInput : public CQxCommPort {
     void CoverControllerRange();
 
     // --- Running input ---------------------------------------------------------------------
-    // The live configuration this input belongs to; set by the configuration before Open.
-    void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
+    // The live configuration this input belongs to; set by the configuration before Open (a
+    // running input's threads read it, so setting the same one again writes nothing).
+    void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
+        if (m_pConfig != pConfig) m_pConfig = pConfig;
+    }
     BOOL Open() override;
     BOOL Close() override;
 
@@ -127,7 +130,9 @@ class CZelTenPortInput : public CQxCommPort {
     BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;
     void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
     CZelTenConfiguration* m_pConfig = nullptr;
-    CZelTenPortOutput* m_pFirstOutput = nullptr;
+    // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
+    // field may be assigned while the reader runs.
+    int m_nRunInputType = kInputSwitch;
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;

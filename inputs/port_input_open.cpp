@@ -13,7 +13,6 @@ BOOL CZelTenPortInput::Open() {
     if (m_pConfig == nullptr || m_thread.joinable()) return FALSE;
     {
         std::lock_guard lock(m_pConfig->GetLock());
-        m_pFirstOutput = m_pConfig->GetOutputPtr(0);
         m_logDirectory = m_pConfig->GetDataDirectory();
         CoverControllerRange();
     }

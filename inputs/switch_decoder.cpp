@@ -33,13 +33,14 @@ void CZelTenPortInput::DecodeSwitchFrame() {
     const CSwitchPress press = SplitSwitchNumber(::DecodeSwitchFrame(m_arrReceive).value_or(0));
     const int offset = press.nOffset;
     const int button = press.nButton;
-    const int controller = m_nFirstController + offset;
 
     int dp = -1;
     BOOL flash = FALSE;
     int flashValue = 0;
     {
         std::lock_guard lock(m_pConfig->GetLock());
+        // The range is read under the lock: an assignment may change this record meanwhile.
+        const int controller = m_nFirstController + offset;
         const bool brenmoor = m_pConfig->GetControllerType() == kControllerBrenmoor;
         // A controller outside this input's range belongs to another input or to none: its
         // presses change nothing here, not even by taking over a display position.
