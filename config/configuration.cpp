@@ -13,25 +13,48 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 CZelTenConfiguration::CZelTenConfiguration() { SetDefaults(); }
 
 CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
+    : CZelTenConfiguration(other, CopyOnly{}) {}
+
+CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly)
     : CZelTenConfiguration() {
-    *this = other;
+    // No other thread knows this object yet: only the source is locked, so a copy never holds
+    // two configurations' locks (a working copy is made from the live configuration and later
+    // assigned back to it, the two orders of one pair).
+    Lock source(other.m_csLock);
+    m_nNumDsplyPositions = other.m_nNumDsplyPositions;
+    m_nMaxSetScore = other.m_nMaxSetScore;
+    m_strHomeTeamName = other.m_strHomeTeamName;
+    m_strVisitorTeamName = other.m_strVisitorTeamName;
+    m_strHomeIndicator = other.m_strHomeIndicator;
+    m_strVisitorIndicator = other.m_strVisitorIndicator;
+    for (const auto& input : other.m_arrInputs)
+        m_arrInputs.push_back(std::make_unique<CZelTenPortInput>(*input));
+    for (const auto& output : other.m_arrOutputs)
+        m_arrOutputs.push_back(std::make_unique<CZelTenPortOutput>(*output));
+    m_arrPlayers = other.m_arrPlayers;
+    m_arrDsplyPositions = other.m_arrDsplyPositions;
+    m_nControllerType = other.m_nControllerType;
+    m_nHomeTeamScore = other.m_nHomeTeamScore;
+    m_nVisitorTeamScore = other.m_nVisitorTeamScore;
+    m_nScoringSystem = other.m_nScoringSystem;
 }
 
 namespace {
-// Makes target hold copies of the source's records: the records that stay are assigned in place
-// (a running port keeps running at its address), new ones are appended, and the surplus ones
-// go to `removed`.
+// Makes target hold the source's records: the records that stay are assigned in place (a
+// running port keeps running at its address), the source's further records are moved over, and
+// the surplus ones go to `removed`. The source's list is left empty.
 template <typename T>
-void AssignRecords(std::vector<std::unique_ptr<T>>& target,
-                   const std::vector<std::unique_ptr<T>>& source,
-                   std::vector<std::unique_ptr<T>>& removed) {
+void TakeOverRecords(std::vector<std::unique_ptr<T>>& target,
+                     std::vector<std::unique_ptr<T>>& source,
+                     std::vector<std::unique_ptr<T>>& removed) {
     while (target.size() > source.size()) {
         removed.push_back(std::move(target.back()));
         target.pop_back();
     }
     for (std::size_t i = 0; i < target.size(); ++i) *target[i] = *source[i];
     for (std::size_t i = target.size(); i < source.size(); ++i)
-        target.push_back(std::make_unique<T>(*source[i]));
+        target.push_back(std::move(source[i]));
+    source.clear();
 }
 
 template <typename T>
@@ -43,24 +66,25 @@ void TakeAll(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
 
 CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
     if (this == &other) return *this;
-    RemovedPorts removed;  // closed and destroyed once both locks are released
-    // Target first, then source: every assignment runs on one thread, so no order inversion.
+    // The source copied under its own lock first, then taken over under ours: never both locks
+    // at once. Both the copy and the removed records go after the lock has been released.
+    CZelTenConfiguration copy(other, CopyOnly{});
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    Lock source(other.m_csLock);
-    m_nNumDsplyPositions = other.m_nNumDsplyPositions;
-    m_nMaxSetScore = other.m_nMaxSetScore;
-    m_strHomeTeamName = other.m_strHomeTeamName;
-    m_strVisitorTeamName = other.m_strVisitorTeamName;
-    m_strHomeIndicator = other.m_strHomeIndicator;
-    m_strVisitorIndicator = other.m_strVisitorIndicator;
-    AssignRecords(m_arrInputs, other.m_arrInputs, removed.inputs);
-    AssignRecords(m_arrOutputs, other.m_arrOutputs, removed.outputs);
-    m_arrPlayers = other.m_arrPlayers;
-    m_arrDsplyPositions = other.m_arrDsplyPositions;
-    m_nControllerType = other.m_nControllerType;
-    m_nHomeTeamScore = other.m_nHomeTeamScore;
-    m_nVisitorTeamScore = other.m_nVisitorTeamScore;
-    m_nScoringSystem = other.m_nScoringSystem;
+    m_nNumDsplyPositions = copy.m_nNumDsplyPositions;
+    m_nMaxSetScore = copy.m_nMaxSetScore;
+    m_strHomeTeamName = std::move(copy.m_strHomeTeamName);
+    m_strVisitorTeamName = std::move(copy.m_strVisitorTeamName);
+    m_strHomeIndicator = std::move(copy.m_strHomeIndicator);
+    m_strVisitorIndicator = std::move(copy.m_strVisitorIndicator);
+    TakeOverRecords(m_arrInputs, copy.m_arrInputs, removed.inputs);
+    TakeOverRecords(m_arrOutputs, copy.m_arrOutputs, removed.outputs);
+    m_arrPlayers = std::move(copy.m_arrPlayers);
+    m_arrDsplyPositions = std::move(copy.m_arrDsplyPositions);
+    m_nControllerType = copy.m_nControllerType;
+    m_nHomeTeamScore = copy.m_nHomeTeamScore;
+    m_nVisitorTeamScore = copy.m_nVisitorTeamScore;
+    m_nScoringSystem = copy.m_nScoringSystem;
     return *this;
 }
 
@@ -393,14 +417,22 @@ int CZelTenConfiguration::FindPlayerNumberByName(const std::string& name) const 
 // Each loop reads the count again after every element, so it sees a list that changes under it.
 
 void CZelTenConfiguration::OpenAllPorts() {
+    // The link is set under the lock: input threads signal every listed output, open or not,
+    // and read its link under the lock.
     for (int i = 0; i < GetNumOutputs(); ++i) {
         CZelTenPortOutput* p = GetOutputPtr(i);
-        p->SetLiveConfiguration(this);
+        {
+            Lock lock(m_csLock);
+            p->SetLiveConfiguration(this);
+        }
         p->Open();
     }
     for (int i = 0; i < GetNumInputs(); ++i) {
         CZelTenPortInput* p = GetInputPtr(i);
-        p->SetLiveConfiguration(this);
+        {
+            Lock lock(m_csLock);
+            p->SetLiveConfiguration(this);
+        }
         p->Open();
     }
 }

@@ -54,7 +54,8 @@ class CZelTenConfiguration {
   public:
     CZelTenConfiguration();
     CZelTenConfiguration(const CZelTenConfiguration& other);
-    // Copies every stored field; the run-time links (sinks, folder, driver library) stay.
+    // Copies every stored field; the run-time links (sinks, folder, driver library) stay. Takes
+    // one configuration's lock at a time (the source's, then this one's), never both.
     CZelTenConfiguration& operator=(const CZelTenConfiguration& other);
     virtual ~CZelTenConfiguration();
 
@@ -169,6 +170,9 @@ class CZelTenConfiguration {
     static CZelTenPortOutput& DefaultOutput();
 
   private:
+    struct CopyOnly {};
+    // A copy that locks only the source (this object is not shared yet).
+    CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly);
     // Records taken out of the lists under the lock; declared before the lock guard, so that
     // they are closed and destroyed after it has been released (inputs first, then outputs).
     struct RemovedPorts {

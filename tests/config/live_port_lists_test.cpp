@@ -62,19 +62,21 @@ class LivePortLists : public ::testing::Test {
         m_config.SetErrorSink([](const std::string&) {});
         // Brenmoor: button 1 on page 1 asks the first output for its type (the serve item).
         m_config.SetControllerType(kControllerBrenmoor);
-        for (int i = 0; i < 4; ++i) {
+        // Input k serves controllers 3k+1 to 3k+3: the presses come from the first two, the
+        // third is pressed once at the end, on a court nothing else has touched.
+        for (int i = 0; i < 6; ++i) {
             m_config.AddDsplyPosition();
             CZelTenDsplyPosition dp;
             dp.SetController(i + 1);
             dp.SetEnabled(TRUE);
             m_config.SetDsplyPosition(i, dp);
         }
-        m_config.SetNumDsplyPositions(4);
+        m_config.SetNumDsplyPositions(6);
         for (int k = 0; k < 2; ++k) {
             CZelTenPortInput input;
             input.SetSettings(SerialOn(m_courts[k].SlavePath(), k + 1));
-            input.SetFirstController(2 * k + 1);
-            input.SetLastController(2 * k + 2);
+            input.SetFirstController(3 * k + 1);
+            input.SetLastController(3 * k + 3);
             m_config.SetInput(-1, input);
             CZelTenPortOutput output;
             output.SetSettings(SerialOn(m_boards[k].SlavePath(), 10 + k));
@@ -154,7 +156,7 @@ TEST_F(LivePortLists, AssignmentsAndListChangesWhileCourtsScore) {
     auto rounds = std::async(std::launch::async, [&] {
         CZelTenPortOutput spare;
         spare.SetOutputType(kOutputMdpZorrin);
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 30; ++round) {
             CZelTenConfiguration more(m_config);
             more.SetInput(-1, CZelTenPortInput());
             for (int k = 0; k < 5; ++k) more.SetOutput(-1, spare);
@@ -194,23 +196,13 @@ TEST_F(LivePortLists, AssignmentsAndListChangesWhileCourtsScore) {
         EXPECT_TRUE(m_config.GetOutputPtr(i)->IsRunning());
     }
 
-    // Both inputs still apply presses: a point for controller 1 and one for controller 3.
+    // Both inputs still apply presses: a point for the third controller of each (page 1,
+    // item 1: the point), after whatever presses are still on the lines.
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        CZelTenPortInput* input = m_config.GetInputPtr(k);
-        const int dp = 2 * k;
-        // Page 1, item 1 (the point) on that court, whatever the presses left behind.
-        {
-            std::lock_guard lock(m_config.GetLock());
-            CZelTenDsplyPosition* p = m_config.GetDsplyPositionPtr(dp);
-            p->SetControllerPage(1);
-            p->SetSelectedItem(1);
-            p->SetHomeGame(0);
-            p->SetVisitorGame(0);
-        }
-        const std::uint64_t before = input->GetFramesAccepted();
-        ASSERT_TRUE(m_courts[k].Send(Press(3)));  // controller 2k+1, button 3: home point
-        EXPECT_TRUE(WaitFor([&] { return input->GetFramesAccepted() > before; }));
+        const int dp = 3 * k + 2;
+        ASSERT_EQ(m_config.GetDsplyPosition(dp).GetHomeGame(), 0);
+        ASSERT_TRUE(m_courts[k].Send(Press(4 * 2 + 3)));  // offset 2, button 3
         EXPECT_TRUE(WaitFor([&] { return m_config.GetDsplyPosition(dp).GetHomeGame() == 15; }));
     }
     // And both boards show the live state.
