@@ -180,14 +180,23 @@ BOOL CZelTenConfiguration::SaveToFile() {
             covers = newest.nCovers;
             m_nSaveCount.fetch_add(1);
             m_bSaveFailing = false;
+            // Before the callers covered by this write are let go (endOfWrite): what a caller
+            // shows after its save returns is on disk.
+            {
+                std::lock_guard<std::mutex> pending(m_pendingMutex);
+                if (newest.nCovers > m_durable.nCovers) m_durable = newest;
+            }
+            m_bShowLive = false;
         } else {
             report = !m_bSaveFailing;
             m_bSaveFailing = true;
+            m_bShowLive = true;
         }
     } else {
         std::lock_guard<std::mutex> write(m_writeMutex);
         report = !m_bSaveFailing;
         m_bSaveFailing = true;
+        m_bShowLive = true;
     }
     if (written) return TRUE;
     // One message when saving stops, not one per court message; every failing call still
@@ -197,4 +206,23 @@ BOOL CZelTenConfiguration::SaveToFile() {
         ReportError(kErrorWritingConfig);
     }
     return FALSE;
+}
+
+std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState() {
+    PendingSave durable;
+    if (!m_bShowLive) {
+        std::lock_guard<std::mutex> pending(m_pendingMutex);
+        durable = m_durable;
+    }
+    if (!durable.pBytes) return std::make_shared<const CZelTenConfiguration>(*this);
+    std::lock_guard<std::mutex> shown(m_shownMutex);
+    if (!m_pShown || m_nShownCovers != durable.nCovers) {
+        // Decoded once per durable state, by the first pass that draws it. The bytes are this
+        // program's own encoding of a whole configuration, so they always decode whole.
+        auto state = std::make_shared<CZelTenConfiguration>();
+        DecodeConfigurationFile(*durable.pBytes, *state);
+        m_pShown = std::move(state);
+        m_nShownCovers = durable.nCovers;
+    }
+    return m_pShown;
 }

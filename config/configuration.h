@@ -132,6 +132,13 @@ class CZelTenConfiguration {
     BOOL SaveToFile();
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
+    // What the scoreboards draw: the newest state that a save has made durable, read back from
+    // the very bytes written, so that no board shows a change a crash would take back. While
+    // saves fail (or before the first save) a copy of the live state instead, so that a broken
+    // disk never freezes the boards. Shared and never changed; safe from any thread, with or
+    // without the lock held. A change becomes visible here before the SaveToFile that made it
+    // durable returns.
+    std::shared_ptr<const CZelTenConfiguration> GetShownState();
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
 
@@ -224,6 +231,14 @@ class CZelTenConfiguration {
     bool m_bSaveWriting = false;     // under m_saveStateMutex
     std::uint64_t m_nSavedUpTo = 0;  // under m_saveStateMutex
     bool m_bSaveFailing = false;     // under m_writeMutex
+    // The newest snapshot on disk (under m_pendingMutex), and whether the last save failed, for
+    // GetShownState; the decoded state is kept under m_shownMutex, which is taken after
+    // m_csLock if at all and never held while another lock of this object is taken.
+    PendingSave m_durable;
+    std::atomic<bool> m_bShowLive{false};
+    std::mutex m_shownMutex;
+    std::uint64_t m_nShownCovers = 0;
+    std::shared_ptr<const CZelTenConfiguration> m_pShown;
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
 };

@@ -108,9 +108,10 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                              ? kFlashTeamPage
                              : item;
     }
-    // The outputs are woken before the save: the flash is run state that every start resets, and
-    // the scoreboards need not wait for the disk. The save still follows every frame.
-    if (flash) m_pConfig->SignalOutputs(dp, flashValue);
+    // The save comes first: the scoreboards draw the state on disk, so a flash woken before the
+    // save would show the court as it was before this press (or the press, then lose it in a
+    // crash). A flash waits for one save.
     m_pConfig->SaveToFile();
+    if (flash) m_pConfig->SignalOutputs(dp, flashValue);
     m_pConfig->PostRefresh();
 }
