@@ -147,11 +147,14 @@ void CZelTenEngine::CheckPorts() {
     }
     m_report.nNumInputs = m_config.GetNumInputs();
     for (int i = 0; i < m_report.nNumInputs; ++i) {
-        if (m_config.GetInputPtr(i)->IsOpen()) {
+        const CZelTenPortInput* input = m_config.GetInputPtr(i);
+        if (input->IsOpen()) {
             ++m_report.nOpenInputs;
         } else {
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(
-                i, m_config.GetInput(i), LastOpenError(*m_config.GetInputPtr(i))));
+            // A controller range from the file that no editor writes keeps the input closed.
+            std::string reason = input->GetControllerRangeProblem();
+            if (reason.empty()) reason = LastOpenError(*input);
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, m_config.GetInput(i), reason));
         }
     }
     for (const std::string& line : m_report.portsNotOpen) Report(line);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ inline constexpr int kInputSwitch = 0;
 inline constexpr int kInputKestrix = 1;
 inline constexpr int kInputHx700 = 2;
 inline constexpr int kMinDsplyPosMapEntries = 8;
+inline constexpr int kMinControllerNumber = 1;
+inline constexpr int kMaxControllerNumber = 99;
 
 class CZelTenPortInput : public CQxCommPort {
   public:
@@ -59,6 +62,15 @@ class CZelTenPortInput : public CQxCommPort {
     // Grows the map with -1 entries so that it covers the whole controller range (and at least
     // eight entries); entries already there are kept.
     void CoverControllerRange();
+    // The controller number at an offset from the first controller, added without overflow;
+    // none when it lies beyond what an int holds (a first controller near the limit, as a
+    // damaged or hand-made file may hold it): no display position can carry such a number.
+    std::optional<int> ControllerAt(long long nOffset) const;
+    // Controller numbers run from 1 to 99 (what the input editor accepts). Empty when both ends
+    // of the range do; else the reason an input with this range does not open, for the
+    // operator. Checked by Open, so that a range read from a file reaches no running input
+    // unchecked.
+    std::string GetControllerRangeProblem() const;
 
     // --- Running input ---------------------------------------------------------------------
     // The live configuration this input belongs to; set by the configuration before Open (a
@@ -107,8 +119,7 @@ class CZelTenPortInput : public CQxCommPort {
     // The caller holds the configuration's lock.
     BOOL ServesOffset(int nOffset) const;
     int DsplyPosOfOffset(int nOffset) const;
-    void MoveController(int nOffset, int nController, BOOL bResetPage, int& dp, int& item,
-                        BOOL& bFlash);
+    void MoveController(int nOffset, BOOL bResetPage, int& dp, int& item, BOOL& bFlash);
 
     // Persistent.
     int m_nFirstController = 1;

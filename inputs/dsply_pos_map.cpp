@@ -8,9 +8,9 @@ void CZelTenPortInput::RebuildDsplyPosMap() {
     const int entries = static_cast<int>(GetDsplyPosMap().size());
     for (int i = 0; i < entries; ++i) {
         // A controller outside the range belongs to another input, or to none.
-        const int controller = m_nFirstController + i;
-        const int dp = controller <= m_nLastController
-                           ? m_pConfig->FindDsplyPositionByController(controller)
+        const std::optional<int> controller = ControllerAt(i);
+        const int dp = controller && *controller <= m_nLastController
+                           ? m_pConfig->FindDsplyPositionByController(*controller)
                            : -1;
         SetDsplyPosForController(i, dp);
     }

@@ -13,9 +13,11 @@ BOOL CZelTenPortInput::CheckSwitchFrame() {
     return ::DecodeSwitchFrame(m_arrReceive).has_value() ? TRUE : FALSE;
 }
 
-void CZelTenPortInput::MoveController(int nOffset, int nController, BOOL bResetPage, int& dp,
-                                      int& item, BOOL& bFlash) {
-    const int next = FindNextDsplyPosition(nController, dp);
+void CZelTenPortInput::MoveController(int nOffset, BOOL bResetPage, int& dp, int& item,
+                                      BOOL& bFlash) {
+    const std::optional<int> controller = ControllerAt(nOffset);
+    if (!controller) return;
+    const int next = FindNextDsplyPosition(*controller, dp);
     if (next == -1) return;
     bFlash = TRUE;
     if (next == dp) return;
@@ -39,8 +41,6 @@ void CZelTenPortInput::DecodeSwitchFrame() {
     int flashValue = 0;
     {
         std::lock_guard lock(m_pConfig->GetLock());
-        // The range is read under the lock: an assignment may change this record meanwhile.
-        const int controller = m_nFirstController + offset;
         const bool brenmoor = m_pConfig->GetControllerType() == kControllerBrenmoor;
         // A controller outside this input's range belongs to another input or to none: its
         // presses change nothing here, not even by taking over a display position.
@@ -67,7 +67,7 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                         item = m_pConfig->GetDsplyPositionPtr(dp)->GetSelectedItem();
                         flash = TRUE;
                     } else {
-                        MoveController(offset, controller, TRUE, dp, item, flash);
+                        MoveController(offset, TRUE, dp, item, flash);
                     }
                     break;
                 case 2:
@@ -91,7 +91,7 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                     flash = TRUE;
                     break;
                 case 2:
-                    MoveController(offset, controller, FALSE, dp, item, flash);
+                    MoveController(offset, FALSE, dp, item, flash);
                     break;
                 case 3:
                     ApplyHomeItem(dp, item);
