@@ -39,16 +39,38 @@ def presses_shown(home, visitor):
 
 
 def digit(ch):
-    return -1 if ch == " " else int(ch)
+    if ch == " ":
+        return -1
+    return int(ch) if ch.isdigit() else None
 
 
 def picture_presses(text):
-    """Per court, the presses a picture shows (None: impossible state)."""
+    """Per court, the presses a picture shows (None: a state no presses give)."""
     counts = []
     for n in range(COURTS):
         at = 100 + 100 * n + SET1
-        counts.append(presses_shown(digit(chr(text[at])), digit(chr(text[at + 1]))))
+        home, visitor = digit(chr(text[at])), digit(chr(text[at + 1]))
+        counts.append(None if home is None or visitor is None else presses_shown(home, visitor))
     return counts
+
+
+def last_whole_text(raw):
+    """The text of the last frame in raw whose bytes are all there, unchecked; None if none."""
+    text = None
+    at = 0
+    while True:
+        start = raw.find(bytes([zv.RTD_STX]), at)
+        if start < 0 or len(raw) - start < zv.RTD_HEADER:
+            return text
+        length = (raw[start + 3] << 8) | raw[start + 4]
+        end = start + zv.RTD_HEADER + length + zv.RTD_TRAILER
+        if length != 4100 or len(raw) < end:
+            if length != 4100:
+                at = start + 1
+                continue
+            return text
+        text = bytes(raw[start + zv.RTD_HEADER : start + zv.RTD_HEADER + length])
+        at = end
 
 
 def court_streams(rng):
@@ -77,10 +99,11 @@ def run_round(data, inputs, out, rng, start):
     streams = [b"".join(s) for s in court_streams(rng)]
     t0 = time.monotonic()
     sent = False
+    raw = bytearray()
     deadline = t0 + start + 4.0
     killed = False
     try:
-        while time.monotonic() < deadline and not killed:
+        while time.monotonic() < deadline:
             if not sent and time.monotonic() >= t0 + start:
                 for k, p in enumerate(inputs):
                     p.write_all(streams[k])
@@ -88,12 +111,19 @@ def run_round(data, inputs, out, rng, start):
             r, _, _ = select.select([out.master], [], [], 0.005)
             if not r:
                 continue
-            for _, text in reader.feed(out.read_available(), time.perf_counter_ns()):
+            chunk = out.read_available()
+            raw += chunk
+            # The kill comes first, the moment a whole frame that shows a press is in: checking
+            # its CRC in Python takes milliseconds, time in which the engine's saves go on.
+            text = last_whole_text(raw)
+            if text is not None and any(c not in (0, None) for c in picture_presses(text)):
+                engine.kill()
+            for _, text in reader.feed(chunk, time.perf_counter_ns()):
                 counts = picture_presses(text)
                 pictures.append(counts)
-                if any(c != 0 for c in counts):
-                    engine.kill()
-                    killed = True
+                killed = killed or any(c != 0 for c in counts)
+            if engine.proc.poll() is not None:
+                break
     finally:
         engine.kill()
     rc, doc, err = zv.dump_config(data)
