@@ -229,8 +229,12 @@ void CZelTenEngine::CheckPorts() {
     for (int i = 0; i < m_report.nNumInputs; ++i) {
         const CZelTenPortInput* p = m_config.GetInputPtr(i);
         const std::string& clash = m_inputConflicts[static_cast<std::size_t>(i)];
+        // A controller range from the file that no editor writes keeps the input closed.
+        const std::string range = p->GetControllerRangeProblem();
         if (!clash.empty())
             m_report.portsNotOpen.push_back(InputLabel(i, *p) + " did not open: " + clash + ".");
+        else if (!range.empty())
+            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, range));
         else if (!p->IsOpen())
             m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, p->GetLastOpenError()));
         else if (!p->IsConnected())

@@ -167,6 +167,7 @@ BOOL CZelTenConfiguration::SaveToFile() {
             std::lock_guard<std::mutex> write(m_writeMutex);
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
             notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
+            m_bShowLive = true;
         }
         ReportSaveOutcome(say, error, notOnDisk);
         return FALSE;
@@ -219,15 +220,43 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             m_nOnDiskCovers = std::max(m_nOnDiskCovers, covers);
             m_nSaveCount.fetch_add(1);
             say = m_saveFailure.Succeeded();
+            // Before the callers covered by this write are let go (endOfWrite): what a caller
+            // shows after its save returns is on disk.
+            {
+                std::lock_guard<std::mutex> pending(m_pendingMutex);
+                if (newest.nCovers > m_durable.nCovers) m_durable = newest;
+            }
+            m_bShowLive = false;
         } else {
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
             notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
+            // A broken disk never freezes the boards: they draw the live state meanwhile.
+            m_bShowLive = true;
         }
     }
     // Told outside the locks: the sink may take locks of its own.
     ReportSaveOutcome(say, error, notOnDisk);
     if (!written) m_saveRetry.Arm();
     return written;
+}
+
+std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState() {
+    PendingSave durable;
+    if (!m_bShowLive) {
+        std::lock_guard<std::mutex> pending(m_pendingMutex);
+        durable = m_durable;
+    }
+    if (!durable.pBytes) return std::make_shared<const CZelTenConfiguration>(*this);
+    std::lock_guard<std::mutex> shown(m_shownMutex);
+    if (!m_pShown || m_nShownCovers != durable.nCovers) {
+        // Decoded once per durable state, by the first pass that draws it. The bytes are this
+        // program's own encoding of a whole configuration, so they always decode whole.
+        auto state = std::make_shared<CZelTenConfiguration>();
+        DecodeConfigurationFile(*durable.pBytes, *state);
+        m_pShown = std::move(state);
+        m_nShownCovers = durable.nCovers;
+    }
+    return m_pShown;
 }
 
 bool CZelTenConfiguration::RetrySave() {

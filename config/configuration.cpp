@@ -13,14 +13,13 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 CZelTenConfiguration::CZelTenConfiguration() { SetDefaults(); }
 
 CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
-    : CZelTenConfiguration() {
-    *this = other;
-}
+    : CZelTenConfiguration(other, CopyOnly{}) {}
 
-CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
-    if (this == &other) return *this;
-    // Target first, then source: every assignment runs on one thread, so no order inversion.
-    Lock lock(m_csLock);
+CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly)
+    : CZelTenConfiguration() {
+    // No other thread knows this object yet: only the source is locked, so a copy never holds
+    // two configurations' locks (a working copy is made from the live configuration and later
+    // assigned back to it, the two orders of one pair).
     Lock source(other.m_csLock);
     m_nNumDsplyPositions = other.m_nNumDsplyPositions;
     m_nMaxSetScore = other.m_nMaxSetScore;
@@ -28,20 +27,64 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
     m_strVisitorTeamName = other.m_strVisitorTeamName;
     m_strHomeIndicator = other.m_strHomeIndicator;
     m_strVisitorIndicator = other.m_strVisitorIndicator;
-    // Element by element, so that records that stay keep their place (a running port's threads
-    // hold its address).
-    auto assign = [](auto& target, const auto& source) {
-        target.resize(source.size());
-        for (std::size_t i = 0; i < source.size(); ++i) target[i] = source[i];
-    };
-    assign(m_arrInputs, other.m_arrInputs);
-    assign(m_arrOutputs, other.m_arrOutputs);
-    assign(m_arrPlayers, other.m_arrPlayers);
-    assign(m_arrDsplyPositions, other.m_arrDsplyPositions);
+    for (const auto& input : other.m_arrInputs)
+        m_arrInputs.push_back(std::make_unique<CZelTenPortInput>(*input));
+    for (const auto& output : other.m_arrOutputs)
+        m_arrOutputs.push_back(std::make_unique<CZelTenPortOutput>(*output));
+    m_arrPlayers = other.m_arrPlayers;
+    m_arrDsplyPositions = other.m_arrDsplyPositions;
     m_nControllerType = other.m_nControllerType;
     m_nHomeTeamScore = other.m_nHomeTeamScore;
     m_nVisitorTeamScore = other.m_nVisitorTeamScore;
     m_nScoringSystem = other.m_nScoringSystem;
+}
+
+namespace {
+// Makes target hold the source's records: the records that stay are assigned in place (a
+// running port keeps running at its address), the source's further records are moved over, and
+// the surplus ones go to `removed`. The source's list is left empty.
+template <typename T>
+void TakeOverRecords(std::vector<std::unique_ptr<T>>& target,
+                     std::vector<std::unique_ptr<T>>& source,
+                     std::vector<std::unique_ptr<T>>& removed) {
+    while (target.size() > source.size()) {
+        removed.push_back(std::move(target.back()));
+        target.pop_back();
+    }
+    for (std::size_t i = 0; i < target.size(); ++i) *target[i] = *source[i];
+    for (std::size_t i = target.size(); i < source.size(); ++i)
+        target.push_back(std::move(source[i]));
+    source.clear();
+}
+
+template <typename T>
+void TakeAll(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<T>>& removed) {
+    for (auto& record : list) removed.push_back(std::move(record));
+    list.clear();
+}
+}  // namespace
+
+CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
+    if (this == &other) return *this;
+    // The source copied under its own lock first, then taken over under ours: never both locks
+    // at once. Both the copy and the removed records go after the lock has been released.
+    CZelTenConfiguration copy(other, CopyOnly{});
+    RemovedPorts removed;
+    Lock lock(m_csLock);
+    m_nNumDsplyPositions = copy.m_nNumDsplyPositions;
+    m_nMaxSetScore = copy.m_nMaxSetScore;
+    m_strHomeTeamName = std::move(copy.m_strHomeTeamName);
+    m_strVisitorTeamName = std::move(copy.m_strVisitorTeamName);
+    m_strHomeIndicator = std::move(copy.m_strHomeIndicator);
+    m_strVisitorIndicator = std::move(copy.m_strVisitorIndicator);
+    TakeOverRecords(m_arrInputs, copy.m_arrInputs, removed.inputs);
+    TakeOverRecords(m_arrOutputs, copy.m_arrOutputs, removed.outputs);
+    m_arrPlayers = std::move(copy.m_arrPlayers);
+    m_arrDsplyPositions = std::move(copy.m_arrDsplyPositions);
+    m_nControllerType = copy.m_nControllerType;
+    m_nHomeTeamScore = copy.m_nHomeTeamScore;
+    m_nVisitorTeamScore = copy.m_nVisitorTeamScore;
+    m_nScoringSystem = copy.m_nScoringSystem;
     return *this;
 }
 
@@ -51,6 +94,7 @@ CZelTenConfiguration::~CZelTenConfiguration() {
 }
 
 void CZelTenConfiguration::SetDefaults() {
+    RemovedPorts removed;
     Lock lock(m_csLock);
     m_nNumDsplyPositions = 0;
     m_nMaxSetScore = 7;
@@ -58,8 +102,8 @@ void CZelTenConfiguration::SetDefaults() {
     m_strVisitorTeamName = "Visitor";
     m_strHomeIndicator.assign(1, 'H');
     m_strVisitorIndicator.assign(1, 'V');
-    m_arrInputs.clear();
-    m_arrOutputs.clear();
+    TakeAll(m_arrInputs, removed.inputs);
+    TakeAll(m_arrOutputs, removed.outputs);
     m_arrPlayers.clear();
     m_arrDsplyPositions.clear();
     m_nControllerType = kControllerOrvale;
@@ -72,9 +116,10 @@ void CZelTenConfiguration::RemoveAll() {
     // Ports first, outside the lock: a port thread waiting for the lock must be able to end.
     CloseAllPorts();
     CloseDirectOutputs();
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    m_arrInputs.clear();
-    m_arrOutputs.clear();
+    TakeAll(m_arrInputs, removed.inputs);
+    TakeAll(m_arrOutputs, removed.outputs);
     m_arrPlayers.clear();
     m_arrDsplyPositions.clear();
 }
@@ -220,34 +265,42 @@ int CZelTenConfiguration::GetNumOutputs() const {
 CZelTenPortInput CZelTenConfiguration::GetInput(int index) const {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return DefaultInput();
-    return m_arrInputs[index];
+    return *m_arrInputs[index];
 }
 
 CZelTenPortOutput CZelTenConfiguration::GetOutput(int index) const {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return DefaultOutput();
-    return m_arrOutputs[index];
+    return *m_arrOutputs[index];
 }
 
 CZelTenPortInput* CZelTenConfiguration::GetInputPtr(int index) {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrInputs.size())) return &DefaultInput();
-    return &m_arrInputs[index];
+    return m_arrInputs[index].get();
 }
 
 CZelTenPortOutput* CZelTenConfiguration::GetOutputPtr(int index) {
     Lock lock(m_csLock);
     if (index < 0 || index >= static_cast<int>(m_arrOutputs.size())) return &DefaultOutput();
-    return &m_arrOutputs[index];
+    return m_arrOutputs[index].get();
 }
 
 namespace {
+// Index -1 appends a new record; a good index assigns the record there in place.
 template <typename T>
-void SetElement(std::vector<T>& list, int index, const T& rec) {
+void SetRecord(std::vector<std::unique_ptr<T>>& list, int index, const T& rec) {
     if (index == -1)
-        list.push_back(rec);
+        list.push_back(std::make_unique<T>(rec));
     else if (index >= 0 && static_cast<std::size_t>(index) < list.size())
-        list[index] = rec;
+        *list[index] = rec;
+}
+template <typename T>
+void TakeRecord(std::vector<std::unique_ptr<T>>& list, int index,
+                std::vector<std::unique_ptr<T>>& removed) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return;
+    removed.push_back(std::move(list[index]));
+    list.erase(list.begin() + index);
 }
 template <typename T>
 void RemoveElement(std::vector<T>& list, int index) {
@@ -258,25 +311,27 @@ void RemoveElement(std::vector<T>& list, int index) {
 
 BOOL CZelTenConfiguration::SetInput(int index, const CZelTenPortInput& rec) {
     Lock lock(m_csLock);
-    SetElement(m_arrInputs, index, rec);
+    SetRecord(m_arrInputs, index, rec);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::SetOutput(int index, const CZelTenPortOutput& rec) {
     Lock lock(m_csLock);
-    SetElement(m_arrOutputs, index, rec);
+    SetRecord(m_arrOutputs, index, rec);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::RemoveInput(int index) {
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    RemoveElement(m_arrInputs, index);
+    TakeRecord(m_arrInputs, index, removed.inputs);
     return TRUE;
 }
 
 BOOL CZelTenConfiguration::RemoveOutput(int index) {
+    RemovedPorts removed;
     Lock lock(m_csLock);
-    RemoveElement(m_arrOutputs, index);
+    TakeRecord(m_arrOutputs, index, removed.outputs);
     return TRUE;
 }
 
@@ -365,14 +420,22 @@ int CZelTenConfiguration::FindPlayerNumberByName(const std::string& name) const 
 // Each loop reads the count again after every element, so it sees a list that changes under it.
 
 void CZelTenConfiguration::OpenAllPorts() {
+    // The link is set under the lock: input threads signal every listed output, open or not,
+    // and read its link under the lock.
     for (int i = 0; i < GetNumOutputs(); ++i) {
         CZelTenPortOutput* p = GetOutputPtr(i);
-        p->SetLiveConfiguration(this);
+        {
+            Lock lock(m_csLock);
+            p->SetLiveConfiguration(this);
+        }
         p->Open();
     }
     for (int i = 0; i < GetNumInputs(); ++i) {
         CZelTenPortInput* p = GetInputPtr(i);
-        p->SetLiveConfiguration(this);
+        {
+            Lock lock(m_csLock);
+            p->SetLiveConfiguration(this);
+        }
         p->Open();
     }
 }

@@ -2,6 +2,26 @@
 // The one store of everything the system knows: general options, team scores, and the lists of
 // inputs, outputs, players and display positions. One instance is live for the whole run and is
 // shared by every thread under one re-entrant lock; further instances are working copies.
+//
+// Ownership of the port records. Each configuration owns its input and output records, each
+// on the heap, for as long as the record is in its list: a record never moves while it is
+// listed, whatever the lists do around it (appending, assignment of a copy with more ports,
+// removing another record). Only records of the live configuration are ever opened, and a
+// record that leaves the list (RemoveInput/RemoveOutput, an assignment of a copy with fewer
+// ports, SetDefaults, RemoveAll, a load) is closed and destroyed by the operation that removed
+// it, after that operation has let go of the lock: closing joins the port's threads, which may
+// be waiting for the lock. So call these operations without holding GetLock().
+// Who may hold a pointer to a record, and for how long:
+// - the thread that changes the lists (the interface thread of the live configuration): a
+//   pointer from GetInputPtr/GetOutputPtr until it removes that record itself;
+// - any other thread: only while it holds GetLock(), from before the Get...Ptr call until the
+//   last use; it never keeps such a pointer beyond that (an input asks for the first output
+//   anew each time it needs it);
+// - a port's own threads: the port itself (`this`), from Open until Close, which always runs
+//   before the record is destroyed.
+// Records in an assignment are copied field by field into the records that stay, so a running
+// port keeps its threads and its line; a port reads the fields that may change under it only
+// under the lock, or keeps a copy made at Open.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,7 +58,8 @@ class CZelTenConfiguration {
   public:
     CZelTenConfiguration();
     CZelTenConfiguration(const CZelTenConfiguration& other);
-    // Copies every stored field; the run-time links (sinks, folder, driver library) stay.
+    // Copies every stored field; the run-time links (sinks, folder, driver library) stay. Takes
+    // one configuration's lock at a time (the source's, then this one's), never both.
     CZelTenConfiguration& operator=(const CZelTenConfiguration& other);
     virtual ~CZelTenConfiguration();
 
@@ -126,6 +147,13 @@ class CZelTenConfiguration {
     void StopSaveRetries() { m_saveRetry.Stop(); }
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
+    // What the scoreboards draw: the newest state that a save has made durable, read back from
+    // the very bytes written, so that no board shows a change a crash would take back. While
+    // saves fail (or before the first save) a copy of the live state instead, so that a broken
+    // disk never freezes the boards. Shared and never changed; safe from any thread, with or
+    // without the lock held. A change becomes visible here before the SaveToFile that made it
+    // durable returns.
+    std::shared_ptr<const CZelTenConfiguration> GetShownState();
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
     // The last LoadFromFile met a damaged file: what it read before the damage was kept, the
@@ -167,8 +195,17 @@ class CZelTenConfiguration {
     static CZelTenPortOutput& DefaultOutput();
 
   private:
+    struct CopyOnly {};
+    // A copy that locks only the source (this object is not shared yet).
+    CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly);
+    // Records taken out of the lists under the lock; declared before the lock guard, so that
+    // they are closed and destroyed after it has been released (inputs first, then outputs).
+    struct RemovedPorts {
+        std::vector<std::unique_ptr<CZelTenPortOutput>> outputs;
+        std::vector<std::unique_ptr<CZelTenPortInput>> inputs;
+    };
     void StoreBody(CArchive& ar);
-    void LoadBody(CArchive& ar);
+    void LoadBody(CArchive& ar, RemovedPorts& removed);
     // The list holds exactly the count again after a load, even a failed one.
     void RestoreDsplyPositionCount();
     // Saving: the caller holds the writer slot (m_bSaveWriting), which this gives back. Writes
@@ -187,8 +224,8 @@ class CZelTenConfiguration {
     std::string m_strVisitorTeamName;
     std::string m_strHomeIndicator;
     std::string m_strVisitorIndicator;
-    std::vector<CZelTenPortInput> m_arrInputs;
-    std::vector<CZelTenPortOutput> m_arrOutputs;
+    std::vector<std::unique_ptr<CZelTenPortInput>> m_arrInputs;
+    std::vector<std::unique_ptr<CZelTenPortOutput>> m_arrOutputs;
     std::vector<CZelTenPlayer> m_arrPlayers;
     std::vector<CZelTenDsplyPosition> m_arrDsplyPositions;
     int m_nControllerType = kControllerOrvale;
@@ -222,6 +259,14 @@ class CZelTenConfiguration {
     std::uint64_t m_nSavedUpTo = 0;     // under m_saveStateMutex
     CFailureReport m_saveFailure;       // under m_writeMutex
     std::uint64_t m_nOnDiskCovers = 0;  // under m_writeMutex: requests the file on disk holds
+    // The newest snapshot on disk (under m_pendingMutex), and whether the last save failed, for
+    // GetShownState; the decoded state is kept under m_shownMutex, which is taken after
+    // m_csLock if at all and never held while another lock of this object is taken.
+    PendingSave m_durable;
+    std::atomic<bool> m_bShowLive{false};
+    std::mutex m_shownMutex;
+    std::uint64_t m_nShownCovers = 0;
+    std::shared_ptr<const CZelTenConfiguration> m_pShown;
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
     bool m_bLoadedFileDamaged = false;  // under m_writeMutex

@@ -34,16 +34,35 @@ void ReadRecords(CArchive& ar, std::vector<Record>& list, std::int32_t count, St
         list.push_back(record);
     }
 }
+
+// The same for port records, each on the heap; the records the list held go to `removed`.
+template <typename Record, typename ReadOne>
+void ReadPortRecords(CArchive& ar, std::vector<std::unique_ptr<Record>>& list,
+                     std::vector<std::unique_ptr<Record>>& removed, std::int32_t count,
+                     StoredRecord kind, const char* what, ReadOne readOne) {
+    for (auto& record : list) removed.push_back(std::move(record));
+    list.clear();
+    if (count <= 0) return;
+    if (static_cast<std::size_t>(count) > ar.Remaining() / MinStoredRecordSize(kind))
+        throw CArchiveException(std::string("count of ") + what + " (" + std::to_string(count) +
+                                ") larger than the data");
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto record = std::make_unique<Record>();
+        readOne(*record);
+        list.push_back(std::move(record));
+    }
+}
 }  // namespace
 
 void CZelTenConfiguration::Serialize(CArchive& ar) {
+    RemovedPorts removed;  // the records a load replaces, destroyed after the lock is released
     Lock lock(m_csLock);
     if (ar.IsStoring()) {
         StoreBody(ar);
         return;
     }
     try {
-        LoadBody(ar);
+        LoadBody(ar, removed);
     } catch (...) {
         RestoreDsplyPositionCount();
         throw;
@@ -60,9 +79,9 @@ void CZelTenConfiguration::StoreBody(CArchive& ar) {
     ar.WriteString(m_strHomeIndicator);
     ar.WriteString(m_strVisitorIndicator);
     ar.WriteInt(StoredCount(m_arrInputs.size()));
-    for (CZelTenPortInput& input : m_arrInputs) input.Serialize(ar);
+    for (auto& input : m_arrInputs) input->Serialize(ar);
     ar.WriteInt(StoredCount(m_arrOutputs.size()));
-    for (CZelTenPortOutput& output : m_arrOutputs) output.Serialize(ar);
+    for (auto& output : m_arrOutputs) output->Serialize(ar);
     ar.WriteInt(StoredCount(m_arrPlayers.size()));
     for (CZelTenPlayer& player : m_arrPlayers) player.Serialize(ar);
     // As many records as the count says, so that the file always reads back: a list shorter
@@ -81,7 +100,7 @@ void CZelTenConfiguration::StoreBody(CArchive& ar) {
     ar.WriteInt(m_nScoringSystem);
 }
 
-void CZelTenConfiguration::LoadBody(CArchive& ar) {
+void CZelTenConfiguration::LoadBody(CArchive& ar, RemovedPorts& removed) {
     const std::uint32_t version = ar.ReadUInt();
     // A file of another version is left alone; LoadFromFile keeps it aside.
     if (version < 1 || version > kFileVersion) return;
@@ -94,15 +113,16 @@ void CZelTenConfiguration::LoadBody(CArchive& ar) {
     m_strVisitorIndicator = ar.ReadString();
 
     if (version >= 2) {
-        ReadRecords(ar, m_arrInputs, ar.ReadInt(), StoredRecord::kInput, "inputs",
-                    [&](CZelTenPortInput& r) { r.Serialize(ar); });
+        ReadPortRecords(ar, m_arrInputs, removed.inputs, ar.ReadInt(), StoredRecord::kInput,
+                        "inputs", [&](CZelTenPortInput& r) { r.Serialize(ar); });
         // Version 2 stored the outputs' port settings only.
         if (version == 2)
-            ReadRecords(ar, m_arrOutputs, ar.ReadInt(), StoredRecord::kOutputShort, "outputs",
-                        [&](CZelTenPortOutput& r) { r.SerializeShort(ar); });
+            ReadPortRecords(ar, m_arrOutputs, removed.outputs, ar.ReadInt(),
+                            StoredRecord::kOutputShort, "outputs",
+                            [&](CZelTenPortOutput& r) { r.SerializeShort(ar); });
         else
-            ReadRecords(ar, m_arrOutputs, ar.ReadInt(), StoredRecord::kOutput, "outputs",
-                        [&](CZelTenPortOutput& r) { r.Serialize(ar); });
+            ReadPortRecords(ar, m_arrOutputs, removed.outputs, ar.ReadInt(), StoredRecord::kOutput,
+                            "outputs", [&](CZelTenPortOutput& r) { r.Serialize(ar); });
     }
     ReadRecords(ar, m_arrPlayers, ar.ReadInt(), StoredRecord::kPlayer, "players",
                 [&](CZelTenPlayer& r) { r.Serialize(ar); });

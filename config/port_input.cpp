@@ -2,6 +2,8 @@
 #include "config/port_input.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 CZelTenPortInput::CZelTenPortInput() : m_arrDsplyPosMap(kMinDsplyPosMapEntries, -1) {}
 
@@ -32,8 +34,25 @@ BOOL CZelTenPortInput::SetDsplyPosForController(int nOffset, const int& nIndex) 
 
 void CZelTenPortInput::CoverControllerRange() {
     // Controller numbers run 1..99, so a range never needs more than 99 entries.
-    const long span = static_cast<long>(m_nLastController) - m_nFirstController + 1;
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::clamp<long>(span, kMinDsplyPosMapEntries, 99));
+    const long long span = static_cast<long long>(m_nLastController) - m_nFirstController + 1;
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::clamp<long long>(span, kMinDsplyPosMapEntries, kMaxControllerNumber));
     if (m_arrDsplyPosMap.size() < wanted) m_arrDsplyPosMap.resize(wanted, -1);
+}
+
+std::optional<int> CZelTenPortInput::ControllerAt(long long nOffset) const {
+    const long long controller = static_cast<long long>(m_nFirstController) + nOffset;
+    if (controller < std::numeric_limits<int>::min() ||
+        controller > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(controller);
+}
+
+std::string CZelTenPortInput::GetControllerRangeProblem() const {
+    auto good = [](int n) { return n >= kMinControllerNumber && n <= kMaxControllerNumber; };
+    if (good(m_nFirstController) && good(m_nLastController)) return {};
+    return "it serves controllers " + std::to_string(m_nFirstController) + " to " +
+           std::to_string(m_nLastController) + ", but controller numbers run from " +
+           std::to_string(kMinControllerNumber) + " to " + std::to_string(kMaxControllerNumber) +
+           "; correct the range in Configure Input";
 }

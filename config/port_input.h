@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ inline constexpr int kInputSwitch = 0;
 inline constexpr int kInputKestrix = 1;
 inline constexpr int kInputHx700 = 2;
 inline constexpr int kMinDsplyPosMapEntries = 8;
+inline constexpr int kMinControllerNumber = 1;
+inline constexpr int kMaxControllerNumber = 99;
 
 class CZelTenPortInput : public CQxCommPort {
   public:
@@ -60,10 +63,22 @@ class CZelTenPortInput : public CQxCommPort {
     // Grows the map with -1 entries so that it covers the whole controller range (and at least
     // eight entries); entries already there are kept.
     void CoverControllerRange();
+    // The controller number at an offset from the first controller, added without overflow;
+    // none when it lies beyond what an int holds (a first controller near the limit, as a
+    // damaged or hand-made file may hold it): no display position can carry such a number.
+    std::optional<int> ControllerAt(long long nOffset) const;
+    // Controller numbers run from 1 to 99 (what the input editor accepts). Empty when both ends
+    // of the range do; else the reason an input with this range does not open, for the
+    // operator. Checked by Open, so that a range read from a file reaches no running input
+    // unchecked.
+    std::string GetControllerRangeProblem() const;
 
     // --- Running input ---------------------------------------------------------------------
-    // The live configuration this input belongs to; set by the configuration before Open.
-    void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
+    // The live configuration this input belongs to; set by the configuration before Open (a
+    // running input's threads read it, so setting the same one again writes nothing).
+    void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
+        if (m_pConfig != pConfig) m_pConfig = pConfig;
+    }
     BOOL Open() override;
     BOOL Close() override;
 
@@ -114,8 +129,7 @@ class CZelTenPortInput : public CQxCommPort {
     // The notice for the first frame of this run from a controller outside the range; empty for
     // a controller in the range or one already noticed. Reader thread only.
     std::string ForeignControllerNotice(int nOffset);
-    void MoveController(int nOffset, int nController, BOOL bResetPage, int& dp, int& item,
-                        BOOL& bFlash);
+    void MoveController(int nOffset, BOOL bResetPage, int& dp, int& item, BOOL& bFlash);
 
     // Persistent.
     int m_nFirstController = 1;
@@ -137,7 +151,9 @@ class CZelTenPortInput : public CQxCommPort {
     BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;
     void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
     CZelTenConfiguration* m_pConfig = nullptr;
-    CZelTenPortOutput* m_pFirstOutput = nullptr;
+    // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
+    // field may be assigned while the reader runs.
+    int m_nRunInputType = kInputSwitch;
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;

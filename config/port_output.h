@@ -49,7 +49,11 @@ class CZelTenPortOutput : public CQxCommPort {
     BOOL AllDriversOff();
 
     // --- Running output --------------------------------------------------------------------
-    void SetLiveConfiguration(CZelTenConfiguration* pConfig) { m_pConfig = pConfig; }
+    // Set by the configuration before Open (a running output's threads read it, so setting the
+    // same one again writes nothing).
+    void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
+        if (m_pConfig != pConfig) m_pConfig = pConfig;
+    }
     BOOL Open() override;
     BOOL Close() override;
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver

@@ -1,7 +1,8 @@
 // Fuzz target: the byte stream of the court inputs. A live configuration with a data folder of
-// its own, a switch input and a console input; every byte after the first goes through both
-// inputs' frame assemblers, so switch frames reach the switch decoder and the court commands,
-// console frames the console conversion and decoder, and each applied frame saves the file.
+// its own, a switch input and a console input with the controller ranges and the outputs the
+// header chooses; every byte after the header goes through both inputs' frame assemblers, so switch
+// frames reach the switch decoder and the court commands, console frames the console conversion and
+// decoder, and each applied frame saves the file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,11 +33,11 @@ const std::filesystem::path& DataFolder() {
     return folder;
 }
 
-CZelTenPortInput MakeInput(int type) {
+CZelTenPortInput MakeInput(int type, std::uint8_t range) {
     CZelTenPortInput input;
     input.SetInputType(type);
-    input.SetFirstController(fuzz_input::kFirstController);
-    input.SetLastController(fuzz_input::kLastController);
+    input.SetFirstController(fuzz_input::kControllers[range & 0x0F]);
+    input.SetLastController(fuzz_input::kControllers[range >> 4]);
     return input;
 }
 
@@ -44,7 +45,7 @@ CZelTenPortInput MakeInput(int type) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_input;
-    if (size < 1) return 0;
+    if (size < kHeaderSize) return 0;
     const std::uint8_t options = data[0];
 
     CZelTenConfiguration config;
@@ -67,8 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         config.GetDsplyPositionPtr(0)->SetHomeSetScore(0, at);
         config.GetDsplyPositionPtr(0)->SetVisitorSetScore(0, at);
     }
-    config.SetInput(-1, MakeInput(kInputSwitch));
-    config.SetInput(-1, MakeInput((options & kHx700) ? kInputHx700 : kInputKestrix));
+    config.SetInput(-1, MakeInput(kInputSwitch, data[1]));
+    config.SetInput(-1, MakeInput((options & kHx700) ? kInputHx700 : kInputKestrix, data[2]));
+    const int outputs = data[3] & kOutputCountMask;
+    for (int k = 0; k < outputs; ++k) {
+        CZelTenPortOutput output;
+        output.SetOutputType((data[3] >> (2 + 2 * k)) & 0x03);
+        config.SetOutput(-1, output);
+        config.GetOutputPtr(k)->SetLiveConfiguration(&config);
+    }
     CZelTenPortInput* inputs[] = {config.GetInputPtr(0), config.GetInputPtr(1)};
     for (CZelTenPortInput* input : inputs) {
         input->SetLiveConfiguration(&config);
@@ -77,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input->SetStatusSink([](const std::string&) {});
     }
 
-    for (std::size_t i = 1; i < size; ++i)
+    for (std::size_t i = kHeaderSize; i < size; ++i)
         for (CZelTenPortInput* input : inputs) input->AddReceivedByte(data[i]);
 
     // Whatever the courts sent, the count and the list still agree.

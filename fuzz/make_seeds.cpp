@@ -149,31 +149,37 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// The header of an input-stream seed: options, both inputs serving controllers 1 to 4, and the
+// outputs byte (none unless given).
+Bytes Venue(std::uint8_t options, std::uint8_t outputs = 0) {
+    return {options, fuzz_input::kDefaultRange, fuzz_input::kDefaultRange, outputs};
+}
+
 void InputSeeds() {
     using namespace fuzz_input;
     // Orvale: switch 3 and 4 give games in the set of the selected item (items 1 to 3) or
     // toggle the winner (item 4); switch 1 selects the next item, switch 2 moves controller 1 on.
     Write("input_stream_fuzz", "orvale-sets-winner",
-          Join({{0x00}, Switches({3, 3, 4, 1, 3, 4, 1, 1, 3, 4, 3, 2, 2, 5, 7, 8})}));
+          Join({Venue(0x00), Switches({3, 3, 4, 1, 3, 4, 1, 1, 3, 4, 3, 2, 2, 5, 7, 8})}));
     // Brenmoor, Standard: points on item 1 through deuce and advantage, a set game on item 2,
     // page 2 with a team score, and a move of the controller from page 2.
-    Write(
-        "input_stream_fuzz", "brenmoor-standard-game",
-        Join({{kBrenmoor}, Switches({3, 4, 3, 4, 3, 4, 3, 4, 4, 4, 1, 3, 2, 3, 4, 1, 7, 9, 11})}));
+    Write("input_stream_fuzz", "brenmoor-standard-game",
+          Join({Venue(kBrenmoor),
+                Switches({3, 4, 3, 4, 3, 4, 3, 4, 4, 4, 1, 3, 2, 3, 4, 1, 7, 9, 11})}));
     // Brenmoor, No-Ad: a game to deuce and the deciding point, the serve on item 5.
-    Write("input_stream_fuzz", "brenmoor-noad-deuce",
-          Join({{kBrenmoor | kScoringNoAd}, Switches({3, 3, 4, 4, 4, 3, 3, 1, 1, 1, 1, 3, 4})}));
+    Write(
+        "input_stream_fuzz", "brenmoor-noad-deuce",
+        Join({Venue(kBrenmoor | kScoringNoAd), Switches({3, 3, 4, 4, 4, 3, 3, 1, 1, 1, 1, 3, 4})}));
     // A tie-break at 6-6 under Collegiate scoring, with garbage between the frames.
     Write("input_stream_fuzz", "brenmoor-tiebreak-garbage",
-          Join({{kBrenmoor | kStartAtSixAll | kScoringCollegiate},
+          Join({Venue(kBrenmoor | kStartAtSixAll | kScoringCollegiate),
                 {0x55, 0x00, 0xAA, 0x55},
                 Switches({3, 3, 4, 3, 3, 3}),
                 {0x13, 0x55, 0xAA, 0x0C},
                 Switches({3, 4, 3, 3})}));
     // Console frames: two courts, a repeat, a team-score frame for an HX 700.
     Write("input_stream_fuzz", "hx700-console",
-          Join({{kHx700},
-                Court(1, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home),
+          Join({Venue(kHx700), Court(1, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home),
                 Court(1, "40", "15", {6, 2, -1}, {4, 3, -1}, EConsoleServe::Home),
                 Court(2, "AD", "40", {5, -1, -1}, {5, -1, -1}, EConsoleServe::Visitor),
                 [] {
@@ -182,9 +188,21 @@ void InputSeeds() {
                     return b;
                 }(),
                 Court(3, " 7", " 6", {6, -1, -1}, {6, -1, -1}, EConsoleServe::None)}));
+    // Brenmoor behind a standard direct output (the serve item is offered) and an outdoor one.
+    Write("input_stream_fuzz", "brenmoor-serve-outputs",
+          Join({Venue(kBrenmoor, 0x02 | (kOutputMdpStandard << 2) | (kOutputMdpBrenmoor << 4)),
+                Switches({1, 1, 1, 1, 3, 1, 4, 5, 8})}));
+    // Controller numbers a file may hold: a switch input starting at the highest int and a
+    // console input from the lowest, then 1 to 0.
+    Write("input_stream_fuzz", "controllers-at-the-limits",
+          Join({{0x00, 0x0A, 0x0C, 0x01},
+                Switches({3, 2, 5, 7, 999}),
+                Court(1, "15", "0", {1, -1, -1}, {0, -1, -1}, EConsoleServe::Home)}));
+    Write("input_stream_fuzz", "controllers-backwards",
+          Join({{kBrenmoor, 0x70, 0x87, 0x00}, Switches({1, 3, 4, 2, 6})}));
     // Both kinds of frame on one stream, pro set with a high maximum.
     Write("input_stream_fuzz", "mixed-proset",
-          Join({{kBrenmoor | kProSet | kMaxSetScore9 | kStartAtSixAll},
+          Join({Venue(kBrenmoor | kProSet | kMaxSetScore9 | kStartAtSixAll),
                 Switches({3, 4, 3, 1, 3}),
                 Court(4, "SD", "SD", {8, -1, -1}, {8, -1, -1}, EConsoleServe::Home),
                 Switches({4, 2})}));

@@ -20,9 +20,10 @@ void CZelTenPortInput::NextSelectedItem(int dp, int item) {
 void CZelTenPortInput::NextSelectedItemBrenmoor(int dp, int item) {
     std::lock_guard lock(m_pConfig->GetLock());
     // The serve item is offered only where the first output drives the scoreboards directly in
-    // the standard layout, the one that shows the serve.
-    const bool serveShown =
-        m_pFirstOutput != nullptr && m_pFirstOutput->GetOutputType() == kOutputMdpStandard;
+    // the standard layout, the one that shows the serve. Asked anew under the lock each time:
+    // the output list may have changed since the input opened.
+    const bool serveShown = m_pConfig->GetNumOutputs() > 0 &&
+                            m_pConfig->GetOutputPtr(0)->GetOutputType() == kOutputMdpStandard;
     int next = item + 1;
     if ((next == 5 && !serveShown) || next == 6) next = 1;
     m_pConfig->GetDsplyPositionPtr(dp)->SetSelectedItem(next);

@@ -13,9 +13,8 @@ void CZelTenPortInput::RebuildDsplyPosMap() {
     // controller past the range being served through its entry (one switch box for several
     // courts on the default range 1 to 1).
     for (int i = 0; i < entries; ++i) {
-        const long long controller = static_cast<long long>(m_nFirstController) + i;
-        const int dp = controller <= std::numeric_limits<int>::max()
-                           ? m_pConfig->FindDsplyPositionByController(static_cast<int>(controller))
+        const std::optional<int> controller = ControllerAt(i);
+        const int dp = controller ? m_pConfig->FindDsplyPositionByController(*controller)
                            : -1;
         SetDsplyPosForController(i, dp);
     }

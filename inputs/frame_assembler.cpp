@@ -15,7 +15,8 @@ bool IsConsoleFrameType(BYTE by) { return (by >= 0x0B && by <= 0x12) || by == 0x
 }  // namespace
 
 void CZelTenPortInput::SelectFrameHandlers() {
-    if (m_nInputType == kInputSwitch) {
+    m_nRunInputType = m_nInputType;
+    if (m_nRunInputType == kInputSwitch) {
         m_nFrameLength = static_cast<int>(kSwitchFrameLength);
         m_pfnCheckFrame = &CZelTenPortInput::CheckSwitchFrame;
         m_pfnDecodeFrame = &CZelTenPortInput::DecodeSwitchFrame;
@@ -52,11 +53,11 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
             if (by != kSync2) break;
             // An input of unknown type assembles nothing: back to the start, so that a stream of
             // 0xAA bytes never grows the buffer.
-            if (m_nInputType != kInputSwitch && m_nInputType != kInputKestrix &&
-                m_nInputType != kInputHx700)
+            if (m_nRunInputType != kInputSwitch && m_nRunInputType != kInputKestrix &&
+                m_nRunInputType != kInputHx700)
                 break;
             m_arrReceive.push_back(by);
-            m_nFrameState = m_nInputType == kInputSwitch ? kCollect : kWaitConsoleType;
+            m_nFrameState = m_nRunInputType == kInputSwitch ? kCollect : kWaitConsoleType;
             return;
         case kWaitConsoleType:
             if (!IsConsoleFrameType(by)) break;

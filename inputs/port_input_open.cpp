@@ -11,9 +11,11 @@ BOOL CZelTenPortInput::Open() {
     // Without the live configuration there is nowhere to apply court messages; a second Open of
     // a running input would start a second reader on the same queue.
     if (m_pConfig == nullptr || m_thread.Joinable()) return FALSE;
+    // A range no editor writes (a damaged or hand-made file): the input stays closed, and the
+    // owner reports why (GetControllerRangeProblem).
+    if (!GetControllerRangeProblem().empty()) return FALSE;
     {
         std::lock_guard lock(m_pConfig->GetLock());
-        m_pFirstOutput = m_pConfig->GetOutputPtr(0);
         m_logDirectory = m_pConfig->GetDataDirectory();
         CoverControllerRange();
     }

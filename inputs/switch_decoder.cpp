@@ -13,9 +13,11 @@ BOOL CZelTenPortInput::CheckSwitchFrame() {
     return ::DecodeSwitchFrame(m_arrReceive).has_value() ? TRUE : FALSE;
 }
 
-void CZelTenPortInput::MoveController(int nOffset, int nController, BOOL bResetPage, int& dp,
-                                      int& item, BOOL& bFlash) {
-    const int next = FindNextDsplyPosition(nController, dp);
+void CZelTenPortInput::MoveController(int nOffset, BOOL bResetPage, int& dp, int& item,
+                                      BOOL& bFlash) {
+    const std::optional<int> controller = ControllerAt(nOffset);
+    if (!controller) return;
+    const int next = FindNextDsplyPosition(*controller, dp);
     if (next == -1) return;
     bFlash = TRUE;
     if (next == dp) return;
@@ -33,7 +35,6 @@ void CZelTenPortInput::DecodeSwitchFrame() {
     const CSwitchPress press = SplitSwitchNumber(::DecodeSwitchFrame(m_arrReceive).value_or(0));
     const int offset = press.nOffset;
     const int button = press.nButton;
-    const int controller = m_nFirstController + offset;
 
     int dp = -1;
     BOOL flash = FALSE;
@@ -68,7 +69,7 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                         item = m_pConfig->GetDsplyPositionPtr(dp)->GetSelectedItem();
                         flash = TRUE;
                     } else {
-                        MoveController(offset, controller, TRUE, dp, item, flash);
+                        MoveController(offset, TRUE, dp, item, flash);
                     }
                     break;
                 case 2:
@@ -92,7 +93,7 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                     flash = TRUE;
                     break;
                 case 2:
-                    MoveController(offset, controller, FALSE, dp, item, flash);
+                    MoveController(offset, FALSE, dp, item, flash);
                     break;
                 case 3:
                     ApplyHomeItem(dp, item);
@@ -109,10 +110,11 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                              ? kFlashTeamPage
                              : item;
     }
-    // The outputs are woken before the save: the flash is run state that every start resets, and
-    // the scoreboards need not wait for the disk. The save still follows every frame.
     if (!notice.empty()) ReportStatus(notice);
-    if (flash) m_pConfig->SignalOutputs(dp, flashValue);
+    // The save comes first: the scoreboards draw the state on disk, so a flash woken before the
+    // save would show the court as it was before this press (or the press, then lose it in a
+    // crash). A flash waits for one save.
     m_pConfig->SaveToFile();
+    if (flash) m_pConfig->SignalOutputs(dp, flashValue);
     m_pConfig->PostRefresh();
 }

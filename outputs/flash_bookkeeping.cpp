@@ -1,6 +1,8 @@
 #include "outputs/flash_bookkeeping.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "config/configuration.h"
 
@@ -36,5 +38,35 @@ void ClearFlashItems(CZelTenConfiguration& live, const std::vector<int>& positio
         CZelTenDsplyPosition* p = live.GetDsplyPositionPtr(n);
         p->SetFlashItem(0);
         p->SetFlashCount(0);
+    }
+}
+
+void ClearFlashItemsOfDisabled(CZelTenConfiguration& live, const std::vector<int>& positions) {
+    std::lock_guard lock(live.GetLock());
+    for (int n : positions) {
+        if (n < 0 || n >= live.GetNumDsplyPositions()) continue;
+        CZelTenDsplyPosition* p = live.GetDsplyPositionPtr(n);
+        if (p->GetEnabled()) continue;
+        p->SetFlashItem(0);
+        p->SetFlashCount(0);
+    }
+}
+
+void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& picture) {
+    // Read under the live lock, written after it: never two configurations' locks at once.
+    std::vector<std::pair<int, int>> flash;
+    {
+        std::lock_guard lock(live.GetLock());
+        for (int i = 0; i < live.GetNumDsplyPositions(); ++i) {
+            const CZelTenDsplyPosition dp = live.GetDsplyPosition(i);
+            flash.emplace_back(dp.GetFlashItem(), dp.GetFlashCount());
+        }
+    }
+    std::lock_guard lock(picture.GetLock());
+    const int n = std::min(picture.GetNumDsplyPositions(), static_cast<int>(flash.size()));
+    for (int i = 0; i < picture.GetNumDsplyPositions(); ++i) {
+        CZelTenDsplyPosition* p = picture.GetDsplyPositionPtr(i);
+        p->SetFlashItem(i < n ? flash[i].first : 0);
+        p->SetFlashCount(i < n ? flash[i].second : 0);
     }
 }

@@ -21,3 +21,14 @@ void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>
 
 // Ends the flash of the given positions at once (item and count 0).
 void ClearFlashItems(CZelTenConfiguration& live, const std::vector<int>& positions);
+
+// The same for those of the given positions that are not enabled in the live configuration
+// either: a picture drawn from the state on disk may still show a position disabled that a
+// court has just taken over, and that position's flash must not end for it.
+void ClearFlashItemsOfDisabled(CZelTenConfiguration& live, const std::vector<int>& positions);
+
+// Copies every display position's flash item and count from the live configuration into the
+// picture's state. The flash is run state that every start resets, so a board may show it
+// from the live configuration while it draws everything else from the state on disk; the
+// bookkeeping above changes it without a save.
+void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& picture);

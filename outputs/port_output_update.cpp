@@ -1,5 +1,11 @@
-// One update pass of a running output: a snapshot of the live configuration, the picture of the
-// output's layout sent in one go, and the flash bookkeeping on the live configuration.
+// One update pass of a running output: the state to draw, the picture of the output's layout
+// sent in one go, and the flash bookkeeping on the live configuration.
+//
+// A board shows only what is on disk: a pass draws the newest state that a save has made
+// durable (GetShownState), never a change whose save may still be lost, and the live state only
+// while saves fail. The flash items alone come from the live configuration (run state, see
+// TakeFlashItems); the inputs signal a flash after the save of the press that caused it.
+#include <memory>
 #include <mutex>
 
 #include "config/configuration.h"
@@ -13,6 +19,17 @@ namespace {
 // The key of the RTD picture among the bytes waiting on a network port: a newer picture
 // replaces one the line has not taken yet.
 constexpr int kRtdPictureKey = 1;
+
+// The state a pass draws. Passes outside the flash phase share one decoded state per save;
+// a flash-phase pass takes a copy of it with the live flash items.
+std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live,
+                                                      BOOL bFlashPhase) {
+    std::shared_ptr<const CZelTenConfiguration> shown = live.GetShownState();
+    if (!bFlashPhase) return shown;
+    auto withFlash = std::make_shared<CZelTenConfiguration>(*shown);
+    TakeFlashItems(live, *withFlash);
+    return withFlash;
+}
 }  // namespace
 
 void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
@@ -37,9 +54,9 @@ void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
 }
 
 void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
-    const CZelTenConfiguration snapshot(*m_pConfig);
-    const CRtdPicture picture = BuildRtdText(snapshot, bFlashPhase != FALSE);
-    ClearFlashItems(*m_pConfig, picture.disabled);
+    const auto state = PassState(*m_pConfig, bFlashPhase);
+    const CRtdPicture picture = BuildRtdText(*state, bFlashPhase != FALSE);
+    ClearFlashItemsOfDisabled(*m_pConfig, picture.disabled);
     if (bFlashPhase) CountFlashPasses(*m_pConfig, picture.counted);
 
     const int length = static_cast<int>(picture.text.size());
@@ -51,19 +68,19 @@ void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
 }
 
 void CZelTenPortOutput::StandardMdpPass(BOOL bFlashPhase) {
-    const CZelTenConfiguration snapshot(*m_pConfig);
+    const auto state = PassState(*m_pConfig, bFlashPhase);
     const std::vector<CFlashShown> shown = RunStandardMdpPass(
-        m_pConfig->GetDriverLibrary(), m_nRunPort, snapshot, m_pConfig->GetClock().Now(),
+        m_pConfig->GetDriverLibrary(), m_nRunPort, *state, m_pConfig->GetClock().Now(),
         bFlashPhase != FALSE, MdpHalfColumns(m_nRunPlayerTNMCSize),
         MdpHalfColumns(m_nRunTeamTNMCSize));
     if (bFlashPhase) CountFlashPasses(*m_pConfig, shown);
 }
 
 void CZelTenPortOutput::OutdoorMdpPass(BOOL bFlashPhase) {
-    const CZelTenConfiguration snapshot(*m_pConfig);
+    const auto state = PassState(*m_pConfig, bFlashPhase);
     const std::string text = m_nRunType == kOutputMdpBrenmoor
-                                 ? BuildBrenmoorOutdoorDigits(snapshot, bFlashPhase != FALSE)
-                                 : BuildZorrinDigits(snapshot, bFlashPhase != FALSE);
+                                 ? BuildBrenmoorOutdoorDigits(*state, bFlashPhase != FALSE)
+                                 : BuildZorrinDigits(*state, bFlashPhase != FALSE);
     m_pConfig->GetDriverLibrary().SetDigitString(m_nRunPort, kMdpCourtDriver, 1, text.c_str());
-    if (bFlashPhase) CountFlashPasses(*m_pConfig, NonZeroFlashItems(snapshot));
+    if (bFlashPhase) CountFlashPasses(*m_pConfig, NonZeroFlashItems(*state));
 }

@@ -169,3 +169,31 @@ TEST(Store, ListsAndWholeObject) {
     EXPECT_EQ(c.GetHomeTeamName(), "Home");
     EXPECT_EQ(copy.GetNumInputs(), 1);  // the copy is independent
 }
+
+TEST(Store, PortRecordsKeepTheirAddress) {
+    // Running ports' threads hold their record's address: no change of the lists may move one.
+    CZelTenConfiguration c;
+    c.SetInput(-1, CZelTenPortInput());
+    c.SetOutput(-1, CZelTenPortOutput());
+    const CZelTenPortInput* input = c.GetInputPtr(0);
+    const CZelTenPortOutput* output = c.GetOutputPtr(0);
+    for (int i = 0; i < 40; ++i) c.SetOutput(-1, CZelTenPortOutput());
+    for (int i = 0; i < 40; ++i) c.SetInput(-1, CZelTenPortInput());
+    CZelTenConfiguration more(c);
+    for (int i = 0; i < 100; ++i) more.SetOutput(-1, CZelTenPortOutput());
+    more.GetOutputPtr(0)->SetOutputType(kOutputMdpZorrin);
+    c = more;
+    EXPECT_EQ(c.GetInputPtr(0), input);
+    EXPECT_EQ(c.GetOutputPtr(0), output);
+    EXPECT_EQ(c.GetOutput(0).GetOutputType(), kOutputMdpZorrin);  // assigned in place
+    c.RemoveOutput(1);
+    c.RemoveInput(1);
+    CZelTenConfiguration fewer;
+    fewer.SetInput(-1, CZelTenPortInput());
+    fewer.SetOutput(-1, CZelTenPortOutput());
+    c = fewer;
+    EXPECT_EQ(c.GetInputPtr(0), input);
+    EXPECT_EQ(c.GetOutputPtr(0), output);
+    EXPECT_EQ(c.GetNumOutputs(), 1);
+    EXPECT_EQ(c.GetOutput(0).GetOutputType(), kOutputRtd);
+}
