@@ -14,6 +14,7 @@
 #include "app/message_line.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
+#include "engine/engine_parts.h"
 #include "platform/resource_limits.h"
 
 namespace {
@@ -90,6 +91,7 @@ int RunWithoutWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     // Before anything opens descriptors: every port needs a few, and the soft limit some systems
     // start programs with is low.
     RaiseOpenFileLimit();

@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 
 namespace {
 void FillVenue(CZelTenConfiguration& c) {
@@ -116,4 +117,11 @@ void BM_CourtMessagesWithSave(benchmark::State& state) {
 BENCHMARK(BM_CourtMessagesWithSave)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    InstallEngineParts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

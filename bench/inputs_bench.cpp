@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 #include "inputs/input_log.h"
 #include "inputs/switch_frame.h"
 
@@ -83,4 +84,11 @@ static void BM_InputLogChunk(benchmark::State& state) {
 // A fixed count, so that the run writes some MB, not GB.
 BENCHMARK(BM_InputLogChunk)->Arg(39)->Arg(1024)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    InstallEngineParts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

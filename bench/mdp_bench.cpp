@@ -14,6 +14,7 @@
 #include "devices/console_frame.h"
 #include "devices/mdp_commands.h"
 #include "devices/zelmdp.h"
+#include "engine/engine_parts.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -101,6 +102,7 @@ static void BM_StandardPassOverPty(benchmark::State& state) {
 BENCHMARK(BM_StandardPassOverPty)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     QCoreApplication app(argc, argv);  // the serial classes want one
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

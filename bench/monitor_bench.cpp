@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devices/traffic_monitor.h"
+#include "engine/engine_parts.h"
 
 namespace {
 
@@ -42,4 +43,11 @@ void BM_RecordWhileWindowPolls(benchmark::State& state) { Record(state, true); }
 BENCHMARK(BM_RecordAlone)->Arg(39)->Arg(4100);
 BENCHMARK(BM_RecordWhileWindowPolls)->Arg(39)->Arg(4100)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    InstallEngineParts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

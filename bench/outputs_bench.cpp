@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 
@@ -59,4 +60,11 @@ static void BM_StandardLayoutTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_StandardLayoutTexts);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    InstallEngineParts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

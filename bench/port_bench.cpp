@@ -10,6 +10,7 @@
 
 #include "devices/comm_port.h"
 #include "devices/port_test_support.h"
+#include "engine/engine_parts.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -107,6 +108,7 @@ void CpuWhileLineGone() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     QCoreApplication app(argc, argv);
     Throughput();
     OpenAndCloseWhileDataFlows();

@@ -25,6 +25,7 @@
 #include "../tests/app/venue_support.h"
 #include "app/engine.h"
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 #include "support/pty_pair.h"
 #include "ui/list_ctrl.h"
 #include "ui/main_window.h"
@@ -44,6 +45,7 @@ QString SetCellText(int home, int visitor) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

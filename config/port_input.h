@@ -1,6 +1,11 @@
 #pragma once
 // An input port: the record the configuration stores (controller range, input type, controller
 // map) and, while open, the reader thread that assembles frames and applies court messages.
+//
+// The reader and the frame assembler are generic; what an input type means (its frame length,
+// check and decoder, and the input log) is one entry of the input types table that inputs/
+// makes (InputTypes() in inputs/input_types.h) and the program or the test installs with
+// SetInputTypes before any input opens. Without a table an input assembles no frame.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +23,8 @@
 
 class CZelTenConfiguration;
 class CZelTenPortOutput;
+struct CZelTenInputType;
+struct CZelTenInputTypes;
 
 inline constexpr int kInputSwitch = 0;
 inline constexpr int kInputKestrix = 1;
@@ -85,6 +92,9 @@ class CZelTenPortInput : public CQxCommPort {
     void RebuildDsplyPosMap();
     int FindNextDsplyPosition(int nController, int nCurrent);
 
+    // The table of input types every input runs with; it must outlive every open input.
+    static void SetInputTypes(const CZelTenInputTypes* pTypes);
+
     // Chooses frame length, check and decoder by the input type and empties the assembler (Open
     // does this; tests that feed bytes directly call it themselves).
     void SelectFrameHandlers();
@@ -148,8 +158,11 @@ class CZelTenPortInput : public CQxCommPort {
     std::array<BYTE, 3> m_arrLastParams{};
     int m_nFrameLength = 39;
     std::array<BYTE, 263> m_abyRtd{};
-    BOOL (CZelTenPortInput::*m_pfnCheckFrame)() = nullptr;
-    void (CZelTenPortInput::*m_pfnDecodeFrame)() = nullptr;
+    // The entry of the run's input type; null for a type the table does not know (such an input
+    // assembles nothing). Set by SelectFrameHandlers.
+    const CZelTenInputType* m_pRunType = nullptr;
+    const CZelTenInputTypes* m_pRunTypes = nullptr;
+    bool m_bHandlersSelected = false;
     CZelTenConfiguration* m_pConfig = nullptr;
     // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
     // field may be assigned while the reader runs.
@@ -162,4 +175,27 @@ class CZelTenPortInput : public CQxCommPort {
     CWorkerThread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
     CThreadMessageQueue m_queue;
+};
+
+// One input type as the reader runs it (made by inputs/, see InputTypes()).
+struct CZelTenInputType {
+    int nInputType = kInputSwitch;
+    int nFrameLength = 0;
+    // Null: the byte after 0x55 0xAA is already data (switch frames). Else the frame type bytes
+    // that may stand there (console frames); any other byte ends the frame.
+    bool (*pfnIsFrameType)(BYTE by) = nullptr;
+    BOOL (CZelTenPortInput::*pfnCheckFrame)() = nullptr;
+    void (CZelTenPortInput::*pfnDecodeFrame)() = nullptr;
+};
+
+struct CZelTenInputTypes {
+    std::vector<CZelTenInputType> types;
+    // Writes a received chunk to the input log.
+    void (CZelTenPortInput::*pfnLogInput)(const BYTE* pData, int nLength) = nullptr;
+
+    const CZelTenInputType* Find(int nInputType) const {
+        for (const CZelTenInputType& type : types)
+            if (type.nInputType == nInputType) return &type;
+        return nullptr;
+    }
 };

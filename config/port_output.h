@@ -1,8 +1,15 @@
 #pragma once
 // An output port: the record the configuration stores (output type, message-centre sizes) and,
 // while open, the worker threads that redraw the scoreboards and make a signalled item flash.
+//
+// The threads and the line or driver connection are generic; what an output type draws (how it
+// declares its drivers, how one pass draws, when it redraws) is one entry of the output types
+// table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the program or the
+// test installs with SetOutputTypes before any output opens. An output whose type the table does
+// not know opens nothing and draws nothing.
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "devices/comm_port.h"
 #include "platform/event.h"
@@ -11,6 +18,8 @@
 
 class CZelTenConfiguration;
 class IZelMdp;
+struct CZelTenOutputType;
+struct CZelTenOutputTypes;
 
 inline constexpr int kOutputRtd = 0;          // through a Norvex controller
 inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
@@ -54,6 +63,9 @@ class CZelTenPortOutput : public CQxCommPort {
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
         if (m_pConfig != pConfig) m_pConfig = pConfig;
     }
+    // The table of output types every output runs with; it must outlive every open output.
+    static void SetOutputTypes(const CZelTenOutputTypes* pTypes);
+
     BOOL Open() override;
     BOOL Close() override;
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
@@ -66,13 +78,20 @@ class CZelTenPortOutput : public CQxCommPort {
     BOOL Signal(int nDsplyPosition, int nFlashItem);
 
   private:
+    // outputs/ makes the table entries from the passes below.
+    friend const CZelTenOutputTypes& OutputTypes();
+
     // What Open opened, so that Close (and the destructor of a closed copy) releases exactly
     // that and never a connection that another record of the same port number holds.
     enum class EOpened { kNothing, kLine, kDriverConnection };
 
     BOOL OpenDriverConnection(int nPort);
-    // Declares the drivers of the layout and, for the standard layout, sets the clock.
+    // Declares the drivers of the layout (the type's entry), if it has any.
     bool DeclareDrivers(IZelMdp& lib, int nPort);
+    // Table entries (outputs/): the standard layout's drivers and clock, the outdoor layouts'
+    // drivers.
+    bool DeclareStandardDrivers(IZelMdp& lib, int nPort);
+    bool DeclareOutdoorDrivers(IZelMdp& lib, int nPort);
     // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
     // in full at once by the worker.
     void LineChanged(bool bUp);
@@ -107,8 +126,36 @@ class CZelTenPortOutput : public CQxCommPort {
     EOpened m_eOpened = EOpened::kNothing;
     bool m_bOpen = false;  // between a successful Open and Close
     int m_nRunType = kOutputRtd;
+    const CZelTenOutputType* m_pRunType = nullptr;  // null: a type the table does not know
     int m_nRunPort = 0;
     int m_nRunKind = 0;
     int m_nRunTeamTNMCSize = 0;
     int m_nRunPlayerTNMCSize = 0;
+};
+
+// One output type as the threads of a running output run it (made by outputs/, see
+// OutputTypes()).
+struct CZelTenOutputType {
+    int nOutputType = kOutputRtd;
+    // TRUE: the drivers are reached through the driver library's connection (declared at Open
+    // and again after every restore); FALSE: the output writes its own line.
+    bool bDriverConnection = false;
+    // Null: nothing to declare.
+    bool (CZelTenPortOutput::*pfnDeclareDrivers)(IZelMdp& lib, int nPort) = nullptr;
+    void (CZelTenPortOutput::*pfnPass)(BOOL bFlashPhase) = nullptr;
+    // Redrawn once a second outside flash loops: on a serial line, and over a network line.
+    bool bSecondRedrawSerial = false;
+    bool bSecondRedrawNetwork = false;
+    // Redrawn every 5 s over a network line (a controller that missed a picture gets it again).
+    bool bSlowRefreshNetwork = false;
+};
+
+struct CZelTenOutputTypes {
+    std::vector<CZelTenOutputType> types;
+
+    const CZelTenOutputType* Find(int nOutputType) const {
+        for (const CZelTenOutputType& type : types)
+            if (type.nOutputType == nOutputType) return &type;
+        return nullptr;
+    }
 };

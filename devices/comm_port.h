@@ -15,12 +15,13 @@
 #include <mutex>
 #include <string>
 
+#include "devices/port_line.h"
 #include "devices/port_settings.h"
 #include "platform/win_types.h"
 
 class CArchive;
 class CThreadMessageQueue;
-class CQxPortLink;
+class IQxLine;
 class CQxTrafficMonitor;
 
 class CQxCommPort {
@@ -110,6 +111,11 @@ class CQxCommPort {
     using MonitorViewer = std::function<void(CQxCommPort& port, int nShow)>;
     static void SetMonitorViewer(MonitorViewer viewer);
 
+    // How every port makes its line when it opens (CQxPortLink::InstallAsLineOpener installs the
+    // serial and network lines). Installed once by the program or the test before any port
+    // opens; without one, Open fails with a reason.
+    static void SetLineOpener(CQxLineOpener opener);
+
   protected:
     // One line of text to the status sink (standard error without one), from any thread.
     void ReportStatus(const std::string& text) const;
@@ -118,12 +124,12 @@ class CQxCommPort {
     void SetLastOpenError(const std::string& text);
 
   private:
-    std::shared_ptr<CQxPortLink> CurrentLink() const;
+    std::shared_ptr<IQxLine> CurrentLink() const;
 
     CQxPortSettings m_settings;
     // Run-time only, never copied: a copy of a port is always closed.
     mutable std::mutex m_linkMutex;  // guards the members below
-    std::shared_ptr<CQxPortLink> m_pLink;
+    std::shared_ptr<IQxLine> m_pLink;
     std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
     CThreadMessageQueue* m_pQueue = nullptr;
     StatusSink m_statusSink;

@@ -1,9 +1,11 @@
-// The line half of CQxCommPort: opening, closing and the I/O, all carried out by CQxPortLink.
+// The line half of CQxCommPort: opening, closing and the I/O, all carried out by the line that
+// the installed opener makes (CQxPortLink in the program and the tests).
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "devices/comm_port.h"
-#include "devices/port_link.h"
+#include "devices/port_line.h"
 #include "devices/rtd_frame.h"
 #include "devices/traffic_monitor.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 // Keys of the pictures that ERTDSendData sends: apart from every key a caller of WriteLatest
 // can give (an int).
-constexpr CQxPortLink::Key kRtdKeyBase = CQxPortLink::Key{1} << 40;
+constexpr IQxLine::Key kRtdKeyBase = IQxLine::Key{1} << 40;
 
 std::mutex& ViewerMutex() {
     static std::mutex m;
@@ -21,6 +23,8 @@ CQxCommPort::MonitorViewer& Viewer() {
     static CQxCommPort::MonitorViewer v;
     return v;
 }
+
+std::atomic<CQxLineOpener> g_lineOpener{nullptr};
 
 }  // namespace
 
@@ -43,7 +47,7 @@ CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
 
 CQxCommPort::~CQxCommPort() { CQxCommPort::Close(); }
 
-std::shared_ptr<CQxPortLink> CQxCommPort::CurrentLink() const {
+std::shared_ptr<IQxLine> CQxCommPort::CurrentLink() const {
     std::lock_guard lock(m_linkMutex);
     return m_pLink;
 }
@@ -63,7 +67,12 @@ BOOL CQxCommPort::Open() {
         options.lineListener = m_lineListener;
     }
     std::string error;
-    std::shared_ptr<CQxPortLink> link = CQxPortLink::Open(options, &error);
+    const CQxLineOpener opener = g_lineOpener.load();
+    std::shared_ptr<IQxLine> link;
+    if (opener != nullptr)
+        link = opener(options, &error);
+    else
+        error = "no line support installed: the program must install it before opening ports";
     std::lock_guard lock(m_linkMutex);
     if (!link) {
         options.pMonitor->RecordStatus("open failed: " + error);
@@ -91,7 +100,7 @@ std::string CQxCommPort::GetLastOpenError() const {
 }
 
 BOOL CQxCommPort::Close() {
-    std::shared_ptr<CQxPortLink> link;
+    std::shared_ptr<IQxLine> link;
     {
         std::lock_guard lock(m_linkMutex);
         link = std::move(m_pLink);
@@ -137,7 +146,7 @@ int CQxCommPort::WriteLatest(int nKey, const char* pData, int nLength) {
     const auto link = CurrentLink();
     if (!link) return -1;
     return link->Write(reinterpret_cast<const std::uint8_t*>(pData),
-                       static_cast<std::size_t>(nLength), CQxPortLink::Key{nKey});
+                       static_cast<std::size_t>(nLength), IQxLine::Key{nKey});
 }
 
 // nArg4 is the frame's command byte (2: a whole picture), nArg5 non-zero lets the picture replace
@@ -153,7 +162,7 @@ int CQxCommPort::ERTDSendData(int nAddress, const unsigned char* pData, int nLen
     if (frame.empty()) return -1;  // text too long for a frame
     const auto link = CurrentLink();
     if (!link) return -1;
-    std::optional<CQxPortLink::Key> key;
+    std::optional<IQxLine::Key> key;
     if (nArg5 != 0) key = kRtdKeyBase + nAddress;
     const int sent = link->Write(frame.data(), frame.size(), key);
     return sent == static_cast<int>(frame.size()) ? nLength : -1;
@@ -176,6 +185,8 @@ void CQxCommPort::ViewMonitor(int nShow) {
     }
     if (viewer) viewer(*this, nShow);
 }
+
+void CQxCommPort::SetLineOpener(CQxLineOpener opener) { g_lineOpener.store(opener); }
 
 void CQxCommPort::SetMonitorViewer(MonitorViewer viewer) {
     std::lock_guard lock(ViewerMutex());

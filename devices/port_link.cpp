@@ -19,6 +19,7 @@
 #include <cstring>
 #include <thread>
 
+#include "devices/comm_port.h"
 #include "devices/network_address.h"
 #include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
@@ -109,6 +110,13 @@ CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
       m_lineListener(options.lineListener) {}
 
 CQxPortLink::~CQxPortLink() { Close(); }
+
+void CQxPortLink::InstallAsLineOpener() {
+    CQxCommPort::SetLineOpener(
+        [](const CQxLinkOptions& options, std::string* pError) -> std::shared_ptr<IQxLine> {
+            return Open(options, pError);
+        });
+}
 
 std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, std::string* pError) {
     // Qt delivers no event (socket notifier, timer, queued call) to a thread of its own without

@@ -21,70 +21,47 @@
 #include <string>
 #include <vector>
 
-#include "devices/port_settings.h"
+#include "devices/port_line.h"
 
-class CThreadMessageQueue;
-class CQxTrafficMonitor;
 class QObject;
 class QIODevice;
 class QTimer;
 
-using CQxStatusSink = std::function<void(const std::string&)>;
-// Told on the I/O thread when the line went (false) or came back (true), after the status text.
-using CQxLineListener = std::function<void(bool)>;
-
-struct CQxLinkOptions {
-    CQxPortSettings settings;
-    std::chrono::milliseconds writeTimeout{2000};
-    std::chrono::milliseconds reconnectInterval{1000};
-    // How long a TCP connection may take (the first one and each reconnect attempt).
-    std::chrono::milliseconds connectTimeout{3000};
-    std::size_t nMaxQueued = 64 * 1024;
-    std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
-    CQxStatusSink statusSink;                     // null: one line on standard error
-    CQxLineListener lineListener;                 // may be null
-    // A line that cannot be opened now (device missing or held, server down) is tried again at
-    // the reconnect interval, quietly, and reported "now open" when it comes; Open then succeeds
-    // with the line down. Settings that can never open (no name, invalid line settings, not a
-    // host:port) still fail Open.
-    bool bKeepTrying = false;
-};
-
-class CQxPortLink {
+class CQxPortLink final : public IQxLine {
   public:
-    // A write key: which earlier waiting write a newer one replaces.
-    using Key = std::int64_t;
-
     // Opens the line now. Null, with the reason in *pError, when it cannot be opened. With
     // bKeepTrying, a line that cannot be opened now gives a link whose line is down (not
     // IsConnected), with the reason in *pError.
     static std::shared_ptr<CQxPortLink> Open(const CQxLinkOptions& options, std::string* pError);
-    ~CQxPortLink();
+    // Makes CQxCommPort open its lines through Open (the program and the tests call it once at
+    // start, before any port opens).
+    static void InstallAsLineOpener();
+    ~CQxPortLink() override;
     CQxPortLink(const CQxPortLink&) = delete;
     CQxPortLink& operator=(const CQxPortLink&) = delete;
 
     // Stops the I/O thread and closes the line; waiting writers return at once. Idempotent.
     // Once it has returned, nothing is posted to the queue and the status sink is not called.
-    void Close();
+    void Close() override;
     // True while the line is up (false while it is being reopened after a loss).
-    bool IsConnected() const;
-    void SetQueue(CThreadMessageQueue* pQueue);
-    void SetWriteTimeout(std::chrono::milliseconds timeout);
-    void SetStatusSink(CQxStatusSink sink);
-    void SetLineListener(CQxLineListener listener);
+    bool IsConnected() const override;
+    void SetQueue(CThreadMessageQueue* pQueue) override;
+    void SetWriteTimeout(std::chrono::milliseconds timeout) override;
+    void SetStatusSink(CQxStatusSink sink) override;
+    void SetLineListener(CQxLineListener listener) override;
 
     // Queues bytes. With a key, bytes of that key still waiting are replaced and the whole block
     // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
     // the bytes accepted, or -1 when none were.
-    int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key);
+    int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) override;
 
     // Waits until every byte queued so far has left: handed to the device and, for a serial
     // device, sent out of the driver's buffer. False when the time-out passed first; true at
     // once when the line is down or closing (nothing more will leave).
-    bool WaitSent(std::chrono::milliseconds timeout);
+    bool WaitSent(std::chrono::milliseconds timeout) override;
 
-    std::uint64_t DroppedBytes() const;
-    std::uint64_t ReplacedBytes() const;
+    std::uint64_t DroppedBytes() const override;
+    std::uint64_t ReplacedBytes() const override;
 
   private:
     class IoThread;

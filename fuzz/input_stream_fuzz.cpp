@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 #include "fuzz/input_stream_options.h"
 
 namespace {
@@ -42,6 +43,11 @@ CZelTenPortInput MakeInput(int type, std::uint8_t range) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    InstallEngineParts();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_input;

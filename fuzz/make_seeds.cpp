@@ -14,6 +14,7 @@
 #include "devices/console_frame.h"
 #include "devices/mdp_frame.h"
 #include "devices/rtd_frame.h"
+#include "engine/engine_parts.h"
 #include "fuzz/input_stream_options.h"
 #include "inputs/switch_frame.h"
 #include "platform/archive.h"
@@ -266,6 +267,7 @@ void LineSeeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     if (argc != 2) {
         std::cerr << "usage: fuzz_make_seeds FOLDER\n";
         return 2;

@@ -1,5 +1,6 @@
-// One update pass of a running output: the state to draw, the picture of the output's layout
-// sent in one go, and the flash bookkeeping on the live configuration.
+// The passes of the output types: the state to draw, the picture of the output's layout sent in
+// one go, and the flash bookkeeping on the live configuration; and the drivers each direct
+// layout declares.
 //
 // A board shows only what is on disk: a pass draws the newest state that a save has made
 // durable (GetShownState), never a change whose save may still be lost, and the live state only
@@ -14,6 +15,7 @@
 #include "outputs/mdp_outdoor.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
+#include "platform/clock.h"
 
 namespace {
 // The key of the RTD picture among the bytes waiting on a network port: a newer picture
@@ -31,27 +33,6 @@ std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live
     return withFlash;
 }
 }  // namespace
-
-void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
-    if (m_pConfig == nullptr || !m_bOpen) return;
-    std::lock_guard update(m_csUpdate);
-    // A restored line first gets its drivers declared again, so that this pass is seen whole.
-    if (m_bDeclareAgain.exchange(false)) DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
-    switch (m_nRunType) {
-        case kOutputRtd:
-            RtdPass(bFlashPhase);
-            break;
-        case kOutputMdpStandard:
-            StandardMdpPass(bFlashPhase);
-            break;
-        case kOutputMdpBrenmoor:
-        case kOutputMdpZorrin:
-            OutdoorMdpPass(bFlashPhase);
-            break;
-        default:
-            break;
-    }
-}
 
 void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
     const auto state = PassState(*m_pConfig, bFlashPhase);
@@ -83,4 +64,25 @@ void CZelTenPortOutput::OutdoorMdpPass(BOOL bFlashPhase) {
                                  : BuildZorrinDigits(*state, bFlashPhase != FALSE);
     m_pConfig->GetDriverLibrary().SetDigitString(m_nRunPort, kMdpCourtDriver, 1, text.c_str());
     if (bFlashPhase) CountFlashPasses(*m_pConfig, NonZeroFlashItems(*state));
+}
+
+bool CZelTenPortOutput::DeclareStandardDrivers(IZelMdp& lib, int nPort) {
+    auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
+    bool ok = lib.AddDrivers(nPort, 11, 8, 16, 0) == 0 && lib.AddDrivers(nPort, 20, 1, 16, 1) == 0;
+    // Sizes other than 0 and 1 declare no message centre.
+    if (ok && matrixColumns(m_nRunPlayerTNMCSize) != 0)
+        ok = lib.AddDrivers(nPort, 221, 8, matrixColumns(m_nRunPlayerTNMCSize), 1) == 0;
+    if (ok && matrixColumns(m_nRunTeamTNMCSize) != 0)
+        ok = lib.AddDrivers(nPort, 230, 1, matrixColumns(m_nRunTeamTNMCSize), 1) == 0;
+    if (ok) {
+        lib.AddDrivers(nPort, 254, 1, 16, 1);  // optional: not every board has it
+        const CLocalTime now = m_pConfig->GetClock().Now();
+        ok = lib.SetTOD(nPort, 20, 1, 1, DialHour(now.hour), now.minute, now.second) == 0;
+    }
+    return ok;
+}
+
+bool CZelTenPortOutput::DeclareOutdoorDrivers(IZelMdp& lib, int nPort) {
+    const int nDrivers = m_nRunType == kOutputMdpBrenmoor ? 6 : 5;
+    return lib.AddDrivers(nPort, 11, nDrivers, 16, 0) == 0;
 }

@@ -8,6 +8,7 @@
 
 #include "devices/mdp_describe.h"
 #include "devices/mdp_driver_picture.h"
+#include "engine/engine_parts.h"
 #include "tools/board_picture.h"
 #include "tools/board_stream.h"
 #include "tools/tool_line.h"
@@ -44,6 +45,7 @@ int Fail(const std::string& message, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     using namespace std::chrono;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (TakeFlag(args, "--help") || TakeFlag(args, "-h")) {

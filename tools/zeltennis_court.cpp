@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine_parts.h"
 #include "tools/court_commands.h"
 #include "tools/tool_line.h"
 #include "tools/tool_options.h"
@@ -74,6 +75,7 @@ bool Run(CToolLine& line, const CCourtAction& action, bool listening, bool verbo
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (TakeFlag(args, "--help") || TakeFlag(args, "-h")) {
         std::printf(kHelp, kLineOptionsHelp);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "devices/comm_port.h"
+#include "engine/engine_parts.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 
@@ -57,6 +58,7 @@ TEST(PortWithoutApplication, OpensOnceAnApplicationExists) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,8 +2,10 @@
 // tests run with QT_QPA_PLATFORM=offscreen, so no display is needed).
 #include <gtest/gtest.h>
 #include <QApplication>
+#include "engine/engine_parts.h"
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     // ctest's test discovery runs the program without the tests' environment; the window tests
     // never need a real display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

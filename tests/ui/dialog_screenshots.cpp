@@ -14,6 +14,7 @@
 
 #include "config/configuration.h"
 #include "devices/port_number.h"
+#include "engine/engine_parts.h"
 #include "ui/general_dlg.h"
 #include "ui/inputs_dlg.h"
 #include "ui/list_ctrl.h"
@@ -100,6 +101,7 @@ void ShootModal(Dlg& dlg, const QString& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QTemporaryDir data;

@@ -9,6 +9,7 @@
 
 #include "app/engine.h"
 #include "config/configuration.h"
+#include "engine/engine_parts.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/main_window.h"
@@ -63,6 +64,7 @@ bool Save(QWidget& w, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: ui_screenshots OUTPUT-FOLDER\n");

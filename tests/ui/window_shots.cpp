@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/engine_parts.h"
 #include "ui/about_dlg.h"
 #include "ui/sys_info_dlg.h"
 
@@ -26,6 +27,7 @@ bool Shoot(QWidget& window, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEngineParts();
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: zelten-window-shots OUTDIR\n");

@@ -1,31 +1,29 @@
 // The frame assembler: finds 0x55 0xAA (and, on console inputs, a frame type byte), collects a
-// frame of the input type's length and hands it to the check and the decoder. Anything
-// unexpected sends it back to looking for 0x55.
+// frame of the input type's length and hands it to the check and the decoder of the type's entry
+// in the installed table. Anything unexpected sends it back to looking for 0x55.
+#include <atomic>
+
 #include "config/port_input.h"
-#include "inputs/console_text_reader.h"
-#include "inputs/frame_text.h"
-#include "inputs/switch_frame.h"
 
 namespace {
 constexpr BYTE kSync1 = 0x55;
 constexpr BYTE kSync2 = 0xAA;
 enum FrameState { kWaitSync1 = 0, kWaitSync2 = 1, kWaitConsoleType = 2, kCollect = 3 };
 
-bool IsConsoleFrameType(BYTE by) { return (by >= 0x0B && by <= 0x12) || by == 0x4A; }
+std::atomic<const CZelTenInputTypes*> g_inputTypes{nullptr};
 }  // namespace
+
+void CZelTenPortInput::SetInputTypes(const CZelTenInputTypes* pTypes) { g_inputTypes = pTypes; }
 
 void CZelTenPortInput::SelectFrameHandlers() {
     m_nRunInputType = m_nInputType;
-    if (m_nRunInputType == kInputSwitch) {
-        m_nFrameLength = static_cast<int>(kSwitchFrameLength);
-        m_pfnCheckFrame = &CZelTenPortInput::CheckSwitchFrame;
-        m_pfnDecodeFrame = &CZelTenPortInput::DecodeSwitchFrame;
-    } else {
-        m_nFrameLength = kConsoleFrameLength;
-        m_pfnCheckFrame = &CZelTenPortInput::CheckConsoleFrame;
-        m_pfnDecodeFrame = &CZelTenPortInput::DecodeConsoleFrame;
+    m_pRunTypes = g_inputTypes.load();
+    m_pRunType = m_pRunTypes ? m_pRunTypes->Find(m_nRunInputType) : nullptr;
+    m_bHandlersSelected = true;
+    if (m_pRunType != nullptr) {
+        m_nFrameLength = m_pRunType->nFrameLength;
+        m_arrReceive.reserve(static_cast<std::size_t>(m_nFrameLength));
     }
-    m_arrReceive.reserve(static_cast<std::size_t>(m_nFrameLength));
     ResetFrameAssembler();
 }
 
@@ -35,7 +33,7 @@ void CZelTenPortInput::ResetFrameAssembler() {
 }
 
 void CZelTenPortInput::AddReceivedByte(BYTE by) {
-    if (m_pfnCheckFrame == nullptr) SelectFrameHandlers();
+    if (!m_bHandlersSelected) SelectFrameHandlers();
     switch (m_nFrameState) {
         case kWaitSync1:
             if (by == kSync1) {
@@ -53,23 +51,21 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
             if (by != kSync2) break;
             // An input of unknown type assembles nothing: back to the start, so that a stream of
             // 0xAA bytes never grows the buffer.
-            if (m_nRunInputType != kInputSwitch && m_nRunInputType != kInputKestrix &&
-                m_nRunInputType != kInputHx700)
-                break;
+            if (m_pRunType == nullptr) break;
             m_arrReceive.push_back(by);
-            m_nFrameState = m_nRunInputType == kInputSwitch ? kCollect : kWaitConsoleType;
+            m_nFrameState = m_pRunType->pfnIsFrameType == nullptr ? kCollect : kWaitConsoleType;
             return;
         case kWaitConsoleType:
-            if (!IsConsoleFrameType(by)) break;
+            if (!m_pRunType->pfnIsFrameType(by)) break;
             m_arrReceive.push_back(by);
             m_nFrameState = kCollect;
             return;
         case kCollect: {
             m_arrReceive.push_back(by);
             if (m_arrReceive.size() < static_cast<std::size_t>(m_nFrameLength)) return;
-            if ((this->*m_pfnCheckFrame)()) {
+            if ((this->*m_pRunType->pfnCheckFrame)()) {
                 ++m_nFramesAccepted;
-                (this->*m_pfnDecodeFrame)();
+                (this->*m_pRunType->pfnDecodeFrame)();
                 break;
             }
             // Resynchronise on the next 0x55 0xAA inside the rejected frame.
@@ -93,8 +89,4 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
     }
     m_arrReceive.clear();
     m_nFrameState = kWaitSync1;
-}
-
-std::string CZelTenPortInput::GetFrameText(int nStart, int nCount) const {
-    return FrameText(m_arrReceive, nStart, nCount);
 }

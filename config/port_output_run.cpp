@@ -1,9 +1,12 @@
 // A running output: opening the line or the driver connection, the worker thread that redraws
-// once a second and runs the flash loop, the slow refresh thread of network ports, and closing.
+// once a second and runs the flash loop, the slow refresh thread of network ports, the update
+// pass and closing. What a type declares and draws comes from its entry in the installed table.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include "config/configuration.h"
 #include "devices/zelmdp.h"
@@ -19,7 +22,11 @@ constexpr auto kFlashStep = 333ms;
 // nice value belongs to the calling thread; where the system refuses a higher priority (no
 // privilege), the thread keeps the normal one.
 void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
+
+std::atomic<const CZelTenOutputTypes*> g_outputTypes{nullptr};
 }  // namespace
+
+void CZelTenPortOutput::SetOutputTypes(const CZelTenOutputTypes* pTypes) { g_outputTypes = pTypes; }
 
 CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
 
@@ -33,23 +40,21 @@ BOOL CZelTenPortOutput::Open() {
     m_nRunTeamTNMCSize = m_nTeamTNMCSize;
     m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
 
+    const CZelTenOutputTypes* types = g_outputTypes.load();
+    m_pRunType = types ? types->Find(m_nRunType) : nullptr;
+
     m_bDeclareAgain = false;
     m_bLineUp = false;  // the line's own events may set it from here on
-    switch (m_nRunType) {
-        case kOutputRtd:
-            SetLineListener([this](bool bUp) { LineChanged(bUp); });
-            if (!CQxCommPort::Open()) return FALSE;
-            m_bLineUp = IsConnected() != FALSE;
-            m_eOpened = EOpened::kLine;
-            break;
-        case kOutputMdpStandard:
-        case kOutputMdpBrenmoor:
-        case kOutputMdpZorrin:
-            if (!OpenDriverConnection(m_nRunPort)) return FALSE;
-            m_eOpened = EOpened::kDriverConnection;
-            break;
-        default:
-            break;  // an unknown type opens nothing and draws nothing
+    if (m_pRunType == nullptr) {
+        // an unknown type opens nothing and draws nothing
+    } else if (!m_pRunType->bDriverConnection) {
+        SetLineListener([this](bool bUp) { LineChanged(bUp); });
+        if (!CQxCommPort::Open()) return FALSE;
+        m_bLineUp = IsConnected() != FALSE;
+        m_eOpened = EOpened::kLine;
+    } else {
+        if (!OpenDriverConnection(m_nRunPort)) return FALSE;
+        m_eOpened = EOpened::kDriverConnection;
     }
 
     m_evStop.ResetEvent();
@@ -103,41 +108,15 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
 }
 
 bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib, int nPort) {
-    bool ok = true;
-    auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
-    switch (m_nRunType) {
-        case kOutputMdpStandard: {
-            ok = lib.AddDrivers(nPort, 11, 8, 16, 0) == 0 &&
-                 lib.AddDrivers(nPort, 20, 1, 16, 1) == 0;
-            // Sizes other than 0 and 1 declare no message centre.
-            if (ok && matrixColumns(m_nRunPlayerTNMCSize) != 0)
-                ok = lib.AddDrivers(nPort, 221, 8, matrixColumns(m_nRunPlayerTNMCSize), 1) == 0;
-            if (ok && matrixColumns(m_nRunTeamTNMCSize) != 0)
-                ok = lib.AddDrivers(nPort, 230, 1, matrixColumns(m_nRunTeamTNMCSize), 1) == 0;
-            if (ok) {
-                lib.AddDrivers(nPort, 254, 1, 16, 1);  // optional: not every board has it
-                const CLocalTime now = m_pConfig->GetClock().Now();
-                ok = lib.SetTOD(nPort, 20, 1, 1, DialHour(now.hour), now.minute, now.second) == 0;
-            }
-            break;
-        }
-        case kOutputMdpBrenmoor:
-            ok = lib.AddDrivers(nPort, 11, 6, 16, 0) == 0;
-            break;
-        case kOutputMdpZorrin:
-            ok = lib.AddDrivers(nPort, 11, 5, 16, 0) == 0;
-            break;
-        default:
-            break;
-    }
-    return ok;
+    if (m_pRunType == nullptr || m_pRunType->pfnDeclareDrivers == nullptr) return true;
+    return (this->*m_pRunType->pfnDeclareDrivers)(lib, nPort);
 }
 
 void CZelTenPortOutput::LineChanged(bool bUp) {
     m_bLineUp = bUp;
     if (!bUp) return;
     // Drivers powered off with the line know nothing of their declaration or picture.
-    if (m_nRunType != kOutputRtd) m_bDeclareAgain = true;
+    if (m_pRunType != nullptr && m_pRunType->bDriverConnection) m_bDeclareAgain = true;
     m_evRestored.SetEvent();
 }
 
@@ -198,8 +177,8 @@ void CZelTenPortOutput::OutputWorkerThread() {
         }
         // Direct outdoor layouts are drawn only by flash loops; RTD on a network port by the
         // slow refresh thread.
-        if (m_nRunType == kOutputMdpStandard ||
-            (m_nRunType == kOutputRtd && m_nRunKind != kPortNetwork))
+        if (m_pRunType != nullptr && (m_nRunKind == kPortNetwork ? m_pRunType->bSecondRedrawNetwork
+                                                                 : m_pRunType->bSecondRedrawSerial))
             UpdateScoreboard(FALSE);
     }
 }
@@ -207,7 +186,7 @@ void CZelTenPortOutput::OutputWorkerThread() {
 void CZelTenPortOutput::SlowRefreshThread() {
     RaiseOwnPriority();
     while (!m_evRefreshStop.Wait(kSlowRefreshInterval))
-        if (m_nRunType == kOutputRtd || m_nRunType == kOutputMdpStandard) UpdateScoreboard(FALSE);
+        if (m_pRunType != nullptr && m_pRunType->bSlowRefreshNetwork) UpdateScoreboard(FALSE);
 }
 
 BOOL CZelTenPortOutput::FlashLoop() {
@@ -225,4 +204,13 @@ BOOL CZelTenPortOutput::AllFlashItemsClear() const {
     for (int i = 0; i < m_pConfig->GetNumDsplyPositions(); ++i)
         if (m_pConfig->GetDsplyPosition(i).GetFlashItem() != 0) return FALSE;
     return TRUE;
+}
+
+void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
+    if (m_pConfig == nullptr || !m_bOpen) return;
+    std::lock_guard update(m_csUpdate);
+    // A restored line first gets its drivers declared again, so that this pass is seen whole.
+    if (m_bDeclareAgain.exchange(false)) DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
+    if (m_pRunType != nullptr && m_pRunType->pfnPass != nullptr)
+        (this->*m_pRunType->pfnPass)(bFlashPhase);
 }

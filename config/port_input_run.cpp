@@ -1,5 +1,5 @@
 // A running input: opening and closing the port, and the reader thread that logs every received
-// chunk and feeds it to the frame assembler.
+// chunk (through the input types table) and feeds it to the frame assembler.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -78,7 +78,8 @@ void CZelTenPortInput::InputReaderThread() {
         const std::vector<std::uint8_t>& block = *message->block;
         // Never read past the block, whatever length the message claims.
         const std::size_t length = std::min(message->wParam, block.size());
-        if (m_bLogInput) LogInput(block.data(), static_cast<int>(length));
+        if (m_bLogInput && m_pRunTypes != nullptr && m_pRunTypes->pfnLogInput != nullptr)
+            (this->*m_pRunTypes->pfnLogInput)(block.data(), static_cast<int>(length));
         for (std::size_t i = 0; i < length; ++i) AddReceivedByte(block[i]);
     }
     while (m_queue.Take()) {

@@ -1,0 +1,70 @@
+#pragma once
+// The line of an open CQxCommPort as the port sees it, apart from how a line is made: the serial
+// devices and TCP connections live in the lines library (CQxPortLink, Qt SerialPort and Network),
+// which the program and the tests install with CQxCommPort::SetLineOpener. Everything that only
+// stores, copies or describes ports (the configuration, its file, its tools) links without it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "devices/port_settings.h"
+
+class CThreadMessageQueue;
+class CQxTrafficMonitor;
+
+using CQxStatusSink = std::function<void(const std::string&)>;
+// Told on the I/O thread when the line went (false) or came back (true), after the status text.
+using CQxLineListener = std::function<void(bool)>;
+
+struct CQxLinkOptions {
+    CQxPortSettings settings;
+    std::chrono::milliseconds writeTimeout{2000};
+    std::chrono::milliseconds reconnectInterval{1000};
+    // How long a TCP connection may take (the first one and each reconnect attempt).
+    std::chrono::milliseconds connectTimeout{3000};
+    std::size_t nMaxQueued = 64 * 1024;
+    std::shared_ptr<CQxTrafficMonitor> pMonitor;  // may be null
+    CQxStatusSink statusSink;                     // null: one line on standard error
+    CQxLineListener lineListener;                 // may be null
+    // A line that cannot be opened now (device missing or held, server down) is tried again at
+    // the reconnect interval, quietly, and reported "now open" when it comes; Open then succeeds
+    // with the line down. Settings that can never open (no name, invalid line settings, not a
+    // host:port) still fail Open.
+    bool bKeepTrying = false;
+};
+
+// Every call is thread-safe. Owned through shared_ptr by the port that opened it; a caller that
+// took a copy of the pointer (a writer) may finish its call after Close.
+class IQxLine {
+  public:
+    // A write key: which earlier waiting write a newer one replaces.
+    using Key = std::int64_t;
+
+    virtual ~IQxLine() = default;
+    // Stops the line's I/O; waiting writers return at once. Idempotent. Once it has returned,
+    // nothing is posted to the queue and the status sink is not called.
+    virtual void Close() = 0;
+    // True while the line is up (false while it is being reopened after a loss).
+    virtual bool IsConnected() const = 0;
+    virtual void SetQueue(CThreadMessageQueue* pQueue) = 0;
+    virtual void SetWriteTimeout(std::chrono::milliseconds timeout) = 0;
+    virtual void SetStatusSink(CQxStatusSink sink) = 0;
+    virtual void SetLineListener(CQxLineListener listener) = 0;
+    // Queues bytes. With a key, bytes of that key still waiting are replaced and the whole block
+    // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
+    // the bytes accepted, or -1 when none were.
+    virtual int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) = 0;
+    // Waits until every byte queued so far has left. False when the time-out passed first; true
+    // at once when the line is down or closing (nothing more will leave).
+    virtual bool WaitSent(std::chrono::milliseconds timeout) = 0;
+    virtual std::uint64_t DroppedBytes() const = 0;
+    virtual std::uint64_t ReplacedBytes() const = 0;
+};
+
+// Opens the line now. Null, with the reason in *pError, when it cannot be opened. With
+// bKeepTrying, a line that cannot be opened now gives a line that is down, with the reason.
+using CQxLineOpener = std::shared_ptr<IQxLine> (*)(const CQxLinkOptions& options,
+                                                   std::string* pError);
