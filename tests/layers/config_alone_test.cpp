@@ -1,0 +1,103 @@
+// The configuration layer linked alone, without the input and output types and without the
+// serial and network lines (the configuration tool's case): the file is written and read back
+// whole, ports included, and a port of such a program does not open but says why.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "config/configuration.h"
+
+namespace {
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelalone-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+CQxPortSettings Serial(int nPort, const std::string& name) {
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = nPort;
+    s.strName = name;
+    s.nBaudRate = 19200;
+    return s;
+}
+}  // namespace
+
+TEST(ConfigAlone, SavesAndLoadsEveryRecordKind) {
+    ScratchFolder folder;
+    {
+        CZelTenConfiguration c;
+        c.SetDataDirectory(folder.path());
+        c.SetErrorSink([](const std::string& text) { ADD_FAILURE() << text; });
+        c.SetNumDsplyPositions(3);
+        c.SetHomeTeamName("Riverside");
+        c.InsertPlayer(-1, CZelTenPlayer(c.GetNextPlayerNumber(), "Ana Lind"));
+        CZelTenPortInput in;
+        in.SetSettings(Serial(2, "/dev/ttyS1"));
+        in.SetInputType(kInputKestrix);
+        in.SetFirstController(4);
+        in.SetLastController(6);
+        ASSERT_TRUE(c.SetInput(-1, in));
+        CZelTenPortOutput out;
+        out.SetSettings(Serial(3, "/dev/ttyS2"));
+        out.SetOutputType(kOutputMdpZorrin);
+        out.SetTeamTNMCSize(1);
+        ASSERT_TRUE(c.SetOutput(-1, out));
+        ASSERT_EQ(c.SaveToFile(), TRUE);
+    }
+    CZelTenConfiguration back;
+    back.SetDataDirectory(folder.path());
+    back.SetErrorSink([](const std::string& text) { ADD_FAILURE() << text; });
+    ASSERT_EQ(back.LoadFromFile(), TRUE);
+    EXPECT_EQ(back.GetNumDsplyPositions(), 3);
+    EXPECT_EQ(back.GetHomeTeamName(), "Riverside");
+    ASSERT_EQ(back.GetNumPlayers(), 1);
+    EXPECT_EQ(back.GetPlayer(0).GetName(), "Ana Lind");
+    ASSERT_EQ(back.GetNumInputs(), 1);
+    const CZelTenPortInput in = back.GetInput(0);
+    EXPECT_EQ(in.GetSettings(), Serial(2, "/dev/ttyS1"));
+    EXPECT_EQ(in.GetInputType(), kInputKestrix);
+    EXPECT_EQ(in.GetFirstController(), 4);
+    EXPECT_EQ(in.GetLastController(), 6);
+    ASSERT_EQ(back.GetNumOutputs(), 1);
+    const CZelTenPortOutput out = back.GetOutput(0);
+    EXPECT_EQ(out.GetSettings(), Serial(3, "/dev/ttyS2"));
+    EXPECT_EQ(out.GetOutputType(), kOutputMdpZorrin);
+    EXPECT_EQ(out.GetTeamTNMCSize(), 1);
+}
+
+TEST(ConfigAlone, APortWithoutLinesInstalledDoesNotOpenAndSaysWhy) {
+    CZelTenConfiguration c;
+    CZelTenPortOutput out;
+    out.SetSettings(Serial(3, "/dev/ttyS2"));
+    out.SetOutputType(kOutputRtd);
+    CZelTenPortInput in;
+    in.SetSettings(Serial(2, "/dev/ttyS1"));
+    ASSERT_TRUE(c.SetOutput(-1, out));
+    ASSERT_TRUE(c.SetInput(-1, in));
+    CZelTenPortOutput* pOut = c.GetOutputPtr(0);
+    CZelTenPortInput* pIn = c.GetInputPtr(0);
+    pOut->SetLiveConfiguration(&c);
+    pIn->SetLiveConfiguration(&c);
+    EXPECT_EQ(pIn->Open(), FALSE);
+    EXPECT_NE(pIn->GetLastOpenError().find("no line support installed"), std::string::npos)
+        << pIn->GetLastOpenError();
+    // Without the output types the table knows no type: the output opens nothing and draws
+    // nothing, as an output of an unknown type does.
+    EXPECT_EQ(pOut->Open(), TRUE);
+    EXPECT_EQ(pOut->IsRunning(), TRUE);
+    EXPECT_EQ(pOut->IsOpen(), FALSE);
+    EXPECT_EQ(pOut->Close(), FALSE);
+}
