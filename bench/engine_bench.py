@@ -4,6 +4,7 @@
   engine_bench.py latency    [--presses N] [--data-parent DIR]
   engine_bench.py throughput [--frames-per-input N] [--data-parent DIR]
   engine_bench.py idle       [--seconds S] [--window]
+  engine_bench.py line-gone  [--seconds S]
 
 Each prints one JSON object on standard output. The data folder (ZelTenCfg.dat) is made under
 --data-parent, by default build/bench-data, so that saves go to the same disk as the build.
@@ -233,6 +234,38 @@ def idle(args):
     }
 
 
+def line_gone(args):
+    """The CPU the engine uses while the lines of an input and of an RTD output are gone (adapters
+    pulled: the device names point nowhere) and the engine tries them again once a second."""
+    with zv.DataDir(args.data_parent) as data:
+        court_link = os.path.join(data, "ttyCOURT1")
+        board_link = os.path.join(data, "ttyBOARD1")
+        court, board = zv.Pty(), zv.Pty()
+        os.symlink(court.path, court_link)
+        os.symlink(board.path, board_link)
+        zv.write_config(data, zv.venue_json(8, inputs=[(court_link, 1, 1)], outputs=[(board_link, zv.OUTPUT_RTD)]))
+        engine = zv.Engine(data)
+        try:
+            zv.drain([board], 2.0)
+            court.close()
+            board.close()
+            os.unlink(court_link)
+            os.unlink(board_link)
+            if not engine.wait_error(b"line lost", 10.0):
+                raise RuntimeError("the engine never reported the lost lines")
+            time.sleep(1.0)
+            cpu0, t0 = engine.cpu_seconds(), time.monotonic()
+            time.sleep(args.seconds)
+            cpu1, t1 = engine.cpu_seconds(), time.monotonic()
+        finally:
+            engine.stop()
+    return {
+        "benchmark": "line-gone",
+        "seconds": round(t1 - t0, 1),
+        "cpu_percent_of_one_core": round(100.0 * (cpu1 - cpu0) / (t1 - t0), 3),
+    }
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="which", required=True)
@@ -247,8 +280,11 @@ def main():
     p.add_argument("--seconds", type=float, default=60.0)
     p.add_argument("--data-parent", default=default_data_parent())
     p.add_argument("--window", action="store_true", help="with the operator window, on an Xvfb display of its own")
+    p = sub.add_parser("line-gone")
+    p.add_argument("--seconds", type=float, default=20.0)
+    p.add_argument("--data-parent", default=default_data_parent())
     args = parser.parse_args()
-    result = {"latency": latency, "throughput": throughput, "idle": idle}[args.which](args)
+    result = {"latency": latency, "throughput": throughput, "idle": idle, "line-gone": line_gone}[args.which](args)
     print(json.dumps(result))
 
 

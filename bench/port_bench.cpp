@@ -1,10 +1,16 @@
-// Measures the port over a pseudo-terminal: throughput both ways, Open and Close times while data
-// flows, and the CPU a port uses while its line is gone. Prints one line per figure.
+// Measures the port over a pseudo-terminal and a TCP connection: throughput both ways, Open and
+// Close times while data flows, a Close that releases a writer waiting for room, an Open that a
+// TCP peer refuses, and the CPU a port uses while its line is gone, hung up or its server gone.
+// Prints one line per figure, or one JSON object with --json (bench/run-all).
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +18,7 @@
 #include "devices/port_test_support.h"
 #include "engine/engine_parts.h"
 #include "support/pty_pair.h"
+#include "support/tcp_peer.h"
 
 namespace {
 
@@ -19,6 +26,17 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Every figure by its JSON name, with the line that says it in words.
+// With --json the lines go to standard error and the object to standard output.
+std::map<std::string, double> g_figures;
+bool g_json = false;
+void Figure(const std::string& key, double value, const char* format) {
+    g_figures[key] = value;
+    std::FILE* out = g_json ? stderr : stdout;
+    std::fprintf(out, format, value);
+    std::fputc('\n', out);
+}
 
 CQxPortSettings Serial(const std::string& path) {
     CQxPortSettings s;
@@ -43,8 +61,8 @@ void Throughput() {
     });
     const auto got = CollectReceived(q, total, 60s);
     feeder.join();
-    std::printf("receive: %.1f MiB/s (%zu bytes)\n",
-                got.size() / 1048576.0 / (Ms(Clock::now() - t0) / 1000), got.size());
+    Figure("receive_mib_s", got.size() / 1048576.0 / (Ms(Clock::now() - t0) / 1000),
+           "receive: %.1f MiB/s");
     t0 = Clock::now();
     std::thread writer([&] {
         for (std::size_t sent = 0; sent < total; sent += chunk.size())
@@ -52,9 +70,10 @@ void Throughput() {
     });
     const auto out = pty.Receive(total, 60s);
     writer.join();
-    std::printf("send: %.1f MiB/s (%zu bytes, %llu dropped)\n",
-                out.size() / 1048576.0 / (Ms(Clock::now() - t0) / 1000), out.size(),
-                static_cast<unsigned long long>(port.GetDroppedBytes()));
+    Figure("send_mib_s", out.size() / 1048576.0 / (Ms(Clock::now() - t0) / 1000),
+           "send: %.1f MiB/s");
+    Figure("send_dropped_bytes", static_cast<double>(port.GetDroppedBytes()),
+           "send: %.0f bytes dropped");
 }
 
 void OpenAndCloseWhileDataFlows() {
@@ -87,22 +106,121 @@ void OpenAndCloseWhileDataFlows() {
     }
     std::sort(opens.begin(), opens.end());
     std::sort(closes.begin(), closes.end());
-    std::printf("open: median %.2f ms, max %.2f ms (20 runs)\n", opens[10], opens.back());
-    std::printf("close while data flows: median %.2f ms, max %.2f ms (20 runs)\n", closes[10],
-                closes.back());
+    Figure("open_ms_median", opens[10], "open: median %.2f ms (20 runs)");
+    Figure("open_ms_max", opens.back(), "open: max %.2f ms (20 runs)");
+    Figure("close_ms_median", closes[10], "close while data flows: median %.2f ms (20 runs)");
+    Figure("close_ms_max", closes.back(), "close while data flows: max %.2f ms (20 runs)");
+}
+
+// The CPU of the whole process in 5 s while the port's line stays down.
+double IdleCpu() {
+    const double c0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(5s);
+    return ProcessCpuSeconds() - c0;
 }
 
 void CpuWhileLineGone() {
-    auto pty = std::make_unique<PtyPair>();
+    {
+        // The adapter pulled: the device is gone and is tried again once a second.
+        auto pty = std::make_unique<PtyPair>();
+        CQxCommPort port;
+        port.SetSettings(Serial(pty->SlavePath()));
+        port.SetStatusSink([](const std::string&) {});
+        if (!port.Open()) return;
+        pty.reset();
+        WaitUntil([&] { return !port.IsConnected(); }, 5s);
+        Figure("cpu_s_line_gone", IdleCpu(), "CPU while the line is gone: %.4f s in 5 s");
+    }
+    {
+        // The far side hung up while the device node stays: a loss, not a busy loop.
+        PtyPair pty;
+        CQxCommPort port;
+        port.SetSettings(Serial(pty.SlavePath()));
+        port.SetStatusSink([](const std::string&) {});
+        if (!port.Open()) return;
+        pty.CloseMaster();
+        WaitUntil([&] { return !port.IsConnected(); }, 5s);
+        Figure("cpu_s_hung_up", IdleCpu(), "CPU while the far side is hung up: %.4f s in 5 s");
+    }
+    {
+        // The device server restarts: no connection, no listener, tried again once a second.
+        TcpPeer server;
+        CQxCommPort port;
+        CQxPortSettings s;
+        s.nKind = kPortNetwork;
+        s.strName = server.Name();
+        port.SetSettings(s);
+        port.SetStatusSink([](const std::string&) {});
+        if (!port.Open() || !server.Accept(5s)) return;
+        server.CloseConnection();
+        server.StopListening();
+        WaitUntil([&] { return !port.IsConnected(); }, 5s);
+        Figure("cpu_s_server_gone", IdleCpu(), "CPU while the server is gone: %.4f s in 5 s");
+    }
+}
+
+// A writer waits for room on a line that never drains (write time-out far away); Close must
+// release it.
+void CloseReleasingAWriter() {
+    PtyPair pty;
     CQxCommPort port;
-    port.SetSettings(Serial(pty->SlavePath()));
-    port.SetStatusSink([](const std::string&) {});
+    port.SetSettings(Serial(pty.SlavePath()));
+    port.SetWriteTimeout(120s);
     if (!port.Open()) return;
-    pty.reset();
-    WaitUntil([&] { return !port.IsConnected(); }, 5s);
-    const double c0 = ProcessCpuSeconds();
-    std::this_thread::sleep_for(5s);
-    std::printf("CPU while the line is gone: %.4f s in 5 s\n", ProcessCpuSeconds() - c0);
+    std::thread writer([&] {
+        const std::vector<char> block(4096, 'W');
+        while (port.Write(block.data(), 4096) >= 0) {
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // the line fills and the writer waits
+    const auto t0 = Clock::now();
+    port.Close();
+    writer.join();
+    Figure("close_release_writer_ms", Ms(Clock::now() - t0),
+           "close releasing a waiting writer: %.2f ms");
+}
+
+void TcpOpenAndClose() {
+    {
+        TcpPeer server;
+        CQxPortSettings s;
+        s.nKind = kPortNetwork;
+        s.strName = server.Name();
+        server.StopListening();
+        CQxCommPort port;
+        port.SetSettings(s);
+        const auto t0 = Clock::now();
+        port.Open();
+        Figure("tcp_refused_open_ms", Ms(Clock::now() - t0), "open refused by the peer: %.2f ms");
+    }
+    std::vector<double> closes;
+    for (int i = 0; i < 20; ++i) {
+        TcpPeer server;
+        CQxPortSettings s;
+        s.nKind = kPortNetwork;
+        s.strName = server.Name();
+        CQxCommPort port;
+        port.SetSettings(s);
+        CThreadMessageQueue q(1000000);
+        if (!port.Open() || !server.Accept(5s)) return;
+        port.SetupReadMessaging(&q);
+        std::atomic<bool> stop{false};
+        std::thread feeder([&] {
+            const std::vector<std::uint8_t> chunk(1024, 0x55);
+            while (!stop && server.Send(chunk)) {
+            }
+        });
+        WaitUntil([&] { return q.Size() > 10; }, 5s);
+        const auto t0 = Clock::now();
+        port.Close();
+        closes.push_back(Ms(Clock::now() - t0));
+        stop = true;
+        server.Shutdown();
+        feeder.join();
+    }
+    std::sort(closes.begin(), closes.end());
+    Figure("tcp_close_ms_median", closes[10], "TCP close while data flows: median %.2f ms");
+    Figure("tcp_close_ms_max", closes.back(), "TCP close while data flows: max %.2f ms");
 }
 
 }  // namespace
@@ -110,8 +228,19 @@ void CpuWhileLineGone() {
 int main(int argc, char** argv) {
     InstallEngineParts();
     QCoreApplication app(argc, argv);
+    g_json = argc > 1 && std::strcmp(argv[1], "--json") == 0;
     Throughput();
     OpenAndCloseWhileDataFlows();
+    CloseReleasingAWriter();
+    TcpOpenAndClose();
     CpuWhileLineGone();
+    if (g_json) {
+        std::string out = "{";
+        for (const auto& [key, value] : g_figures) {
+            if (out.size() > 1) out += ", ";
+            out += "\"" + key + "\": " + std::to_string(value);
+        }
+        std::printf("%s}\n", out.c_str());
+    }
     return 0;
 }

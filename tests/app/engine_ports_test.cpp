@@ -16,6 +16,7 @@
 
 #include "devices/mdp_frame.h"
 #include "engine_fixture.h"
+#include "support/bounded_wait.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 #include "venue_support.h"
@@ -237,8 +238,9 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
                                  "about once a second.");
     const CZelTenPortInput recordBefore = engine.GetConfiguration().GetInput(0);
 
-    // Two seconds later the adapters are plugged in.
-    std::this_thread::sleep_for(2s);
+    // The ports are tried again quietly for two seconds (about two attempts each), then the
+    // adapters are plugged in.
+    EXPECT_TRUE(StaysFalseFor(2s, [&] { return Messages().size() != 3u; })) << Messages().back();
     PtyPair switchBox, board, outdoor;
     ASSERT_TRUE(switchBox.Ok() && board.Ok() && outdoor.Ok());
     PointLink(inputLink, switchBox.SlavePath());

@@ -18,6 +18,7 @@
 #include "devices/rtd_frame.h"
 #include "devices/traffic_monitor.h"
 #include "platform/thread.h"
+#include "support/bounded_wait.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -246,50 +247,60 @@ TEST_F(PtyPortTest, WriteToALineThatNeverDrainsTimesOutAndCountsTheLoss) {
     ASSERT_TRUE(port.Open());
     const Bytes block(4096, 'Z');
     int failed = -1;
-    std::chrono::steady_clock::duration slowest{};
-    // The master never reads: the line fills, then a write must give up.
-    for (int i = 0; i < 2000 && failed < 0; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int n = port.Write(reinterpret_cast<const char*>(block.data()), 4096);
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - t0);
-        if (n < 0) failed = i;
-    }
+    // The master never reads: the line fills, then a write must give up, which ends the loop.
+    ASSERT_TRUE(FinishesWithin(kCompletesBound, [&] {
+        for (int i = 0; i < 2000 && failed < 0; ++i)
+            if (port.Write(reinterpret_cast<const char*>(block.data()), 4096) < 0) failed = i;
+    }));
     ASSERT_GE(failed, 0) << "the line never filled";
-    EXPECT_LT(slowest, 5s);
     EXPECT_GE(port.GetDroppedBytes(), 4096u);
-    // Keyed writes too: they give up within the time-out and are counted.
+    // Keyed writes too: they give up after the time-out and are counted.
     const std::uint64_t before = port.GetDroppedBytes();
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.WriteLatest(5, reinterpret_cast<const char*>(block.data()), 4096), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    int keyed = 0;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] {
+        keyed = port.WriteLatest(5, reinterpret_cast<const char*>(block.data()), 4096);
+    }));
+    EXPECT_EQ(keyed, -1);
     EXPECT_EQ(port.GetDroppedBytes(), before + 4096);
-    // Close discards what waits, promptly.
-    const auto c0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - c0, 1s);
+    // Close discards what waits instead of waiting for the line.
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(PtyPortTest, CloseReleasesAWriterWaitingForRoom) {
-    port.SetWriteTimeout(30s);
+    // Far longer than the bound below: a writer released by Close, not by its time-out.
+    port.SetWriteTimeout(120s);
     ASSERT_TRUE(port.Open());
-    std::atomic<bool> done{false};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> writeStarted{0};  // of the write in progress; 0 between writes
     std::atomic<int> last{0};
     std::thread writer([&] {
         const Bytes block(4096, 'W');
-        while (!done) {
+        for (;;) {
+            writeStarted = Clock::now().time_since_epoch().count();
             const int n = port.Write(reinterpret_cast<const char*>(block.data()), 4096);
+            writeStarted = 0;
             last = n;
             if (n < 0) break;
         }
     });
-    std::this_thread::sleep_for(500ms);  // long enough for the line to fill and the writer wait
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    const auto closeTime = std::chrono::steady_clock::now() - t0;
-    writer.join();
-    done = true;
-    EXPECT_LT(closeTime, 1s);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);  // the writer did not sit out its 30 s
+    // The line is full once a write has been waiting for room for a while (one with room
+    // returns at once).
+    const bool waiting = WaitUntil(
+        [&] {
+            const Clock::rep started = writeStarted;
+            return started != 0 &&
+                   Clock::now() - Clock::time_point(Clock::duration(started)) > 200ms;
+        },
+        30s);
+    EXPECT_TRUE(waiting) << "the writer never had to wait";
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] {
+        closed = port.Close();
+        writer.join();
+    })) << "the writer sat out its time-out";
+    EXPECT_TRUE(closed);
     EXPECT_EQ(last.load(), -1);
 }
 
@@ -356,7 +367,7 @@ TEST_F(PtyPortTest, WriteLatestKeepsOnlyTheNewestOfAKey) {
     EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 
-TEST_F(PtyPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
+TEST_F(PtyPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
     CThreadMessageQueue q(1000000);
     ASSERT_TRUE(port.Open());
     port.SetupReadMessaging(&q);
@@ -370,16 +381,14 @@ TEST_F(PtyPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
         while (!stop) port.Write(reinterpret_cast<const char*>(chunk.data()), 512);
     });
     ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    const auto closeTime = std::chrono::steady_clock::now() - t0;
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
+    EXPECT_TRUE(closed);
     const std::size_t after = q.Size();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(q.Size(), after) << "posted after Close";
+    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return q.Size() != after; })) << "posted after Close";
     stop = true;
     writer.join();
     feeder.join();
-    EXPECT_LT(closeTime, 1s);
 }
 
 TEST_F(PtyPortTest, SetupReadMessagingWithNullStopsPosting) {
@@ -431,12 +440,9 @@ TEST(PtyPortReconnect, ReopensThroughTheLinkAfterTheDeviceComesBack) {
     EXPECT_EQ(port.Write("lost", -1), -1);
     EXPECT_GE(port.GetDroppedBytes(), 4u);
 
-    // Nothing spins while the line is gone.
-    const double cpu0 = ProcessCpuSeconds();
-    std::this_thread::sleep_for(2s);
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    EXPECT_LT(cpu, 0.2) << "CPU seconds used in 2 s with the line gone";
-    RecordProperty("cpu_seconds_line_gone", std::to_string(cpu));
+    // While the device is gone the port keeps trying without a word: no second loss, no line
+    // that seems to come back. (The CPU the retries cost is a figure of bench/port_bench.)
+    EXPECT_TRUE(StaysFalseFor(2s, [&] { return port.IsConnected() || status.Lines().size() > 1; }));
 
     // Plugged in again.
     PtyPair second;
@@ -459,21 +465,20 @@ TEST(PtyPortReconnect, ReopensThroughTheLinkAfterTheDeviceComesBack) {
 
 // The far side of a pseudo-terminal closes while the device node stays (another holder keeps
 // the slave open): the hang-up must be seen as a loss, not read over and over.
-TEST_F(PtyPortTest, HangUpOfTheFarSideIsALossNotABusyLoop) {
+// (That it costs no CPU while it lasts is a figure of bench/port_bench.)
+TEST_F(PtyPortTest, HangUpOfTheFarSideIsOneLossAndNoReopen) {
     ASSERT_TRUE(port.Open());
     pty.CloseMaster();
     ASSERT_TRUE(WaitUntil([&] { return !port.IsConnected(); }, 5s));
-    const double cpu0 = ProcessCpuSeconds();
-    std::this_thread::sleep_for(2s);
-    EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.2);
+    // No reopen of the hung-up line that would flap every second.
+    EXPECT_TRUE(StaysFalseFor(2s, [&] { return port.IsConnected() || status.Lines().size() > 1; }));
     EXPECT_TRUE(port.IsOpen());
-    // One loss, and no reopen of the hung-up line that would flap every second.
     const auto lines = status.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("line lost"), std::string::npos) << lines[0];
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace

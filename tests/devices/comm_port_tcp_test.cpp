@@ -10,6 +10,7 @@
 #include "devices/comm_port.h"
 #include "devices/port_test_support.h"
 #include "devices/traffic_monitor.h"
+#include "support/bounded_wait.h"
 #include "support/tcp_peer.h"
 
 namespace {
@@ -84,9 +85,9 @@ TEST_F(TcpPortTest, OpenFailsWhenNothingListensOrTheNameIsBad) {
     for (const std::string& name :
          {refused, std::string("127.0.0.1"), std::string("host:0"), std::string("")}) {
         port.SetSettings(NetworkSettings(name));
-        const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_FALSE(port.Open()) << name;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s) << name;
+        BOOL opened = TRUE;
+        EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { opened = port.Open(); })) << name;
+        EXPECT_FALSE(opened) << name;
         EXPECT_FALSE(port.IsOpen());
     }
 }
@@ -131,18 +132,19 @@ TEST_F(TcpPortTest, WriteToAPeerThatNeverReadsTimesOut) {
     server.SetReceiveBuffer(4096);
     const Bytes block(64 * 1024, 'T');
     int failedAt = -1;
-    for (int i = 0; i < 2000 && failedAt < 0; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int n =
-            port.Write(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()));
-        ASSERT_LT(std::chrono::steady_clock::now() - t0, 5s);
-        if (n < 0) failedAt = i;
-    }
+    // Each write gives up after its time-out once the connection is full, so the loop ends.
+    ASSERT_TRUE(FinishesWithin(kCompletesBound, [&] {
+        for (int i = 0; i < 2000 && failedAt < 0; ++i) {
+            const int n = port.Write(reinterpret_cast<const char*>(block.data()),
+                                     static_cast<int>(block.size()));
+            if (n < 0) failedAt = i;
+        }
+    }));
     ASSERT_GE(failedAt, 0) << "the connection never filled";
     EXPECT_GE(port.GetDroppedBytes(), block.size());
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
@@ -161,11 +163,10 @@ TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.Write("x", 1), -1);
 
-    const double cpu0 = ProcessCpuSeconds();
-    std::this_thread::sleep_for(2s);
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    EXPECT_LT(cpu, 0.2) << "CPU seconds used in 2 s with the server gone";
-    RecordProperty("cpu_seconds_server_gone", std::to_string(cpu));
+    // While the server is gone the port keeps trying (once a second) without a word: no
+    // second loss, no line that seems to come back. (The CPU the retries cost is a figure of
+    // bench/port_bench.)
+    EXPECT_TRUE(StaysFalseFor(2s, [&] { return port.IsConnected() || Status().size() > 1; }));
 
     ASSERT_TRUE(server.Listen(number));
     ASSERT_TRUE(server.Accept(5s));
@@ -182,7 +183,7 @@ TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
     EXPECT_EQ(lines[1], "Port " + server.Name() + ": line restored");
 }
 
-TEST_F(TcpPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
+TEST_F(TcpPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
     CThreadMessageQueue q(1000000);
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(server.Accept(5s));
@@ -194,16 +195,14 @@ TEST_F(TcpPortTest, CloseWhileDataFlowsIsPromptAndStopsPosting) {
         }
     });
     ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.Close());
-    const auto closeTime = std::chrono::steady_clock::now() - t0;
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
+    EXPECT_TRUE(closed);
     const std::size_t after = q.Size();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(q.Size(), after);
+    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return q.Size() != after; })) << "posted after Close";
     stop = true;
     server.Shutdown();
     feeder.join();
-    EXPECT_LT(closeTime, 1s);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the port tests: collecting what a port posts, waiting for a condition, and the CPU
-// time the process has used (to show that nothing spins while a line is gone).
+// Helpers of the port tests and bench/port_bench: collecting what a port posts, waiting for a
+// condition, and the CPU time the process has used (port_bench measures with it that nothing
+// spins while a line is gone).
 #include <sys/resource.h>
 
 #include <chrono>

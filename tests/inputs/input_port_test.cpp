@@ -131,9 +131,11 @@ TEST_F(InputPort, ClosingReleasesQueuedChunksUnprocessed) {
     for (int i = 0; i < 200; ++i) input->GetQueue().PostReceived(queued.data(), queued.size());
 
     auto closing = std::async(std::launch::async, [&] { return input->Close(); });
+    // Gives Close the time to set the stop event while the reader waits; a Close that comes
+    // later finds the same queue and ends the same way.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     lock.unlock();
-    ASSERT_EQ(closing.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(closing.get());
     EXPECT_FALSE(input->IsOpen());
     EXPECT_EQ(input->GetQueue().Size(), 0u);

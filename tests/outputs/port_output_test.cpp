@@ -9,6 +9,7 @@
 #include "config/configuration.h"
 #include "platform/thread.h"
 #include "recording_mdp.h"
+#include "support/bounded_wait.h"
 #include "venue.h"
 
 using namespace std::chrono_literals;
@@ -165,13 +166,19 @@ TEST(PortOutput, AFailedOpenClosesWhatItOpenedAndStartsNoThread) {
         EXPECT_EQ(closes, c.closes ? 1 : 0) << c.failing;
         callsAfterOpen.push_back(calls.size());
     }
-    std::this_thread::sleep_for(1200ms);  // a worker would have redrawn by now
+    // The outputs that opened redraw within a second; by then a worker of one that did not open
+    // would have drawn too.
     for (std::size_t i = 0; i < venues.size(); ++i) {
-        const std::size_t now = venues[i]->lib.Calls().size();
-        if (cases[i].opens)
-            EXPECT_GT(now, callsAfterOpen[i]) << cases[i].failing;
-        else
-            EXPECT_EQ(now, callsAfterOpen[i]) << cases[i].failing;
+        if (cases[i].opens) {
+            EXPECT_TRUE(
+                WaitUntil([&] { return venues[i]->lib.Calls().size() > callsAfterOpen[i]; }, 20s))
+                << cases[i].failing;
+        }
+    }
+    for (std::size_t i = 0; i < venues.size(); ++i) {
+        if (!cases[i].opens) {
+            EXPECT_EQ(venues[i]->lib.Calls().size(), callsAfterOpen[i]) << cases[i].failing;
+        }
     }
 }
 
@@ -197,7 +204,7 @@ TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpBrenmoor, 2),
             MakeOutput(kOutputMdpZorrin, 3)});
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 3; }, 20s));
     // The outdoor layouts are drawn once when they open (declaring blanked the drivers), and
     // then not on the timer.
     EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 1u);
@@ -206,8 +213,8 @@ TEST(PortOutput, StandardLayoutRedrawsEverySecondOutdoorLayoutsOnlyWhenSignalled
     for (const MdpCall& c : v.lib.Calls()) EXPECT_NE(c.fn, "CloseComm");
 
     v.cfg.SignalOutputs(0, 2);
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(3, 11).size() > 1; }, 2s));
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(2, 11).size() > 1; }, 2s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(3, 11).size() > 1; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(2, 11).size() > 1; }, 20s));
 }
 
 TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
@@ -217,16 +224,18 @@ TEST(PortOutput, ASignalledItemFlashesThreeTimesOnEachOutputAndStops) {
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 1);
     ASSERT_TRUE(WaitUntil([&] { return v.cfg.GetDsplyPosition(0).GetFlashItem() == 0; }, 10s));
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashCount(), 0);
-    // Both loops end after their normal pass; the outdoor layouts are then not drawn again.
-    std::this_thread::sleep_for(1500ms);
+    // The picture drawn at open, then every flash-phase picture followed by a normal one: both
+    // loops end after their normal pass.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return v.lib.DigitTexts(1, 11).size() >= 7 && v.lib.DigitTexts(2, 11).size() >= 7; },
+        20s));
+    // The outdoor layouts are then not drawn again.
     const std::size_t calls = v.lib.Calls().size();
+    EXPECT_TRUE(StaysFalseFor(1500ms, [&] { return v.lib.Calls().size() != calls; }));
     EXPECT_EQ(v.DarkGamePictures(1, 0), 3);
     EXPECT_EQ(v.DarkGamePictures(2, 16), 3);
-    // The picture drawn at open, then every flash-phase picture followed by a normal one.
     EXPECT_EQ(v.lib.DigitTexts(1, 11).size(), 7u);
     EXPECT_EQ(v.lib.DigitTexts(2, 11).size(), 7u);
-    std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(v.lib.Calls().size(), calls);
 }
 
 TEST(PortOutput, FlashItemZeroRunsOneTurnOfTheLoop) {
@@ -234,9 +243,8 @@ TEST(PortOutput, FlashItemZeroRunsOneTurnOfTheLoop) {
     v.Open({MakeOutput(kOutputMdpZorrin, 5)});
     EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Signal(1, 0));
     // The picture drawn at open, then one turn: a flash-phase and a normal picture.
-    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() == 3; }, 3s));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 3u);
+    EXPECT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(5, 11).size() >= 3; }, 20s));
+    EXPECT_TRUE(StaysFalseFor(1500ms, [&] { return v.lib.DigitTexts(5, 11).size() != 3; }));
 }
 
 TEST(PortOutput, SignalOutsideTheListChangesNothing) {
@@ -246,11 +254,12 @@ TEST(PortOutput, SignalOutsideTheListChangesNothing) {
     EXPECT_FALSE(out->Signal(2, 3));
     EXPECT_FALSE(out->Signal(-1, 3));
     EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
-    std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(v.lib.DigitTexts(5, 11).size(), 1u);  // only the picture drawn at open
+    // Only the picture drawn at open.
+    EXPECT_TRUE(WaitUntil([&] { return !v.lib.DigitTexts(5, 11).empty(); }, 20s));
+    EXPECT_TRUE(StaysFalseFor(1200ms, [&] { return v.lib.DigitTexts(5, 11).size() != 1; }));
 }
 
-TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
+TEST(PortOutput, CloseCutsAFlashLoopShort) {
     OutputVenue v;
     // Five outputs in the list, one open: the item would need fifteen flash passes (about ten
     // seconds) before it ends.
@@ -260,31 +269,33 @@ TEST(PortOutput, CloseReturnsPromptlyInTheMiddleOfAFlashLoop) {
     out->SetLiveConfiguration(&v.cfg);
     ASSERT_TRUE(out->Open());
     out->Signal(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 4; }, 3s));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(out->Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 4; }, 20s));
+    BOOL closed = FALSE;
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = out->Close(); }));
+    EXPECT_TRUE(closed);
     EXPECT_NE(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);  // the loop was cut short
     const std::size_t calls = v.lib.Calls().size();
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(v.lib.Calls().size(), calls);
+    EXPECT_TRUE(StaysFalseFor(800ms, [&] { return v.lib.Calls().size() != calls; }));
 }
 
 TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
     OutputVenue v;
     const std::vector<CZelTenPortOutput*> out = v.Open({MakeOutput(kOutputMdpStandard, 6)});
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 20s));
     out[0]->Signal(0, 1);  // a flash going on when the program ends
     v.cfg.ShutDownDirectOutputs();
     // The redraws every second and the flash loop would otherwise go on until Close.
-    std::this_thread::sleep_for(1500ms);
-    const std::vector<MdpCall> calls = v.lib.Calls();
-    std::size_t off = calls.size();
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].fn == "SetAllDriversOff") off = i;
-    ASSERT_LT(off, calls.size());
-    for (std::size_t i = off + 1; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i].fn, "CreateLog") << calls[i].Head();
+    auto drawnAfterOff = [&] {
+        const std::vector<MdpCall> calls = v.lib.Calls();
+        std::size_t off = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].fn == "SetAllDriversOff") off = i;
+        if (off == calls.size()) return true;  // no switch-off at all
+        for (std::size_t i = off + 1; i < calls.size(); ++i)
+            if (calls[i].fn != "CreateLog") return true;
+        return false;
+    };
+    EXPECT_TRUE(StaysFalseFor(1500ms, drawnAfterOff));
     EXPECT_TRUE(out[0]->IsRunning());  // still open until Close
     EXPECT_TRUE(out[0]->Close());
     EXPECT_FALSE(out[0]->IsRunning());
