@@ -10,7 +10,6 @@
 
 #include "config/configuration.h"
 #include "devices/zelmdp.h"
-#include "platform/clock.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -45,14 +44,13 @@ BOOL CZelTenPortOutput::Open() {
 
     m_bDeclareAgain = false;
     m_bLineUp = false;  // the line's own events may set it from here on
-    if (m_pRunType == nullptr) {
-        // an unknown type opens nothing and draws nothing
-    } else if (!m_pRunType->bDriverConnection) {
+    // A type the table does not know opens nothing; its threads run and draw nothing.
+    if (m_pRunType != nullptr && !m_pRunType->bDriverConnection) {
         SetLineListener([this](bool bUp) { LineChanged(bUp); });
         if (!CQxCommPort::Open()) return FALSE;
         m_bLineUp = IsConnected() != FALSE;
         m_eOpened = EOpened::kLine;
-    } else {
+    } else if (m_pRunType != nullptr) {
         if (!OpenDriverConnection(m_nRunPort)) return FALSE;
         m_eOpened = EOpened::kDriverConnection;
     }
