@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include "feed/feed_settings.h"
+
 CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CZelTenCommandLine cl;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             cl.action = CZelTenCommandLine::Action::Help;
             return cl;
@@ -15,6 +18,28 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bNoWindow = true;
             continue;
         }
+        if (arg == "--feed" || arg.rfind("--feed=", 0) == 0) {
+            std::string value;
+            if (arg == "--feed") {
+                if (i + 1 >= args.size()) {
+                    cl.action = CZelTenCommandLine::Action::Error;
+                    cl.strError =
+                        "--feed needs the broker as HOST:PORT, e.g. --feed 127.0.0.1:1883";
+                    return cl;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(7);
+            }
+            std::string why;
+            cl.feedBroker = ParseFeedAddress(value, &why);
+            if (!cl.feedBroker) {
+                cl.action = CZelTenCommandLine::Action::Error;
+                cl.strError = "--feed: " + why;
+                return cl;
+            }
+            continue;
+        }
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
@@ -23,7 +48,7 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: zeltennis --no-window\n"
+    return "Usage: zeltennis --no-window [--feed HOST:PORT]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -36,6 +61,9 @@ std::string CommandLineHelp() {
            "  --no-window  run without the operator window, until SIGINT (Ctrl+C) or SIGTERM;\n"
            "               then the directly driven scoreboards are switched off and every\n"
            "               port is closed\n"
+           "  --feed HOST:PORT\n"
+           "               publish the live scores to the MQTT broker at HOST:PORT for this\n"
+           "               run (the other feed settings come from ZelTenFeed.json)\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"

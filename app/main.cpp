@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/engine.h"
+#include "app/feed_link.h"
 #include "app/signal_watch.h"
 
 namespace {
@@ -24,7 +25,7 @@ void PrintStarted(const CZelTenEngine& engine) {
               << " of " << r.nNumInputs << ". Stop with Ctrl+C or SIGTERM." << std::endl;
 }
 
-int RunWithoutWindow(int argc, char** argv) {
+int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -49,6 +50,9 @@ int RunWithoutWindow(int argc, char** argv) {
 
     engine.Start();
     PrintStarted(engine);
+    CZelTenFeedLink feed(engine, cl.feedBroker, [](const std::string& message) {
+        std::cerr << "zeltennis: " << message << std::endl;
+    });
     app.exec();
     engine.Stop();
     std::cout << "ZelTennis stopped." << std::endl;
@@ -76,5 +80,5 @@ int main(int argc, char** argv) {
                      "'zeltennis --no-window'.\n";
         return 2;
     }
-    return RunWithoutWindow(argc, argv);
+    return RunWithoutWindow(argc, argv, cl);
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The live feed of a running venue: reads ZelTenFeed.json beside ZelTenCfg.dat, applies the
+// command line's --feed, starts the feed when it is on and hears every change of the engine.
+//
+// Ownership: made by the program after the engine has started and destroyed before the engine
+// (its destructor publishes "offline" and removes its listener).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "feed/live_feed.h"
+
+class CZelTenEngine;
+class CZelTenConfiguration;
+
+class CZelTenFeedLink {
+  public:
+    // broker: HOST and PORT from --feed; turns the feed on for this run, the other settings
+    // coming from the file. A settings file that cannot be used is reported and the feed stays
+    // off. Messages go to sink.
+    CZelTenFeedLink(CZelTenEngine& engine, std::optional<std::pair<std::string, int>> broker,
+                    std::function<void(const std::string&)> sink);
+    ~CZelTenFeedLink();
+    CZelTenFeedLink(const CZelTenFeedLink&) = delete;
+    CZelTenFeedLink& operator=(const CZelTenFeedLink&) = delete;
+
+    // Null while the feed is off.
+    CLiveFeed* GetFeed() { return m_pFeed.get(); }
+
+  private:
+    CZelTenEngine& m_engine;
+    std::unique_ptr<CLiveFeed> m_pFeed;
+    int m_nListener = 0;
+};
+
+// The input and output lines of the live configuration as the feed reports them.
+CFeedLines ReadFeedLines(CZelTenConfiguration& live);
