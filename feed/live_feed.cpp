@@ -285,6 +285,7 @@ void CLiveFeed::NetworkLoop() {
             std::lock_guard lock(m_mutex);
             if (m_bStopNetwork) return;
             m_strAttemptError.clear();
+            ++m_state.nAttempts;
         }
         std::string error;
         mosquitto* client = MakeClient(&error);

@@ -29,11 +29,12 @@ struct mosquitto;
 struct mosquitto_message;
 
 struct CLiveFeedState {
-    bool bRunning = false;    // started and not stopped
-    bool bConnected = false;  // the broker accepted the connection
-    std::uint64_t nSent = 0;  // messages the broker acknowledged
-    std::uint64_t nConnections = 0;
-    std::string strLastError;  // empty when nothing went wrong since the last connection
+    bool bRunning = false;           // started and not stopped
+    bool bConnected = false;         // the broker accepted the connection
+    std::uint64_t nSent = 0;         // messages the broker acknowledged
+    std::uint64_t nAttempts = 0;     // connections tried
+    std::uint64_t nConnections = 0;  // connections the broker accepted
+    std::string strLastError;        // empty when nothing went wrong since the last connection
 };
 
 class CLiveFeed {
