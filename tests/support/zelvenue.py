@@ -220,12 +220,12 @@ def dump_config(data_dir):
 class Engine:
     """zeltennis --no-window in data_dir, started and waited for."""
 
-    def __init__(self, data_dir, timeout=10.0):
+    def __init__(self, data_dir, timeout=10.0, args=()):
         env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         self.proc = subprocess.Popen(
-            [program("zeltennis"), "--no-window"],
+            [program("zeltennis"), "--no-window", *args],
             cwd=data_dir,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
