@@ -247,6 +247,8 @@ mosquitto* CLiveFeed::MakeClient(std::string* error) {
     // Our own thread runs the library's loop; publish is called from the publisher thread.
     mosquitto_threaded_set(m, true);
     mosquitto_max_inflight_messages_set(m, kMaxInFlight);
+    // A score is a small message that should leave at once, not wait for the last one's ACK.
+    mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m, &CLiveFeed::OnConnect);
     mosquitto_disconnect_callback_set(m, &CLiveFeed::OnDisconnect);
     mosquitto_publish_callback_set(m, &CLiveFeed::OnPublish);
