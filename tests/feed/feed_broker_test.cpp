@@ -8,7 +8,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/child_process.h"
 #include "app/engine_fixture.h"
 #include "app/feed_link.h"
 #include "app/venue_support.h"
@@ -276,20 +275,54 @@ TEST_F(FeedBrokerTest, BridgeCarriesACourtFrameFromTheVenueToTheTournament) {
     })) << venueBroker.Log();
 }
 
+// The program started with a plain fork (see Spawn), its output in a file the test reads.
+class ProgramRun {
+  public:
+    bool Start(const std::vector<std::string>& args, const std::string& workDir) {
+        std::vector<std::string> argv = {ZELTEN_ENGINE_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_pid = feedtest::Spawn(argv, m_log.filePath("out").toStdString(), workDir);
+        return m_pid > 0;
+    }
+    ~ProgramRun() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            feedtest::WaitExit(m_pid, 10s);
+        }
+    }
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+        return WaitUntil([&] { return Output().find(text) != std::string::npos; }, timeout);
+    }
+    std::string Output() const {
+        std::ifstream in(m_log.filePath("out").toStdString());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Signal(int signo) { ::kill(m_pid, signo); }
+    int WaitForExit(std::chrono::milliseconds timeout) {
+        const int code = feedtest::WaitExit(m_pid, timeout);
+        if (code != -1) m_pid = -1;
+        return code;
+    }
+
+  private:
+    QTemporaryDir m_log;
+    pid_t m_pid = -1;
+};
+
 TEST(FeedProgram, KilledProgramLeavesStatusOfflineThroughTheLastWill) {
     TestBroker broker;
     ASSERT_TRUE(broker.Start({}));
     TestSubscriber watcher;
     ASSERT_TRUE(watcher.Subscribe(broker.Port(), kPrefix + "status"));
     QTemporaryDir data;
-    ChildProcess program;
-    ASSERT_TRUE(program.Start(ZELTEN_ENGINE_EXE, {"--no-window", "--feed", broker.Address()},
-                              data.path().toStdString()));
+    ProgramRun program;
+    ASSERT_TRUE(
+        program.Start({"--no-window", "--feed", broker.Address()}, data.path().toStdString()));
     ASSERT_TRUE(watcher.WaitFor(kPrefix + "status", [](const Received& r) {
         return json::parse(r.payload)["state"] == "online";
-    })) << program.Err();
+    })) << program.Output();
     EXPECT_TRUE(
-        program.WaitForError("Live feed: connected to the broker at " + broker.Address(), 10s));
+        program.WaitForOutput("Live feed: connected to the broker at " + broker.Address(), 10s));
     const json online = json::parse(watcher.All(kPrefix + "status").back().payload);
     EXPECT_EQ(online["version"], ZELTEN_VERSION);
     program.Signal(SIGKILL);
@@ -312,13 +345,13 @@ TEST(FeedProgram, BadSettingsFileIsNamedAndTheVenueRunsWithoutTheFeed) {
         std::ofstream(data.filePath(kFeedSettingsFileName).toStdString())
             << R"({"enabled": true, "port": "1883"})";
     }
-    ChildProcess program;
-    ASSERT_TRUE(program.Start(ZELTEN_ENGINE_EXE, {"--no-window"}, data.path().toStdString()));
+    ProgramRun program;
+    ASSERT_TRUE(program.Start({"--no-window"}, data.path().toStdString()));
     EXPECT_TRUE(
-        program.WaitForError("\"port\" must be a whole number. The live feed stays off; "
-                             "the venue runs without it.",
-                             10s))
-        << program.Err();
+        program.WaitForOutput("\"port\" must be a whole number. The live feed stays off; "
+                              "the venue runs without it.",
+                              10s))
+        << program.Output();
     EXPECT_TRUE(program.WaitForOutput("Stop with Ctrl+C", 10s));
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(10s), 0);

@@ -1,17 +1,20 @@
 #pragma once
 // A real Mosquitto broker for a test: its own folder and configuration, free loopback ports
 // picked at run time, started and stopped by the test (and started again on the same ports).
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef ZELTEN_MOSQUITTO_EXE
 #define ZELTEN_MOSQUITTO_EXE "/usr/sbin/mosquitto"
@@ -44,6 +47,41 @@ inline bool Accepts(int port) {
     return ok;
 }
 
+// Starts a program with its output appended to logFile; -1 when it could not be started. A plain
+// fork: the sanitizers follow it (a vfork-style start would share the parent's memory with a
+// child that runs instrumented code before exec).
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile,
+                   const std::string& workDir = {}) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(127);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+        }
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    if (log >= 0) ::close(log);
+    return pid;
+}
+
+// Waits for the program's end, at most `timeout`; its exit code, or -1.
+inline int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 || std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 class TestBroker {
   public:
     struct Options {
@@ -69,12 +107,13 @@ class TestBroker {
     bool Restart() { return Launch(); }
     // SIGTERM and wait for the end.
     void Stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        if (WaitExit(m_pid, std::chrono::seconds(10)) == -1) {
+            ::kill(m_pid, SIGKILL);
+            WaitExit(m_pid, std::chrono::seconds(5));
         }
+        m_pid = -1;
     }
 
     int Port() const { return m_nPort; }
@@ -99,11 +138,10 @@ class TestBroker {
             conf << "listener " << m_nWsPort << " 127.0.0.1\nprotocol websockets\n";
         if (!m_options.strUser.empty()) {
             const std::string file = dir + "/passwords";
-            QProcess tool;
-            tool.start("mosquitto_passwd", {"-b", "-c", QString::fromStdString(file),
-                                            QString::fromStdString(m_options.strUser),
-                                            QString::fromStdString(m_options.strPassword)});
-            if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return false;
+            const pid_t tool = Spawn(
+                {"mosquitto_passwd", "-b", "-c", file, m_options.strUser, m_options.strPassword},
+                dir + "/log");
+            if (tool <= 0 || WaitExit(tool, std::chrono::seconds(10)) != 0) return false;
             conf << "allow_anonymous false\npassword_file " << file << "\n";
         } else {
             conf << "allow_anonymous true\n";
@@ -112,16 +150,17 @@ class TestBroker {
             conf << "connection tournament\naddress " << m_options.strBridgeTo
                  << "\ntopic zeltennis/# out 1\ncleansession true\nrestart_timeout 1\n";
         conf.close();
-        m_process.setStandardOutputFile(m_dir.filePath("log"), QIODevice::Append);
-        m_process.setStandardErrorFile(m_dir.filePath("log"), QIODevice::Append);
-        m_process.start(ZELTEN_MOSQUITTO_EXE,
-                        {"-c", QString::fromStdString(dir + "/mosquitto.conf")});
-        if (!m_process.waitForStarted(10000)) return false;
+        m_pid = Spawn({ZELTEN_MOSQUITTO_EXE, "-c", dir + "/mosquitto.conf"}, dir + "/log");
+        if (m_pid <= 0) return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (m_process.state() == QProcess::NotRunning) return false;  // a port was taken
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {  // a port was taken
+                m_pid = -1;
+                return false;
+            }
             if (Accepts(m_nPort) && (!m_options.bWebSocket || Accepts(m_nWsPort))) return true;
-            m_process.waitForFinished(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         Stop();
         return false;
@@ -129,7 +168,7 @@ class TestBroker {
 
     Options m_options;
     QTemporaryDir m_dir;
-    QProcess m_process;
+    pid_t m_pid = -1;
     int m_nPort = 0;
     int m_nWsPort = 0;
 };
