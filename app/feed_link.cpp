@@ -5,46 +5,68 @@
 #include "devices/traffic_monitor.h"
 
 namespace {
-// What the line said last, when that was a fault: "open failed: ..." or "line lost (...)".
-std::string LastLineError(const CQxCommPort& port) {
-    const std::shared_ptr<CQxTrafficMonitor> monitor = port.GetMonitor();
-    if (!monitor) return port.GetLastOpenError();
-    const std::vector<CQxTrafficEntry> entries = monitor->Snapshot();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->direction != CQxTrafficDirection::kStatus) continue;
-        const std::string text(it->bytes.begin(), it->bytes.end());
-        static const std::string kOpenFailed = "open failed: ";
-        if (text.rfind(kOpenFailed, 0) == 0) return text.substr(kOpenFailed.size());
-        if (text.rfind("line lost", 0) == 0) return text;
-        return {};  // opened, restored or closed since
-    }
-    return {};
+// What a status text of the line says went wrong; empty when it says the line is fine.
+std::string ErrorOfStatus(const std::string& text) {
+    static const std::string kOpenFailed = "open failed: ";
+    if (text.rfind(kOpenFailed, 0) == 0) return text.substr(kOpenFailed.size());
+    if (text.rfind("line lost", 0) == 0) return text;
+    return {};  // opened, restored, closed
 }
 
-CFeedLine Line(const std::string& type, const CQxCommPort& port, bool bOpen) {
-    CFeedLine l;
-    l.strType = type;
-    l.strLine = port.GetDescription();
-    l.bOpen = bOpen;
-    l.bConnected = bOpen && port.IsConnected();
-    l.strLastError = LastLineError(port);
-    return l;
+struct PortLook {
+    CFeedLine line;
+    std::shared_ptr<CQxTrafficMonitor> monitor;
+};
+
+PortLook Look(const std::string& type, const CQxCommPort& port, bool bOpen) {
+    PortLook p;
+    p.line.strType = type;
+    p.line.strLine = port.GetDescription();
+    p.line.bOpen = bOpen;
+    p.line.bConnected = bOpen && port.IsConnected();
+    p.line.strLastError = port.GetLastOpenError();
+    p.monitor = port.GetMonitor();
+    return p;
 }
 }  // namespace
 
-CFeedLines ReadFeedLines(CZelTenConfiguration& live) {
+CFeedLines CFeedLineReader::Read() {
+    std::vector<PortLook> inputs, outputs;
+    {
+        // The lists are resized only under the lock (a dialog's OK): the records stay put while
+        // they are looked at here.
+        std::lock_guard<std::recursive_mutex> lock(m_live.GetLock());
+        for (int i = 0; i < m_live.GetNumInputs(); ++i) {
+            const CZelTenPortInput* p = m_live.GetInputPtr(i);
+            inputs.push_back(Look(InputTypeText(p->GetInputType()), *p, p->IsOpen()));
+        }
+        for (int i = 0; i < m_live.GetNumOutputs(); ++i) {
+            const CZelTenPortOutput* p = m_live.GetOutputPtr(i);
+            outputs.push_back(Look(OutputTypeText(p->GetOutputType()), *p, p->IsRunning()));
+        }
+    }
+    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> seen;
+    auto finish = [&](std::vector<PortLook>& looks) {
+        std::vector<CFeedLine> lines;
+        for (PortLook& p : looks) {
+            if (p.monitor) {
+                Seen s = m_seen.count(p.monitor) ? m_seen[p.monitor] : Seen();
+                for (const CQxTrafficEntry& e : p.monitor->Since(s.nSequence)) {
+                    s.nSequence = e.nSequence;
+                    if (e.direction == CQxTrafficDirection::kStatus)
+                        s.strError = ErrorOfStatus(std::string(e.bytes.begin(), e.bytes.end()));
+                }
+                p.line.strLastError = s.strError;
+                seen[p.monitor] = s;
+            }
+            lines.push_back(std::move(p.line));
+        }
+        return lines;
+    };
     CFeedLines lines;
-    // The lists are resized only under the lock (a dialog's OK), so the records stay put while
-    // they are read here.
-    std::lock_guard<std::recursive_mutex> lock(live.GetLock());
-    for (int i = 0; i < live.GetNumInputs(); ++i) {
-        const CZelTenPortInput* p = live.GetInputPtr(i);
-        lines.inputs.push_back(Line(InputTypeText(p->GetInputType()), *p, p->IsOpen()));
-    }
-    for (int i = 0; i < live.GetNumOutputs(); ++i) {
-        const CZelTenPortOutput* p = live.GetOutputPtr(i);
-        lines.outputs.push_back(Line(OutputTypeText(p->GetOutputType()), *p, p->IsRunning()));
-    }
+    lines.inputs = finish(inputs);
+    lines.outputs = finish(outputs);
+    m_seen = std::move(seen);  // ports that went away are forgotten
     return lines;
 }
 
@@ -67,8 +89,9 @@ CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
     }
     if (!settings.bEnabled) return;
     CZelTenConfiguration& live = engine.GetConfiguration();
+    auto lines = std::make_shared<CFeedLineReader>(live);
     m_pFeed = std::make_unique<CLiveFeed>(
-        live, settings, [&live] { return ReadFeedLines(live); }, sink, ZELTEN_VERSION);
+        live, settings, [lines] { return lines->Read(); }, sink, ZELTEN_VERSION);
     if (!m_pFeed->Start()) {
         m_pFeed.reset();
         return;

@@ -4,7 +4,9 @@
 //
 // Ownership: made by the program after the engine has started and destroyed before the engine
 // (its destructor publishes "offline" and removes its listener).
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 
 class CZelTenEngine;
 class CZelTenConfiguration;
+class CQxTrafficMonitor;
 
 class CZelTenFeedLink {
   public:
@@ -35,5 +38,20 @@ class CZelTenFeedLink {
     int m_nListener = 0;
 };
 
-// The input and output lines of the live configuration as the feed reports them.
-CFeedLines ReadFeedLines(CZelTenConfiguration& live);
+// The input and output lines of the live configuration as the feed reports them. Keeps, per
+// port, how far it has read the port's traffic record, so each call looks only at what is new;
+// the configuration's lock is held only while the records are looked up, never while the traffic
+// is read. One caller at a time (the feed's publisher thread).
+class CFeedLineReader {
+  public:
+    explicit CFeedLineReader(CZelTenConfiguration& live) : m_live(live) {}
+    CFeedLines Read();
+
+  private:
+    struct Seen {
+        std::uint64_t nSequence = 0;
+        std::string strError;
+    };
+    CZelTenConfiguration& m_live;
+    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> m_seen;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "feed/mqtt_client.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -26,36 +27,6 @@ constexpr auto kLinesEvery = 1s;
 // How long the end of a run waits for the broker to take the "offline" status.
 constexpr auto kOfflineWait = 2s;
 
-void InitLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
-std::string LoopError(int rc, int err) {
-    if (rc == MOSQ_ERR_ERRNO) return std::strerror(err);
-    if (rc == MOSQ_ERR_CONN_LOST) return "the connection was lost";
-    if (rc == MOSQ_ERR_EAI) return "the host name cannot be resolved";
-    if (rc == MOSQ_ERR_TLS) return "the TLS handshake failed (check the certificates)";
-    return mosquitto_strerror(rc);
-}
-
-std::string RefusedText(int rc) {
-    switch (rc) {
-        case 1:
-            return "the broker refused the connection: it does not speak this MQTT version";
-        case 2:
-            return "the broker refused the client id";
-        case 3:
-            return "the broker refused the connection: it is unavailable";
-        case 4:
-        case 5:
-            return "the broker refused the user name or password (check \"user\" and "
-                   "\"password\" in " +
-                   std::string(kFeedSettingsFileName) + ")";
-        default:
-            return "the broker refused the connection (code " + std::to_string(rc) + ")";
-    }
-}
 }  // namespace
 
 CLiveFeed::CLiveFeed(const CZelTenConfiguration& live, CLiveFeedSettings settings,
@@ -85,7 +56,7 @@ bool CLiveFeed::Start() {
         m_bStarted = true;
         m_state.bRunning = true;
     }
-    InitLibrary();
+    InitMqttLibrary();
     m_network = std::thread([this] { NetworkLoop(); });
     m_publisher = std::thread([this] { PublishLoop(); });
     return true;
@@ -237,43 +208,20 @@ void CLiveFeed::SendWaiting() {
 // --- network thread ------------------------------------------------------------------------------
 
 mosquitto* CLiveFeed::MakeClient(std::string* error) {
-    mosquitto* m = mosquitto_new(
-        m_settings.strClientId.empty() ? nullptr : m_settings.strClientId.c_str(), true, this);
-    if (!m) {
-        *error =
-            std::string("the MQTT library cannot make a client (") + std::strerror(errno) + ")";
-        return nullptr;
-    }
+    mosquitto* m = MakeMqttClient(m_settings, this, error);
+    if (!m) return nullptr;
     // Our own thread runs the library's loop; publish is called from the publisher thread.
     mosquitto_threaded_set(m, true);
     mosquitto_max_inflight_messages_set(m, kMaxInFlight);
-    // A score is a small message that should leave at once, not wait for the last one's ACK.
-    mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m, &CLiveFeed::OnConnect);
     mosquitto_disconnect_callback_set(m, &CLiveFeed::OnDisconnect);
     mosquitto_publish_callback_set(m, &CLiveFeed::OnPublish);
     const std::string status = FullTopic(kFeedStatusTopic);
-    int rc = mosquitto_will_set(m, status.c_str(), static_cast<int>(m_strOffline.size()),
-                                m_strOffline.data(), 1, true);
-    if (rc == MOSQ_ERR_SUCCESS && !m_settings.strUser.empty())
-        rc = mosquitto_username_pw_set(
-            m, m_settings.strUser.c_str(),
-            m_settings.strPassword.empty() ? nullptr : m_settings.strPassword.c_str());
-    if (rc == MOSQ_ERR_SUCCESS && m_settings.bTls) {
-        const std::string& ca = m_settings.strCaFile;
-        rc = mosquitto_tls_set(
-            m, ca.empty() ? nullptr : ca.c_str(), ca.empty() ? "/etc/ssl/certs" : nullptr,
-            m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str(),
-            m_settings.strKeyFile.empty() ? nullptr : m_settings.strKeyFile.c_str(), nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            *error = "the TLS files cannot be used (" + std::string(mosquitto_strerror(rc)) +
-                     "; check \"caFile\", \"certFile\" and \"keyFile\")";
-            mosquitto_destroy(m);
-            return nullptr;
-        }
-    }
+    const int rc = mosquitto_will_set(m, status.c_str(), static_cast<int>(m_strOffline.size()),
+                                      m_strOffline.data(), 1, true);
     if (rc != MOSQ_ERR_SUCCESS) {
-        *error = std::string("the MQTT library refused a setting (") + mosquitto_strerror(rc) + ")";
+        *error =
+            std::string("the MQTT library refused the last will (") + mosquitto_strerror(rc) + ")";
         mosquitto_destroy(m);
         return nullptr;
     }
@@ -315,7 +263,7 @@ bool CLiveFeed::RunConnection(mosquitto* client) {
     if (rc != MOSQ_ERR_SUCCESS) {
         const int err = errno;
         std::lock_guard lock(m_mutex);
-        m_strAttemptError = LoopError(rc, err);
+        m_strAttemptError = MqttErrorText(rc, err);
         mosquitto_destroy(client);
         return false;
     }
@@ -332,7 +280,8 @@ bool CLiveFeed::RunConnection(mosquitto* client) {
         std::unique_lock lock(m_mutex);
         reached = reached || m_bConnected;
         if (rc != MOSQ_ERR_SUCCESS) {
-            if (!disconnecting && m_strAttemptError.empty()) m_strAttemptError = LoopError(rc, err);
+            if (!disconnecting && m_strAttemptError.empty())
+                m_strAttemptError = MqttErrorText(rc, err);
             break;
         }
         if (!m_bConnected && !reached && Clock::now() - started > kConnectTimeout) {
@@ -399,7 +348,7 @@ void CLiveFeed::OnConnect(mosquitto*, void* self, int rc) {
     {
         std::lock_guard lock(feed->m_mutex);
         if (rc != 0) {
-            feed->m_strAttemptError = RefusedText(rc);
+            feed->m_strAttemptError = MqttRefusedText(rc);
             return;
         }
         feed->m_bConnected = true;

@@ -12,6 +12,7 @@
 #include "app/feed_link.h"
 #include "app/venue_support.h"
 #include "devices/rtd_frame.h"
+#include "feed/connection_check.h"
 #include "feed/feed_messages.h"
 #include "outputs/rtd_text.h"
 #include "support/pty_pair.h"
@@ -78,6 +79,9 @@ class FeedBrokerTest : public EngineTest {
             input.SetLastController(kCourts);
             input.SetDsplyPosMap({0, 1, 2, -1, -1, -1, -1, -1});
             c.SetInput(-1, input);
+            CZelTenPortInput gone;  // its adapter is not plugged in
+            gone.SetSettings(Serial(3, "/dev/ttyZT-feed-gone"));
+            c.SetInput(-1, gone);
             CZelTenPortOutput output;
             output.SetSettings(Serial(2, m_board.SlavePath()));
             c.SetOutput(-1, output);
@@ -87,7 +91,7 @@ class FeedBrokerTest : public EngineTest {
         WriteCourts();
         CZelTenEngine& engine = MakeEngine();
         EXPECT_TRUE(engine.Start());
-        EXPECT_EQ(engine.GetStartReport().nOpenInputs, 1);
+        EXPECT_EQ(engine.GetStartReport().nOpenInputs, 1);  // the second one is not plugged in
         m_link = std::make_unique<CZelTenFeedLink>(
             engine, std::make_pair(std::string("127.0.0.1"), broker.Port()),
             [this](const std::string& m) {
@@ -146,9 +150,15 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     EXPECT_EQ(early.All(kPrefix + "court/3").size(), 1u);
     EXPECT_TRUE(early.WaitFor(kPrefix + "lines", [](const Received& r) {
         const json j = json::parse(r.payload);
-        return j["inputs"].size() == 1 && j["inputs"][0]["open"] == true &&
-               j["inputs"][0]["type"] == "Switch" && j["outputs"][0]["type"] == "RTD";
+        return j["inputs"].size() == 2 && j["inputs"][0]["open"] == true &&
+               j["inputs"][0]["connected"] == true && j["inputs"][0]["lastError"].is_null() &&
+               j["inputs"][0]["type"] == "Switch" && j["outputs"][0]["type"] == "RTD" &&
+               j["outputs"][0]["open"] == true;
     }));
+    const json lines = json::parse(early.All(kPrefix + "lines").back().payload);
+    EXPECT_EQ(lines["inputs"][1]["open"], false);
+    EXPECT_EQ(lines["inputs"][1]["line"], "/dev/ttyZT-feed-gone 9600 8N1");
+    EXPECT_TRUE(lines["inputs"][1]["lastError"].is_string()) << lines.dump();
 
     // A subscriber that comes later gets every topic at once, from the retained messages.
     TestSubscriber late;
@@ -175,6 +185,11 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "Live feed: connected to the broker at " + broker.Address() +
                            ", publishing under zeltennis/venue/.");
+    // A normal end says offline itself (the broker drops the last will of a clean goodbye).
+    m_link.reset();
+    EXPECT_TRUE(late.WaitFor(kPrefix + "status", [](const Received& r) {
+        return json::parse(r.payload)["state"] == "offline";
+    }));
 }
 
 TEST_F(FeedBrokerTest, BrokerBackAfterAnOutageGetsTheNewestStateOfEveryCourt) {
@@ -249,9 +264,28 @@ TEST_F(FeedBrokerTest, RefusedPasswordIsToldOnceAndTheVenueRunsOn) {
     EXPECT_FALSE(m_link->GetFeed()->GetState().bConnected);
     for (const std::string& m : m_messages) EXPECT_EQ(m.find("wrong-one"), std::string::npos);
 
-    // The right password is let in: what was refused was the password, nothing else.
-    m_link.reset();
+    // The Test of the settings says the same, and lets the right password in.
+    settings.nPort = broker.Port();
+    settings.strHost = "127.0.0.1";
+    CFeedCheck check = CheckFeedConnection(settings);
+    EXPECT_FALSE(check.bConnected);
+    EXPECT_EQ(check.strText, "The broker at " + broker.Address() +
+                                 " answered, but the broker refused the user name or password "
+                                 "(check \"user\" and \"password\" in ZelTenFeed.json).");
     settings.strPassword = "right-one";
+    check = CheckFeedConnection(settings);
+    EXPECT_TRUE(check.bConnected);
+    EXPECT_EQ(check.strText,
+              "Connected to the broker at " + broker.Address() + " as venue: the settings work.");
+    CLiveFeedSettings nobody = settings;
+    nobody.nPort = feedtest::FreePort();
+    check = CheckFeedConnection(nobody);
+    EXPECT_FALSE(check.bConnected);
+    EXPECT_EQ(check.strText, "No connection to the broker at 127.0.0.1:" +
+                                 std::to_string(nobody.nPort) + ": Connection refused.");
+
+    // The running feed with the right password is let in: what was refused was the password.
+    m_link.reset();
     ASSERT_TRUE(SaveFeedSettings(Dir() / kFeedSettingsFileName, settings, &error)) << error;
     m_link = std::make_unique<CZelTenFeedLink>(
         engine, std::make_pair(std::string("127.0.0.1"), broker.Port()), [](const std::string&) {});
