@@ -40,15 +40,30 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             continue;
         }
+        if (arg == "--automation") {
+            cl.bAutomation = true;
+            continue;
+        }
+        if (arg == "--embedding") {
+            cl.bEmbedding = true;
+            continue;
+        }
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
+    }
+    if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
+        cl.action = CZelTenCommandLine::Action::Error;
+        cl.strError =
+            "--no-window runs without the automation object; leave out --automation "
+            "and --embedding";
     }
     return cl;
 }
 
 std::string CommandLineHelp() {
-    return "Usage: zeltennis --no-window [--feed HOST:PORT]\n"
+    return "Usage: zeltennis [--automation | --embedding] [--feed HOST:PORT]\n"
+           "       zeltennis --no-window [--feed HOST:PORT]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -58,6 +73,12 @@ std::string CommandLineHelp() {
            "set it up with zeltennis-cfg). The match state is saved after every change, so a\n"
            "match in progress survives a restart. The daily input logs are written there too.\n"
            "\n"
+           "Without options it opens the operator window (a display is needed) and writes the\n"
+           "session bus activation file of ZelTennis.Application into the user's data folder.\n"
+           "\n"
+           "  --automation offer ZelTennis.Application on the session bus (docs/automation.md);\n"
+           "               while a client holds it, closing the window only hides it\n"
+           "  --embedding  the same, for a program that starts ZelTennis for itself\n"
            "  --no-window  run without the operator window, until SIGINT (Ctrl+C) or SIGTERM;\n"
            "               then the directly driven scoreboards are switched off and every\n"
            "               port is closed\n"

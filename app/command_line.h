@@ -9,6 +9,10 @@ struct CZelTenCommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     bool bNoWindow = false;
+    // Started for automation (--automation) or as an embedded server (--embedding): the
+    // automation object is offered on the session bus. The window is shown in both cases.
+    bool bAutomation = false;
+    bool bEmbedding = false;
     std::string strError;  // for Action::Error
     // --feed HOST:PORT: the live feed on for this run, to that broker.
     std::optional<std::pair<std::string, int>> feedBroker;

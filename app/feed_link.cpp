@@ -73,34 +73,51 @@ CFeedLines CFeedLineReader::Read() {
 CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
                                  std::optional<std::pair<std::string, int>> broker,
                                  std::function<void(const std::string&)> sink)
-    : m_engine(engine) {
+    : m_engine(engine), m_sink(std::move(sink)) {
     const CFeedSettingsLoad load =
         LoadFeedSettings(engine.GetDataDirectory() / kFeedSettingsFileName);
     if (!load.strError.empty()) {
-        sink(load.strError);
+        m_sink(load.strError);
         return;
     }
-    if (!load.strWarning.empty()) sink(load.strWarning);
-    CLiveFeedSettings settings = load.settings;
+    if (!load.strWarning.empty()) m_sink(load.strWarning);
+    m_settings = load.settings;
     if (broker) {
-        settings.bEnabled = true;
-        settings.strHost = broker->first;
-        settings.nPort = broker->second;
+        m_settings.bEnabled = true;
+        m_settings.strHost = broker->first;
+        m_settings.nPort = broker->second;
     }
-    if (!settings.bEnabled) return;
-    CZelTenConfiguration& live = engine.GetConfiguration();
+    Start();
+}
+
+CZelTenFeedLink::~CZelTenFeedLink() { Stop(); }
+
+void CZelTenFeedLink::Start() {
+    if (!m_settings.bEnabled) return;
+    CZelTenConfiguration& live = m_engine.GetConfiguration();
     auto lines = std::make_shared<CFeedLineReader>(live);
     m_pFeed = std::make_unique<CLiveFeed>(
-        live, settings, [lines] { return lines->Read(); }, sink, ZELTEN_VERSION);
+        live, m_settings, [lines] { return lines->Read(); }, m_sink, ZELTEN_VERSION);
     if (!m_pFeed->Start()) {
         m_pFeed.reset();
         return;
     }
     CLiveFeed* feed = m_pFeed.get();
-    m_nListener = engine.AddRefreshListener([feed] { feed->Notify(); });
+    m_nListener = m_engine.AddRefreshListener([feed] { feed->Notify(); });
 }
 
-CZelTenFeedLink::~CZelTenFeedLink() {
+void CZelTenFeedLink::Stop() {
     if (m_nListener) m_engine.RemoveRefreshListener(m_nListener);
+    m_nListener = 0;
     m_pFeed.reset();
+}
+
+CLiveFeedState CZelTenFeedLink::GetState() const {
+    return m_pFeed ? m_pFeed->GetState() : CLiveFeedState();
+}
+
+void CZelTenFeedLink::Restart(const CLiveFeedSettings& settings) {
+    Stop();
+    m_settings = settings;
+    Start();
 }

@@ -31,9 +31,21 @@ class CZelTenFeedLink {
 
     // Null while the feed is off.
     CLiveFeed* GetFeed() { return m_pFeed.get(); }
+    // The settings in use (the file's, with --feed applied); the defaults when the file was bad.
+    const CLiveFeedSettings& GetSettings() const { return m_settings; }
+    // The running feed's state; "not running" while it is off.
+    CLiveFeedState GetState() const;
+    // Stops the feed (status offline) and starts it again with these settings when they turn
+    // it on: the operator's OK in the Live Feed dialog. From the thread that made the link.
+    void Restart(const CLiveFeedSettings& settings);
 
   private:
+    void Start();
+    void Stop();
+
     CZelTenEngine& m_engine;
+    std::function<void(const std::string&)> m_sink;
+    CLiveFeedSettings m_settings;
     std::unique_ptr<CLiveFeed> m_pFeed;
     int m_nListener = 0;
 };

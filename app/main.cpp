@@ -1,4 +1,5 @@
-// The ZelTennis program. Without a window it runs the venue until SIGINT or SIGTERM.
+// The ZelTennis program. With its window (app/window_main.cpp) or, with --no-window, without
+// one until SIGINT or SIGTERM.
 #include <QCoreApplication>
 #include <csignal>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "app/engine.h"
 #include "app/feed_link.h"
 #include "app/signal_watch.h"
+#include "app/window_main.h"
 
 namespace {
 void PrintStarted(const CZelTenEngine& engine) {
@@ -75,10 +77,6 @@ int main(int argc, char** argv) {
         case CZelTenCommandLine::Action::Run:
             break;
     }
-    if (!cl.bNoWindow) {
-        std::cerr << "zeltennis: this build has no operator window yet; run the venue with "
-                     "'zeltennis --no-window'.\n";
-        return 2;
-    }
+    if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
     return RunWithoutWindow(argc, argv, cl);
 }

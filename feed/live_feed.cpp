@@ -24,6 +24,10 @@ constexpr auto kConnectTimeout = 10s;
 constexpr auto kFirstRetry = 500ms;
 constexpr auto kLongestRetry = 10s;
 constexpr auto kLinesEvery = 1s;
+// Snapshots of a busy venue are at least this far apart: changes in between are taken together
+// (the newest state wins anyway), so the feed's share of the lock and the processor stays small
+// at any rate of court messages. A quiet venue's change is taken at once.
+constexpr auto kSnapshotGap = 5ms;
 // How long the end of a run waits for the broker to take the "offline" status.
 constexpr auto kOfflineWait = 2s;
 
@@ -112,6 +116,7 @@ void CLiveFeed::PublishLoop() {
     CFeedLines lastLines;
     bool bHaveLines = false;
     Clock::time_point nextLines = Clock::now();
+    Clock::time_point lastSnapshot{};
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait_until(lock, nextLines, [&] {
@@ -119,7 +124,12 @@ void CLiveFeed::PublishLoop() {
                    (m_bConnected && m_nInFlight < kMaxInFlight && !m_queue.Empty());
         });
         if (m_bStopPublisher) return;
+        if (m_bDirty && Clock::now() < lastSnapshot + kSnapshotGap) {
+            m_wake.wait_until(lock, lastSnapshot + kSnapshotGap, [&] { return m_bStopPublisher; });
+            if (m_bStopPublisher) return;
+        }
         const bool bDirty = std::exchange(m_bDirty, false);
+        if (bDirty) lastSnapshot = Clock::now();
         const bool bLinesDue = Clock::now() >= nextLines;
         if (bLinesDue) nextLines = Clock::now() + kLinesEvery;
         if (bDirty || bLinesDue) {

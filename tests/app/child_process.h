@@ -33,16 +33,25 @@ class ChildProcess {
         QStringList list;
         for (const std::string& a : args) list << QString::fromStdString(a);
         m_process.setWorkingDirectory(QString::fromStdString(workDir));
-        // The venue runs on machines without a desktop: no display, no session bus.
+        // The venue runs on machines without a desktop: no display, no session bus (unless the
+        // test sets them with SetEnvironment).
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(name);
+        for (const auto& [name, value] : m_extraEnv) env.insert(name, value);
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(m_files.filePath("out"));
         m_process.setStandardErrorFile(m_files.filePath("err"));
         m_process.start(QString::fromStdString(exe), list);
         return m_process.waitForStarted(10000);
     }
+
+    // A variable for the program's environment; call before Start.
+    void SetEnvironment(const QString& name, const QString& value) {
+        m_extraEnv.emplace_back(name, value);
+    }
+    qint64 GetProcessId() const { return m_process.processId(); }
 
     // Waits until standard output (or standard error) holds `text`.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
@@ -91,6 +100,7 @@ class ChildProcess {
 
     QTemporaryDir m_files;
     QProcess m_process;
+    std::vector<std::pair<QString, QString>> m_extraEnv;
 };
 
 struct RunResult {

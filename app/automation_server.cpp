@@ -1,0 +1,99 @@
+#include "app/automation_server.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+CZelTenAutomationServer::CZelTenAutomationServer(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {
+    m_watcher.setConnection(m_bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& client) { Drop(client, m_holds.value(client)); });
+}
+
+CZelTenAutomationServer::~CZelTenAutomationServer() {
+    if (!m_bRegistered) return;
+    m_bus.unregisterObject(kAutomationPath);
+    m_bus.unregisterService(kAutomationService);
+}
+
+CZelTenAutomationServer::Registration CZelTenAutomationServer::Register() {
+    if (m_bRegistered) return Registration::Registered;
+    if (!m_bus.isConnected()) {
+        const QString why = m_bus.lastError().message();
+        m_strProblem = "no session bus" + (why.isEmpty() ? QString() : " (" + why + ")");
+        return Registration::NoSessionBus;
+    }
+    if (!m_bus.registerObject(
+            kAutomationPath, this,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+        m_strProblem = QString("the object %1 could not be exported").arg(kAutomationPath);
+        return Registration::Failed;
+    }
+    // Without queueing: a second program in the same session must not silently take over the
+    // name when the first one ends.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        m_bus.interface()->registerService(kAutomationService,
+                                           QDBusConnectionInterface::DontQueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        m_bus.unregisterObject(kAutomationPath);
+        if (reply.isValid()) {
+            m_strProblem = QString("another program holds the name %1").arg(kAutomationService);
+            return Registration::NameTaken;
+        }
+        m_strProblem = QString("the name %1 could not be claimed (%2)")
+                           .arg(kAutomationService, reply.error().message());
+        return Registration::Failed;
+    }
+    m_bRegistered = true;
+    return Registration::Registered;
+}
+
+void CZelTenAutomationServer::Attach() {
+    if (!calledFromDBus()) return;
+    Add(message().service());
+}
+
+void CZelTenAutomationServer::Release() {
+    if (!calledFromDBus()) return;
+    const QString client = message().service();
+    if (!m_holds.contains(client)) {
+        sendErrorReply(kAutomationErrorNotAttached,
+                       "This client has not attached to ZelTennis.Application.");
+        return;
+    }
+    Drop(client, 1);
+}
+
+QString CZelTenAutomationServer::Version() const { return QStringLiteral(ZELTEN_VERSION); }
+
+int CZelTenAutomationServer::ClientCount() const { return GetClientCount(); }
+
+void CZelTenAutomationServer::Add(const QString& client) {
+    const bool bFirst = m_holds.isEmpty();
+    if (!m_holds.contains(client)) {
+        m_watcher.addWatchedService(client);
+        // The client may have left between its call and the watch; then no signal would come.
+        if (!m_bus.interface()->isServiceRegistered(client).value()) {
+            m_watcher.removeWatchedService(client);
+            return;
+        }
+        m_holds.insert(client, 1);
+        emit ClientCountChanged(GetClientCount());
+    } else {
+        ++m_holds[client];
+    }
+    if (bFirst) emit Held();
+}
+
+void CZelTenAutomationServer::Drop(const QString& client, int holds) {
+    auto it = m_holds.find(client);
+    if (it == m_holds.end() || holds <= 0) return;
+    it.value() -= holds;
+    if (it.value() > 0) return;
+    m_holds.erase(it);
+    m_watcher.removeWatchedService(client);
+    emit ClientCountChanged(GetClientCount());
+    if (m_holds.isEmpty()) emit LastReleased();
+}

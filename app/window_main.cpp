@@ -1,0 +1,118 @@
+// The program with its window. Without a display it says how to run without one.
+#include "app/window_main.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QMessageBox>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/automation_server.h"
+#include "app/dbus_activation.h"
+#include "app/engine.h"
+#include "app/feed_link.h"
+#include "app/signal_watch.h"
+#include "ui/automation_link.h"
+#include "ui/live_feed_dlg.h"
+#include "ui/main_window.h"
+
+namespace {
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+void WriteActivation(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    const std::filesystem::path file = ActivationFilePath();
+    if (file.empty()) {
+        std::cerr << "zeltennis: no data folder for the session bus activation file (HOME and "
+                     "XDG_DATA_HOME are not set); automation clients cannot start ZelTennis.\n";
+        return;
+    }
+    std::string error;
+    const std::optional<std::string> text =
+        ActivationFileText(exe, std::filesystem::current_path(ec), error);
+    if (!text || !WriteActivationFile(file, *text, error))
+        std::cerr << "zeltennis: the session bus activation file " << file.string()
+                  << " is not written: " << error << ".\n";
+}
+// Tools > Live Feed...: OK saves ZelTenFeed.json and starts the feed again with what was set.
+void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesystem::path& dir) {
+    CZelTenLiveFeedDlg dlg(
+        feed.GetSettings(), [&feed] { return feed.GetState(); }, parent);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const CLiveFeedSettings settings = dlg.GetSettings();
+    std::string error;
+    if (!SaveFeedSettings(dir / kFeedSettingsFileName, settings, &error))
+        QMessageBox::warning(parent, "Live Feed",
+                             QString::fromStdString("The live feed settings could not be saved (" +
+                                                    error + "); they hold for this run only."));
+    feed.Restart(settings);
+}
+}  // namespace
+
+int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
+    // Qt would abort without a display; say plainly what to do instead.
+    if (!HasDisplay()) {
+        std::cerr << "zeltennis: there is no display for the operator window (DISPLAY and "
+                     "WAYLAND_DISPLAY are not set). Run the venue without a window with "
+                     "'zeltennis --no-window'.\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    app.setApplicationName("ZelTennis");
+    app.setApplicationVersion(ZELTEN_VERSION);
+    // The window hides while an automation client holds the program; that is no end.
+    app.setQuitOnLastWindowClosed(false);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    std::unique_ptr<CZelTenAutomationServer> server;
+    if (cl.bAutomation || cl.bEmbedding) {
+        server = std::make_unique<CZelTenAutomationServer>(bus);
+        if (server->Register() != CZelTenAutomationServer::Registration::Registered) {
+            std::cerr << "zeltennis: automation is not available: "
+                      << server->GetProblem().toStdString() << ".\n";
+            server.reset();
+        }
+    } else {
+        if (!bus.isConnected())
+            std::cerr << "zeltennis: no session bus; the program runs without automation.\n";
+        WriteActivation(argv[0]);
+    }
+
+    CZelTenEngine engine(std::filesystem::current_path());
+    CZelTennisDlg dlg(engine);
+    if (server) ConnectAutomation(*server, dlg);
+    // SIGTERM (the system going down) and SIGINT end the program as a confirmed exit does.
+    CZelTenSignalWatch watch([&dlg](int) { dlg.EndProgram(); });
+    QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
+
+    dlg.OnInitDialog();
+    const CZelTenStartReport& r = engine.GetStartReport();
+    std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
+              << engine.GetDataDirectory().string() << " with its window"
+              << (server ? " and " + std::string(kAutomationService) + " on the session bus"
+                         : std::string())
+              << ": " << r.nNumDsplyPositions << " display positions, outputs open "
+              << r.nOpenOutputs << " of " << r.nNumOutputs << ", inputs open " << r.nOpenInputs
+              << " of " << r.nNumInputs << "." << std::endl;
+    CZelTenFeedLink feed(engine, cl.feedBroker, [](const std::string& message) {
+        std::cerr << "zeltennis: " << message << std::endl;
+    });
+    dlg.SetLiveFeedHandler([&] { RunLiveFeedDlg(&dlg, feed, engine.GetDataDirectory()); });
+    dlg.show();
+    app.exec();
+    engine.Stop();
+    std::cout << "ZelTennis stopped." << std::endl;
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The program with its operator window: the widget application, the automation object on the
+// session bus, and the window from start to end.
+#include "app/command_line.h"
+
+// Exit status 2, with a message naming --no-window, when there is no display to open on.
+int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl);

@@ -1,0 +1,359 @@
+// The operator window, driven as the operator drives it: start-up, the list's cells, the team
+// scores, Clear All, the exit question, and the editor opened from the list.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+#include "ui/dsply_position_dlg.h"
+#include "ui/list_ctrl.h"
+#include "ui/spin_edit.h"
+#include "window_fixture.h"
+
+namespace {
+void SetPlayers(CZelTenConfiguration& c) {
+    c.InsertPlayer(-1, CZelTenPlayer(1, "Ann Lee"));
+    c.InsertPlayer(-1, CZelTenPlayer(2, "Bea Roe"));
+    c.InsertPlayer(-1, CZelTenPlayer(5, "Cy Dunn"));
+}
+}  // namespace
+
+TEST_F(WindowTest, StartsWithoutAFileEmptyWithScoresZeroAndWritesTheFile) {
+    ASSERT_FALSE(std::filesystem::exists(File()));
+    CZelTennisDlg& w = Open();
+    EXPECT_EQ(w.windowTitle(), kMainCaption);
+    EXPECT_EQ(w.List()->GetItemCount(), 0);
+    EXPECT_EQ(w.HomeTeamScoreEdit()->Text(), "0");
+    EXPECT_EQ(w.VisitorTeamScoreEdit()->Text(), "0");
+    EXPECT_TRUE(std::filesystem::exists(File()));
+    EXPECT_TRUE(m_engine->IsStarted());
+
+    // The 14 columns with their titles; full-row select with several rows.
+    const QStringList titles = {"",
+                                "Pos",
+                                "Control",
+                                "Enable",
+                                "Serve",
+                                "Home Plr A",
+                                "Home Plr B",
+                                "Visitor Plr A",
+                                "Visitor Plr B",
+                                "Game",
+                                "S1",
+                                "S2",
+                                "S3",
+                                "Win"};
+    ASSERT_EQ(w.List()->columnCount(), 14);
+    for (int c = 0; c < 14; ++c) EXPECT_EQ(w.List()->headerItem()->text(c), titles[c]) << c;
+    EXPECT_EQ(w.List()->columnWidth(0), 1);
+    EXPECT_EQ(w.List()->columnWidth(kColHomeA), 75);
+    EXPECT_EQ(w.List()->columnWidth(kColGame), 40);
+    EXPECT_EQ(w.List()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(w.List()->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    // Every control has its accessible name: the label text without '&'.
+    for (auto* b : w.findChildren<QPushButton*>()) EXPECT_FALSE(b->accessibleName().contains('&'));
+    QStringList buttons;
+    for (auto* b : w.findChildren<QPushButton*>()) buttons << b->accessibleName();
+    for (const char* name : {"General", "Inputs", "Outputs", "Player List", "Clear All"})
+        EXPECT_TRUE(buttons.contains(name)) << name;
+    EXPECT_EQ(w.HomeTeamScoreEdit()->accessibleName(), "Home team score");
+    EXPECT_EQ(w.List()->accessibleName(), "Display positions");
+    // The About entry sits in the Help menu.
+    QStringList menuTexts;
+    for (QAction* menu : w.MenuBar()->actions())
+        for (QAction* a : menu->menu()->actions()) menuTexts << a->text();
+    EXPECT_TRUE(menuTexts.contains(kAboutMenuText));
+}
+
+TEST_F(WindowTest, RowsShowTheRecordsAndTheIndicatorRules) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        SetPlayers(c);
+        c.SetHomeIndicator("H");
+        c.SetVisitorIndicator("V");
+        AddPositions(c, {{0, false}, {3, true}, {4, true}, {5, false}});
+        CZelTenDsplyPosition both = c.GetDsplyPosition(1);
+        both.SetHomeServe(1);
+        both.SetVisitorServe(1);
+        both.SetHomeWinner(1);
+        both.SetVisitorWinner(1);
+        both.SetHomePlayer(0, 1);
+        both.SetHomePlayer(1, 9);  // no such player: empty cell
+        both.SetVisitorPlayer(0, 2);
+        both.SetVisitorPlayer(1, 5);
+        both.SetHomeGame(40);
+        both.SetVisitorGame(99);
+        both.SetHomeSetScore(0, 6);
+        both.SetVisitorSetScore(0, 4);
+        c.SetDsplyPosition(1, both);
+        CZelTenDsplyPosition visitor = c.GetDsplyPosition(2);
+        visitor.SetVisitorServe(1);
+        visitor.SetVisitorWinner(1);
+        c.SetDsplyPosition(2, visitor);
+    });
+    Open();
+    ASSERT_EQ(m_window->List()->GetItemCount(), 4);
+    // A cleared record.
+    EXPECT_EQ(Row(0),
+              QStringList({"", "1", "", "", "", "", "", "", "", "0-0", " - ", " - ", " - ", ""}));
+    // Both marks set: the home indicator.
+    EXPECT_EQ(Row(1), QStringList({"", "2", "3", "x", "H", "Ann Lee", "", "Bea Roe", "Cy Dunn",
+                                   "40-99", "6-4", " - ", " - ", "H"}));
+    EXPECT_EQ(Cell(2, kColServe), "V");
+    EXPECT_EQ(Cell(2, kColWin), "V");
+    EXPECT_EQ(Cell(3, kColControl), "5");
+    EXPECT_EQ(Cell(3, kColEnable), "");
+
+    // The cells are what a screen reader reads.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_window->List());
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->tableInterface(), nullptr);
+    EXPECT_EQ(iface->tableInterface()->cellAt(1, kColHomeA)->text(QAccessible::Name), "Ann Lee");
+}
+
+TEST_F(WindowTest, RefreshWritesOnlyChangedCellsAndGrowsAndShrinksAtTheEnd) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        SetPlayers(c);
+        AddPositions(c, {{1, true}, {2, true}});
+        CZelTenDsplyPosition dp = c.GetDsplyPosition(0);
+        dp.SetHomePlayer(0, 1);
+        c.SetDsplyPosition(0, dp);
+    });
+    CZelTennisDlg& w = Open();
+    QTreeWidgetItem* first = w.List()->topLevelItem(0);
+
+    std::uint64_t before = w.GetCellWrites();
+    w.RefreshDsplyPositionList();
+    EXPECT_EQ(w.GetCellWrites(), before);  // nothing changed, nothing written
+
+    CZelTenDsplyPosition dp = Live().GetDsplyPosition(1);
+    dp.SetHomeGame(15);
+    Live().SetDsplyPosition(1, dp);
+    before = w.GetCellWrites();
+    w.RefreshDsplyPositionList();
+    EXPECT_EQ(w.GetCellWrites(), before + 1);
+    EXPECT_EQ(Cell(1, kColGame), "15-0");
+
+    // A change of letter case alone does not rewrite the cell.
+    {
+        std::lock_guard<std::recursive_mutex> lock(Live().GetLock());
+        CZelTenPlayer p = Live().GetPlayer(0);
+        p.SetName("ANN LEE");
+        Live().RemovePlayer(0);
+        Live().InsertPlayer(0, p);
+    }
+    before = w.GetCellWrites();
+    w.RefreshDsplyPositionList();
+    EXPECT_EQ(w.GetCellWrites(), before);
+    EXPECT_EQ(Cell(0, kColHomeA), "Ann Lee");
+
+    // More display positions: rows appended and filled; fewer: removed from the end. The first
+    // row is the same row throughout (the list is never rebuilt).
+    Live().AddDsplyPosition();
+    Live().SetNumDsplyPositions(3);
+    w.RefreshDsplyPositionList();
+    ASSERT_EQ(w.List()->GetItemCount(), 3);
+    EXPECT_EQ(Cell(2, kColPos), "3");
+    EXPECT_EQ(Cell(2, kColGame), "0-0");
+    Live().SetNumDsplyPositions(1);
+    w.RefreshDsplyPositionList();
+    EXPECT_EQ(w.List()->GetItemCount(), 1);
+    EXPECT_EQ(w.List()->topLevelItem(0), first);
+}
+
+TEST_F(WindowTest, AVisitorPlayerWhoLeftTheListIsDroppedTheHomeNumberKept) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        SetPlayers(c);
+        AddPositions(c, {{1, true}});
+        CZelTenDsplyPosition dp = c.GetDsplyPosition(0);
+        dp.SetHomePlayer(0, 2);
+        dp.SetVisitorPlayer(0, 2);
+        dp.SetVisitorPlayer(1, 5);
+        dp.SetHomeGame(30);
+        c.SetDsplyPosition(0, dp);
+    });
+    CZelTennisDlg& w = Open();
+    EXPECT_EQ(Cell(0, kColVisitorA), "Bea Roe");
+    Live().RemovePlayer(Live().FindPlayerByNumber(2));
+    w.RefreshDsplyPositionList();
+    const CZelTenDsplyPosition dp = Live().GetDsplyPosition(0);
+    EXPECT_EQ(dp.GetHomePlayer(0), 2);
+    EXPECT_EQ(dp.GetVisitorPlayer(0), 0);
+    EXPECT_EQ(dp.GetVisitorPlayer(1), 5);
+    EXPECT_EQ(dp.GetHomeGame(), 30);
+    EXPECT_EQ(Cell(0, kColHomeA), "");
+    EXPECT_EQ(Cell(0, kColVisitorA), "");
+    EXPECT_EQ(Cell(0, kColVisitorB), "Cy Dunn");
+}
+
+TEST_F(WindowTest, RefreshesFromAnotherThreadAreQueuedMergedAndEndOnTheNewestState) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
+    CZelTennisDlg& w = Open();
+    const std::uint64_t runsBefore = w.GetRefreshRuns();
+    constexpr int kChanges = 2000;
+    std::thread court([this] {
+        for (int n = 1; n <= kChanges; ++n) {
+            {
+                std::lock_guard<std::recursive_mutex> lock(Live().GetLock());
+                Live().GetDsplyPositionPtr(0)->SetHomeGame(n % 100);
+                Live().GetDsplyPositionPtr(0)->SetVisitorGame(n / 100);
+            }
+            Live().PostRefresh();  // what an input thread does after a court message
+        }
+    });
+    court.join();
+    const QString last = QString("%1-%2").arg(kChanges % 100).arg(kChanges / 100);
+    EXPECT_TRUE(WaitUntil([&] { return Cell(0, kColGame) == last; }))
+        << Cell(0, kColGame).toStdString();
+    // Never more refreshes than changes; while one waits, further changes join it.
+    EXPECT_LE(w.GetRefreshRuns() - runsBefore, static_cast<std::uint64_t>(kChanges));
+    EXPECT_GE(w.GetRefreshRuns() - runsBefore, 1u);
+}
+
+TEST_F(WindowTest, ClearAllAsksAndOnYesClearsEverythingSavesAndReopensThePorts) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        AddPositions(c, {{1, true}, {2, true}});
+        c.SetHomeTeamScore(4);
+        c.SetVisitorTeamScore(3);
+        CZelTenDsplyPosition dp = c.GetDsplyPosition(0);
+        dp.SetHomeGame(30);
+        dp.SetHomeSetScore(0, 5);
+        c.SetDsplyPosition(0, dp);
+    });
+    CZelTennisDlg& w = Open();
+    ASSERT_EQ(w.HomeTeamScoreEdit()->Text(), "4");
+
+    auto no = AnswerNextBox(QMessageBox::No);
+    w.ClearAllButton()->click();
+    ASSERT_TRUE(no->bSeen);
+    EXPECT_EQ(no->strText, kMsgClearAll);
+    EXPECT_EQ(no->icon, QMessageBox::NoIcon);
+    EXPECT_EQ(no->defaultButton, QMessageBox::No);
+    EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeGame(), 30);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 4);
+
+    auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.activateWindow();  // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::AltModifier);  // its mnemonic
+    ASSERT_TRUE(WaitUntil([&] { return yes->bSeen; }));
+    EXPECT_EQ(Row(0),
+              QStringList({"", "1", "", "", "", "", "", "", "", "0-0", " - ", " - ", " - ", ""}));
+    EXPECT_EQ(Cell(1, kColControl), "");
+    EXPECT_EQ(w.HomeTeamScoreEdit()->Text(), "0");
+    EXPECT_EQ(w.VisitorTeamScoreEdit()->Text(), "0");
+    EXPECT_TRUE(m_engine->IsStarted());
+    const CZelTenConfiguration saved = ReadVenue();
+    EXPECT_EQ(saved.GetHomeTeamScore(), 0);
+    EXPECT_EQ(saved.GetDsplyPosition(0), CZelTenDsplyPosition());
+}
+
+TEST_F(WindowTest, TeamScoreEditsValidateStoreAndSaveAndTheArrowsWrap) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        c.SetHomeTeamScore(5);
+        c.SetVisitorTeamScore(0);
+    });
+    CZelTennisDlg& w = Open();
+    // 100 is refused with the range message; the configuration and the file keep 5.
+    auto box = AnswerNextBox(QMessageBox::Ok);
+    w.HomeTeamScoreEdit()->SetText("");
+    QTest::keyClicks(w.HomeTeamScoreEdit(), "100");
+    ASSERT_TRUE(WaitUntil([&] { return box->bSeen; }));
+    EXPECT_EQ(box->strText, "Please enter an integer between 0 and 99.");
+    EXPECT_EQ(Live().GetHomeTeamScore(), 10);  // "1", then "10" were taken as typed
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 10);
+
+    // Not a number at all.
+    auto notNumber = AnswerNextBox(QMessageBox::Ok);
+    w.HomeTeamScoreEdit()->setFocus();
+    QTest::keyClick(w.HomeTeamScoreEdit(), Qt::Key_A);
+    ASSERT_TRUE(WaitUntil([&] { return notNumber->bSeen; }));
+    EXPECT_EQ(notNumber->strText, kMsgEnterInteger);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 10);
+
+    // The visitor arrow down from 0 wraps to 99, and it is stored and saved.
+    w.VisitorTeamScoreEdit()->setFocus();
+    QTest::keyClick(w.VisitorTeamScoreEdit(), Qt::Key_Down);
+    EXPECT_EQ(w.VisitorTeamScoreEdit()->Text(), "99");
+    EXPECT_EQ(Live().GetVisitorTeamScore(), 99);
+    QTest::keyClick(w.VisitorTeamScoreEdit(), Qt::Key_Up);
+    EXPECT_EQ(Live().GetVisitorTeamScore(), 0);
+    EXPECT_EQ(ReadVenue().GetVisitorTeamScore(), 0);
+}
+
+TEST_F(WindowTest, TheExitQuestionKeepsRunningOnNoHidesWhenHeldAndStopsOnYes) {
+    CZelTennisDlg& w = Open();
+    QSignalSpy finished(&w, &QDialog::finished);
+
+    auto no = AnswerNextBox(QMessageBox::No);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_TRUE(no->bSeen);
+    EXPECT_EQ(no->strText, kMsgExit);
+    EXPECT_EQ(no->icon, QMessageBox::Warning);
+    EXPECT_EQ(no->defaultButton, QMessageBox::No);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(m_engine->IsStarted());
+
+    // An automation client holds the program: Yes only hides the window.
+    w.SetAutomationHeld(true);
+    auto held = AnswerNextBox(QMessageBox::Yes);
+    w.close();  // the window's close button
+    ASSERT_TRUE(held->bSeen);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 0);
+
+    w.SetAutomationHeld(false);
+    w.show();
+    auto yes = AnswerNextBox(QMessageBox::Yes);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_TRUE(yes->bSeen);
+    EXPECT_FALSE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}, {2, true}, {3, true}}); });
+    CZelTennisDlg& w = Open();
+    QString opened;
+    bool bNoted = true;
+    auto openAndCancel = [&] {
+        opened.clear();
+        OnNextDialog<CZelTenDsplyPositionDlg>([&](CZelTenDsplyPositionDlg& dlg) {
+            opened = dlg.findChildren<QLabel*>().isEmpty() ? "" : dlg.windowTitle();
+            opened += ":" + QString::number(dlg.GetRecord().GetController());
+            bNoted = dlg.IsLiveChangeNoted();
+            EXPECT_EQ(w.OpenEditor(), &dlg);
+            dlg.reject();
+        });
+    };
+
+    // Nothing selected, or two rows: Enter does nothing.
+    w.List()->setFocus();
+    QTest::keyClick(w.List(), Qt::Key_Return);
+    w.List()->SelectItem(0);
+    w.List()->topLevelItem(2)->setSelected(true);
+    QTest::keyClick(w.List(), Qt::Key_Return);
+    EXPECT_EQ(w.OpenEditor(), nullptr);
+
+    w.List()->SelectItem(1);
+    openAndCancel();
+    QTest::keyClick(w.List(), Qt::Key_Return);
+    EXPECT_EQ(opened, "Display Position:2");
+    EXPECT_FALSE(bNoted);
+    EXPECT_EQ(w.OpenEditor(), nullptr);
+
+    openAndCancel();
+    const QRect r = w.List()->visualItemRect(w.List()->topLevelItem(2));
+    // A double click is a click and a second press that comes as a double click.
+    QTest::mouseClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(opened, "Display Position:3");
+}

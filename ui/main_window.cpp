@@ -1,0 +1,434 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <mutex>
+#include <unordered_map>
+
+#include "app/engine.h"
+#include "config/configuration.h"
+#include "ui/dialog_units.h"
+#include "ui/dsply_position_dlg.h"
+#include "ui/list_ctrl.h"
+#include "ui/message_box.h"
+#include "ui/placeholder_logo.h"
+#include "ui/qt_text.h"
+#include "ui/spin_edit.h"
+
+namespace {
+QString SetPart(int score) { return score == -1 ? QStringLiteral(" ") : QString::number(score); }
+
+QString SetCell(const CZelTenDsplyPosition& dp, int set) {
+    return SetPart(dp.GetHomeSetScore(set)) + "-" + SetPart(dp.GetVisitorSetScore(set));
+}
+
+QString WithoutMnemonic(QString text) {
+    text.remove('&');
+    return text;
+}
+}  // namespace
+
+CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
+    : QDialog(parent), m_engine(engine), m_config(engine.GetConfiguration()) {
+    setWindowTitle(kMainCaption);
+    setWindowIcon(PlaceholderIcon());
+    // The main window: in the task bar, with its own close button, no help button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    BuildControls();
+    LayOut();
+}
+
+CZelTennisDlg::~CZelTennisDlg() {
+    // No input thread may call into the window from here on (the engine outlives the window
+    // and may still report while it stops its ports).
+    if (m_nListenerId != 0) m_engine.RemoveRefreshListener(m_nListenerId);
+    if (m_bStarted) m_engine.SetMessageSink({});
+}
+
+void CZelTennisDlg::BuildControls() {
+    m_menuBar = new QMenuBar(this);
+    QMenu* tools = m_menuBar->addMenu("&Tools");
+    QAction* feed = tools->addAction(kLiveFeedMenuText);
+    connect(feed, &QAction::triggered, this, [this] {
+        if (m_liveFeedHandler)
+            m_liveFeedHandler();
+        else
+            NotifyNoDialog("The Live Feed dialog");
+    });
+    QMenu* help = m_menuBar->addMenu("&Help");
+    QAction* about = help->addAction(kAboutMenuText);
+    connect(about, &QAction::triggered, this, &CZelTennisDlg::OnAbout);
+
+    m_listDsplyPositions = new CZelTenListCtrl(this);
+    m_listDsplyPositions->setAccessibleName("Display positions");
+    connect(m_listDsplyPositions, &QTreeWidget::itemDoubleClicked, this, [this] { OnOK(); });
+
+    m_labelTeamScores = new QLabel("Team Scores:", this);
+    m_editHomeTeamName = new QLineEdit(this);
+    m_editHomeTeamName->setReadOnly(true);
+    m_editHomeTeamName->setAccessibleName("Home team name");
+    m_spinHomeTeamScore = new CZelTenSpinEdit(this);
+    m_spinHomeTeamScore->setAccessibleName("Home team score");
+    m_editVisitorTeamName = new QLineEdit(this);
+    m_editVisitorTeamName->setReadOnly(true);
+    m_editVisitorTeamName->setAccessibleName("Visitor team name");
+    m_spinVisitorTeamScore = new CZelTenSpinEdit(this);
+    m_spinVisitorTeamScore->setAccessibleName("Visitor team score");
+    m_labelTeamScores->setBuddy(m_spinHomeTeamScore);
+    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Changed, this,
+            [this] { OnChangeTeamScore(m_nHomeTeamScore); });
+    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Changed, this,
+            [this] { OnChangeTeamScore(m_nVisitorTeamScore); });
+
+    m_groupConfigure = new QGroupBox("Configure:", this);
+    m_groupConfigure->setAccessibleName("Configure:");
+    auto button = [this](const char* text, void (CZelTennisDlg::*handler)()) {
+        auto* b = new QPushButton(text, this);
+        b->setAccessibleName(WithoutMnemonic(text));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    m_btnGeneral = button("&General", &CZelTennisDlg::OnGeneral);
+    m_btnInputs = button("&Inputs", &CZelTennisDlg::OnInputs);
+    m_btnOutputs = button("&Outputs", &CZelTennisDlg::OnOutputs);
+    m_btnPlayerList = button("&Player List", &CZelTennisDlg::OnPlayerList);
+    m_btnClearAll = button("&Clear All", &CZelTennisDlg::OnClearAll);
+
+    // Tab order as the operator reads the window.
+    setTabOrder(m_listDsplyPositions, m_spinHomeTeamScore);
+    setTabOrder(m_spinHomeTeamScore, m_spinVisitorTeamScore);
+    setTabOrder(m_spinVisitorTeamScore, m_btnGeneral);
+    setTabOrder(m_btnGeneral, m_btnInputs);
+    setTabOrder(m_btnInputs, m_btnOutputs);
+    setTabOrder(m_btnOutputs, m_btnPlayerList);
+    setTabOrder(m_btnPlayerList, m_btnClearAll);
+    m_editHomeTeamName->setFocusPolicy(Qt::ClickFocus);
+    m_editVisitorTeamName->setFocusPolicy(Qt::ClickFocus);
+}
+
+int CZelTennisDlg::LogoTop() const { return m_menuBar->sizeHint().height(); }
+
+void CZelTennisDlg::LayOut() {
+    // Dialog units of the window's font; everything sits below the menu bar.
+    const DialogUnits du(this);
+    const int top = LogoTop();
+    m_menuBar->setGeometry(0, 0, du.X(534), top);
+    auto place = [&](QWidget* w, int x, int y, int cx, int cy) {
+        w->setGeometry(du.Rect(x, y, cx, cy).translated(0, top));
+    };
+    place(m_listDsplyPositions, 103, 7, 424, 121);
+    place(m_labelTeamScores, 154, 134, 60, 10);
+    place(m_editHomeTeamName, 217, 133, 71, 12);
+    // The edit and its arrows together: the arrows sit right of the 18-unit edit.
+    place(m_spinHomeTeamScore, 292, 133, 30, 12);
+    place(m_editVisitorTeamName, 355, 133, 71, 12);
+    place(m_spinVisitorTeamScore, 430, 133, 30, 12);
+    place(m_groupConfigure, 102, 146, 425, 30);
+    place(m_btnGeneral, 111, 156, 70, 14);
+    place(m_btnInputs, 195, 156, 70, 14);
+    place(m_btnOutputs, 279, 156, 70, 14);
+    place(m_btnPlayerList, 363, 156, 70, 14);
+    place(m_btnClearAll, 447, 156, 70, 14);
+    m_groupConfigure->lower();
+    setFixedSize(du.X(534), du.Y(183) + top);
+}
+
+void CZelTennisDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) LayOut();
+    QDialog::changeEvent(event);
+}
+
+bool CZelTennisDlg::OnInitDialog() {
+    if (m_bStarted) return false;
+    m_bStarted = true;
+    // File errors and ports that did not open: on standard error as without a window, and
+    // file problems also as a message box (queued: the sink may run on an input thread).
+    m_engine.SetMessageSink([this](const std::string& message) {
+        fprintf(stderr, "zeltennis: %s\n", message.c_str());
+        const QString text = ToQt(message);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowEngineMessage(text); }, Qt::QueuedConnection);
+    });
+    m_nListenerId = m_engine.AddRefreshListener([this] { QueueRefresh(); });
+    // Load, reset the run state, save (creating a missing file), open outputs then inputs.
+    m_engine.Start();
+    UpdateData(false);
+    InitDsplyPositionList();
+    RefreshDsplyPositionList();
+    m_spinHomeTeamScore->SetRange(0, 99);
+    m_spinVisitorTeamScore->SetRange(0, 99);
+    return true;
+}
+
+void CZelTennisDlg::ShowEngineMessage(const QString& text) {
+    // Port messages stay on standard error; what concerns the file is shown to the operator.
+    if (text.contains("configuration file", Qt::CaseInsensitive))
+        ShowMessage(this, text, QMessageBox::Warning);
+}
+
+void CZelTennisDlg::QueueRefresh() {
+    // Runs on the thread that changed the configuration. One refresh waits in the window's
+    // queue at most: it reads the newest state when it runs, and the flag is cleared before it
+    // reads, so a change that comes after that queues the next one.
+    if (m_bRefreshPending.exchange(true)) return;
+    QMetaObject::invokeMethod(this, "OnRefresh", Qt::QueuedConnection);
+}
+
+void CZelTennisDlg::OnRefresh() {
+    m_bRefreshPending.store(false);
+    RefreshDsplyPositionList();
+    UpdateData(false);
+    if (m_pDsplyPositionDlg != nullptr) m_pDsplyPositionDlg->NoteLiveChange();
+}
+
+void CZelTennisDlg::InitDsplyPositionList() {
+    CZelTenListCtrl& list = *m_listDsplyPositions;
+    list.AddColumn("", LVCFMT_LEFT, 1);
+    list.AddColumn("Pos", LVCFMT_CENTER, 0);
+    list.AddColumn("Control", LVCFMT_CENTER, 0);
+    list.AddColumn("Enable", LVCFMT_CENTER, 0);
+    list.AddColumn("Serve", LVCFMT_CENTER, 0);
+    list.AddColumn("Home Plr A", LVCFMT_LEFT, 75);
+    list.AddColumn("Home Plr B", LVCFMT_LEFT, 75);
+    list.AddColumn("Visitor Plr A", LVCFMT_LEFT, 75);
+    list.AddColumn("Visitor Plr B", LVCFMT_LEFT, 75);
+    list.AddColumn("Game", LVCFMT_LEFT, 40);
+    list.AddColumn("S1", LVCFMT_CENTER, 0);
+    list.AddColumn("S2", LVCFMT_CENTER, 0);
+    list.AddColumn("S3", LVCFMT_CENTER, 0);
+    list.AddColumn("Win", LVCFMT_CENTER, 0);
+    list.CreateColumns();
+}
+
+void CZelTennisDlg::RefreshDsplyPositionList() {
+    ++m_nRefreshRuns;
+    CZelTenListCtrl& list = *m_listDsplyPositions;
+    const int n = m_config.GetNumDsplyPositions();
+    // Rows come and go only at the end.
+    while (list.GetItemCount() < n) {
+        const int row = list.GetItemCount();
+        list.SetItemTextEx(row, 0, "");
+        for (int s = 1; s < kNumDsplyPositionColumns; ++s) list.SetItemTextEx(row, s, "");
+    }
+    while (list.GetItemCount() > n) list.DeleteItem(list.GetItemCount() - 1);
+
+    // One look at the player list and the indicators per refresh.
+    std::unordered_map<int, QString> names;
+    for (int p = 0; p < m_config.GetNumPlayers(); ++p) {
+        const CZelTenPlayer player = m_config.GetPlayer(p);
+        names.emplace(player.GetNumber(), ToQt(player.GetName()));
+    }
+    const QString home = ToQt(m_config.GetHomeIndicator());
+    const QString visitor = ToQt(m_config.GetVisitorIndicator());
+    auto name = [&](int number) {
+        if (number == 0) return QString();
+        const auto it = names.find(number);
+        return it == names.end() ? QString() : it->second;
+    };
+
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const CZelTenDsplyPosition dp = m_config.GetDsplyPosition(i);
+        const QString cells[kNumDsplyPositionColumns] = {
+            QString(),
+            QString::number(i + 1),
+            dp.GetController() == 0 ? QString() : QString::number(dp.GetController()),
+            dp.GetEnabled() ? QStringLiteral("x") : QString(),
+            dp.GetHomeServe()      ? home
+            : dp.GetVisitorServe() ? visitor
+                                   : QString(),
+            name(dp.GetHomePlayer(0)),
+            name(dp.GetHomePlayer(1)),
+            name(dp.GetVisitorPlayer(0)),
+            name(dp.GetVisitorPlayer(1)),
+            QString("%1-%2").arg(dp.GetHomeGame()).arg(dp.GetVisitorGame()),
+            SetCell(dp, 0),
+            SetCell(dp, 1),
+            SetCell(dp, 2),
+            dp.GetHomeWinner()      ? home
+            : dp.GetVisitorWinner() ? visitor
+                                    : QString(),
+        };
+        for (int s = 0; s < kNumDsplyPositionColumns; ++s) {
+            // Letter case alone does not rewrite a cell (an empty text rewrites only a cell
+            // that is not empty).
+            if (list.GetItemText(i, s).compare(cells[s], Qt::CaseInsensitive) == 0) continue;
+            list.SetItemTextEx(i, s, cells[s]);
+            ++m_nCellWrites;
+        }
+        // A visitor player who has left the player list is dropped from the court. Only that
+        // number of the live record changes, and only while it still is the number this copy
+        // saw: a court message that came in after the copy is kept.
+        for (int v = 0; v < 2; ++v) {
+            const int number = dp.GetVisitorPlayer(v);
+            if (number == 0 || names.count(number) != 0) continue;
+            std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
+            if (m_config.FindPlayerByNumber(number) >= 0) continue;
+            CZelTenDsplyPosition* live = m_config.GetDsplyPositionPtr(i);
+            if (i < m_config.GetNumDsplyPositions() && live->GetVisitorPlayer(v) == number)
+                live->SetVisitorPlayer(v, 0);
+        }
+    }
+}
+
+bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
+    if (!bSaveAndValidate) {
+        m_strHomeTeamName = ToQt(m_config.GetHomeTeamName());
+        m_strVisitorTeamName = ToQt(m_config.GetVisitorTeamName());
+        m_nHomeTeamScore = m_config.GetHomeTeamScore();
+        m_nVisitorTeamScore = m_config.GetVisitorTeamScore();
+        m_bLoading = true;
+        if (m_editHomeTeamName->text() != m_strHomeTeamName)
+            m_editHomeTeamName->setText(m_strHomeTeamName);
+        if (m_editVisitorTeamName->text() != m_strVisitorTeamName)
+            m_editVisitorTeamName->setText(m_strVisitorTeamName);
+        m_spinHomeTeamScore->SetValue(m_nHomeTeamScore);
+        m_spinVisitorTeamScore->SetValue(m_nVisitorTeamScore);
+        m_bLoading = false;
+        return true;
+    }
+    // Home first, then visitor; the first bad value is reported and nothing is stored.
+    int scores[2] = {0, 0};
+    CZelTenSpinEdit* edits[2] = {m_spinHomeTeamScore, m_spinVisitorTeamScore};
+    for (int k = 0; k < 2; ++k) {
+        QString problem;
+        if (!ParseFieldInt(edits[k]->Text(), scores[k]))
+            problem = kMsgEnterInteger;
+        else if (scores[k] < 0 || scores[k] > 99)
+            problem = RangeMessage(0, 99);
+        if (!problem.isEmpty()) {
+            ShowMessage(this, problem, QMessageBox::Warning);
+            edits[k]->setFocus();
+            return false;
+        }
+    }
+    m_nHomeTeamScore = scores[0];
+    m_nVisitorTeamScore = scores[1];
+    m_config.SetHomeTeamScore(m_nHomeTeamScore);
+    m_config.SetVisitorTeamScore(m_nVisitorTeamScore);
+    return true;
+}
+
+void CZelTennisDlg::OnChangeTeamScore(int nMember) {
+    // Changes while the window fills its own fields are not the operator's.
+    if (m_bLoading || nMember == -1) return;
+    UpdateData(true);
+    // Saved even when a value was refused: the file always holds what the configuration holds.
+    m_config.SaveToFile();
+    m_engine.NotifyChanged();
+}
+
+void CZelTennisDlg::OnOK() {
+    const int i = m_listDsplyPositions->GetSelectedItem();
+    if (i == -1 || i >= m_config.GetNumDsplyPositions()) return;
+    CZelTenDsplyPositionDlg dlg(&m_config, i, this);
+    m_pDsplyPositionDlg = &dlg;
+    if (dlg.exec() == QDialog::Accepted) {
+        RefreshDsplyPositionList();
+        m_engine.NotifyChanged();
+    }
+    // Every input's map follows the enabled display positions again, whatever the result.
+    for (int k = 0; k < m_config.GetNumInputs(); ++k) {
+        std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
+        if (k < m_config.GetNumInputs()) m_config.GetInputPtr(k)->RebuildDsplyPosMap();
+    }
+    m_pDsplyPositionDlg = nullptr;
+}
+
+void CZelTennisDlg::OnClearAll() {
+    if (!AskYesNo(this, kMsgClearAll)) return;
+    m_config.CloseAllPorts();
+    m_config.ClearAllDsplyPositions();
+    m_config.SetHomeTeamScore(0);
+    m_config.SetVisitorTeamScore(0);
+    m_config.SaveToFile();
+    m_config.OpenAllPorts();
+    RefreshDsplyPositionList();
+    UpdateData(false);
+    m_engine.NotifyChanged();
+}
+
+bool CZelTennisDlg::CanExit() {
+    if (!AskYesNo(this, kMsgExit, QMessageBox::Warning)) return false;
+    if (m_bAutomationHeld) {
+        // A client holds the program: the venue keeps running without the window.
+        hide();
+        return false;
+    }
+    m_engine.Stop();  // boards off, every port closed, direct outputs closed
+    return true;
+}
+
+void CZelTennisDlg::OnCancel() {
+    if (CanExit()) QDialog::done(QDialog::Rejected);
+}
+
+void CZelTennisDlg::EndProgram() {
+    m_engine.Stop();
+    QDialog::done(QDialog::Rejected);
+}
+
+void CZelTennisDlg::reject() { OnCancel(); }
+
+void CZelTennisDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    OnCancel();
+}
+
+void CZelTennisDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the editor for the selected row, wherever the focus is, except on a button,
+    // which Enter presses.
+    const bool bEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (bEnter && event->modifiers() == Qt::NoModifier) {
+        QWidget* focus = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focus)) {
+            button->click();
+        } else {
+            OnOK();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CZelTennisDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    DrawPlaceholderLogo(10, 10 + LogoTop(), painter);
+}
+
+void CZelTennisDlg::OnGeneral() {
+    UpdateData(true);
+    RunGeneralDlg();
+    UpdateData(false);
+    RefreshDsplyPositionList();
+}
+
+void CZelTennisDlg::OnInputs() { RunInputsDlg(); }
+
+void CZelTennisDlg::OnOutputs() { RunOutputsDlg(); }
+
+void CZelTennisDlg::OnPlayerList() {
+    RunPlayerListDlg();
+    RefreshDsplyPositionList();
+}
+
+void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
+
+void CZelTennisDlg::NotifyNoDialog(const QString& what) {
+    ShowMessage(this, what + " is not part of this build yet.", QMessageBox::Information);
+}
+
+// Hooks for the configuration dialogs and the About window (see the header).
+void CZelTennisDlg::RunGeneralDlg() { NotifyNoDialog("The General Options dialog"); }
+void CZelTennisDlg::RunInputsDlg() { NotifyNoDialog("The Inputs list"); }
+void CZelTennisDlg::RunOutputsDlg() { NotifyNoDialog("The Outputs list"); }
+void CZelTennisDlg::RunPlayerListDlg() { NotifyNoDialog("The Player List"); }
+void CZelTennisDlg::RunAboutDlg() { NotifyNoDialog("The About window"); }
