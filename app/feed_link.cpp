@@ -1,5 +1,7 @@
 #include "app/feed_link.h"
 
+#include <ctime>
+
 #include "app/engine.h"
 #include "app/port_report.h"
 #include "devices/traffic_monitor.h"
@@ -73,7 +75,7 @@ CFeedLines CFeedLineReader::Read() {
 CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
                                  std::optional<std::pair<std::string, int>> broker,
                                  std::function<void(const std::string&)> sink)
-    : m_engine(engine), m_sink(std::move(sink)) {
+    : m_engine(engine), m_sink(std::move(sink)), m_nStarted(std::time(nullptr)) {
     const CFeedSettingsLoad load =
         LoadFeedSettings(engine.GetDataDirectory() / kFeedSettingsFileName);
     if (!load.strError.empty()) {
@@ -97,7 +99,7 @@ void CZelTenFeedLink::Start() {
     CZelTenConfiguration& live = m_engine.GetConfiguration();
     auto lines = std::make_shared<CFeedLineReader>(live);
     m_pFeed = std::make_unique<CLiveFeed>(
-        live, m_settings, [lines] { return lines->Read(); }, m_sink, ZELTEN_VERSION);
+        live, m_settings, [lines] { return lines->Read(); }, m_sink, ZELTEN_VERSION, m_nStarted);
     if (!m_pFeed->Start()) {
         m_pFeed.reset();
         return;

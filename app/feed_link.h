@@ -46,6 +46,7 @@ class CZelTenFeedLink {
     CZelTenEngine& m_engine;
     std::function<void(const std::string&)> m_sink;
     CLiveFeedSettings m_settings;
+    const std::int64_t m_nStarted;  // the program's start, for the status message
     std::unique_ptr<CLiveFeed> m_pFeed;
     int m_nListener = 0;
 };

@@ -34,15 +34,18 @@ constexpr auto kOfflineWait = 2s;
 }  // namespace
 
 CLiveFeed::CLiveFeed(const CZelTenConfiguration& live, CLiveFeedSettings settings,
-                     LinesReader lines, MessageSink sink, std::string strVersion)
+                     LinesReader lines, MessageSink sink, std::string strVersion,
+                     std::int64_t nStarted)
     : m_live(live),
       m_settings(std::move(settings)),
       m_strPrefix(FeedTopicPrefix(m_settings)),
       m_strBroker(FeedBrokerText(m_settings)),
       m_linesReader(std::move(lines)),
       m_sink(std::move(sink)),
-      m_strOnline(EncodeFeedStatus(true, strVersion, FeedTimeText(std::time(nullptr)))),
-      m_strOffline(EncodeFeedStatus(false, strVersion, FeedTimeText(std::time(nullptr)))) {
+      m_strOnline(EncodeFeedStatus(true, strVersion,
+                                   FeedTimeText(nStarted ? nStarted : std::time(nullptr)))),
+      m_strOffline(EncodeFeedStatus(false, strVersion,
+                                    FeedTimeText(nStarted ? nStarted : std::time(nullptr)))) {
     m_current[kFeedStatusTopic] = m_strOnline;
 }
 

@@ -46,8 +46,9 @@ class CLiveFeed {
     // the feed's threads. Never holds the password.
     using MessageSink = std::function<void(const std::string&)>;
 
+    // nStarted: the program's start (Unix seconds) for the status message; 0: now.
     CLiveFeed(const CZelTenConfiguration& live, CLiveFeedSettings settings, LinesReader lines,
-              MessageSink sink, std::string strVersion);
+              MessageSink sink, std::string strVersion, std::int64_t nStarted = 0);
     ~CLiveFeed();
     CLiveFeed(const CLiveFeed&) = delete;
     CLiveFeed& operator=(const CLiveFeed&) = delete;

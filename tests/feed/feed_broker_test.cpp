@@ -192,6 +192,41 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     }));
 }
 
+// What the Live Feed dialog's OK does: the feed starts again with the new settings.
+TEST_F(FeedBrokerTest, RestartWithNewSettingsMovesTheFeedAndKeepsTheStartTime) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Start({}));
+    TestSubscriber all;
+    ASSERT_TRUE(all.Subscribe(broker.Port(), "zeltennis/#"));
+    StartVenue(broker);
+    ASSERT_TRUE(all.WaitFor(kPrefix + "status", [](const Received& r) {
+        return json::parse(r.payload)["state"] == "online";
+    }));
+    const json before = json::parse(all.All(kPrefix + "status").back().payload);
+    CLiveFeedSettings moved = m_link->GetSettings();
+    moved.strVenue = "north";
+    m_link->Restart(moved);
+    EXPECT_TRUE(all.WaitFor(kPrefix + "status", [](const Received& r) {
+        return json::parse(r.payload)["state"] == "offline";
+    }));
+    EXPECT_TRUE(all.WaitFor("zeltennis/north/court/3", [](const Received& r) {
+        return json::parse(r.payload)["controller"] == 3;
+    }));
+    ASSERT_TRUE(all.WaitFor("zeltennis/north/status", [](const Received& r) {
+        return json::parse(r.payload)["state"] == "online";
+    }));
+    EXPECT_EQ(json::parse(all.All("zeltennis/north/status").back().payload)["started"],
+              before["started"]);
+    // Turned off, it says offline and stays off.
+    moved.bEnabled = false;
+    m_link->Restart(moved);
+    EXPECT_EQ(m_link->GetFeed(), nullptr);
+    EXPECT_FALSE(m_link->GetState().bRunning);
+    EXPECT_TRUE(all.WaitFor("zeltennis/north/status", [](const Received& r) {
+        return json::parse(r.payload)["state"] == "offline";
+    }));
+}
+
 TEST_F(FeedBrokerTest, BrokerBackAfterAnOutageGetsTheNewestStateOfEveryCourt) {
     TestBroker broker;
     ASSERT_TRUE(broker.Start({}));
