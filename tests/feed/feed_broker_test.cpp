@@ -327,6 +327,49 @@ TEST_F(FeedBrokerTest, RefusedPasswordIsToldOnceAndTheVenueRunsOn) {
     EXPECT_TRUE(WaitUntil([&] { return m_link->GetFeed()->GetState().bConnected; }));
 }
 
+// TLS: the broker's certificate is checked against the venue's authority (caFile); the system's
+// authorities do not know a venue's own, so without caFile the connection is refused.
+TEST(FeedTls, BrokerCertificateIsCheckedAgainstTheGivenAuthority) {
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    { std::ofstream(d + "/san.ext") << "subjectAltName=IP:127.0.0.1\n"; }
+    const std::vector<std::vector<std::string>> steps = {
+        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key",
+         "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=ZelTennis test authority"},
+        {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/server.key", "-out",
+         d + "/server.csr", "-subj", "/CN=127.0.0.1"},
+        {"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
+         d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "2", "-extfile",
+         d + "/san.ext"},
+    };
+    for (const auto& step : steps) {
+        const pid_t pid = feedtest::Spawn(step, d + "/openssl.log");
+        ASSERT_EQ(feedtest::WaitExit(pid, 60s), 0) << step[1];
+    }
+    TestBroker broker;
+    TestBroker::Options options;
+    options.strCertFile = d + "/server.pem";
+    options.strKeyFile = d + "/server.key";
+    ASSERT_TRUE(broker.Start(options));
+    CLiveFeedSettings s;
+    s.strHost = "127.0.0.1";
+    s.nPort = broker.Port();
+    s.bTls = true;
+    s.strCaFile = d + "/ca.pem";
+    CFeedCheck check = CheckFeedConnection(s);
+    EXPECT_TRUE(check.bConnected) << check.strText << "\n" << broker.Log();
+    EXPECT_EQ(check.strText,
+              "Connected to the broker at " + broker.Address() + " over TLS: the settings work.");
+    s.strCaFile.clear();
+    check = CheckFeedConnection(s);
+    EXPECT_FALSE(check.bConnected);
+    EXPECT_EQ(check.strText, "No connection to the broker at " + broker.Address() +
+                                 ": the TLS handshake failed (check the certificates).");
+    // Without TLS the broker's TLS listener gives no answer a client could take for a broker.
+    s.bTls = false;
+    EXPECT_FALSE(CheckFeedConnection(s, 3s).bConnected);
+}
+
 TEST_F(FeedBrokerTest, BridgeCarriesACourtFrameFromTheVenueToTheTournament) {
     TestBroker tournament;
     ASSERT_TRUE(tournament.Start({}));

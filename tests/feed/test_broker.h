@@ -90,6 +90,8 @@ class TestBroker {
         std::string strUser, strPassword;
         // host:port of a broker this one bridges zeltennis/# to.
         std::string strBridgeTo;
+        // PEM files: the listener speaks TLS only.
+        std::string strCertFile, strKeyFile;
     };
 
     ~TestBroker() { Stop(); }
@@ -134,6 +136,9 @@ class TestBroker {
         if (pw) conf << "user " << pw->pw_name << "\n";
         conf << "persistence false\nlog_dest stdout\nlog_type all\n";
         conf << "listener " << m_nPort << " 127.0.0.1\n";
+        if (!m_options.strCertFile.empty())
+            conf << "certfile " << m_options.strCertFile << "\nkeyfile " << m_options.strKeyFile
+                 << "\n";
         if (m_options.bWebSocket)
             conf << "listener " << m_nWsPort << " 127.0.0.1\nprotocol websockets\n";
         if (!m_options.strUser.empty()) {
