@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include "feed/feed_settings.h"
+
 CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CZelTenCommandLine cl;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             cl.action = CZelTenCommandLine::Action::Help;
             return cl;
@@ -13,6 +16,28 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (arg == "--no-window") {
             cl.bNoWindow = true;
+            continue;
+        }
+        if (arg == "--feed" || arg.rfind("--feed=", 0) == 0) {
+            std::string value;
+            if (arg == "--feed") {
+                if (i + 1 >= args.size()) {
+                    cl.action = CZelTenCommandLine::Action::Error;
+                    cl.strError =
+                        "--feed needs the broker as HOST:PORT, e.g. --feed 127.0.0.1:1883";
+                    return cl;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(7);
+            }
+            std::string why;
+            cl.feedBroker = ParseFeedAddress(value, &why);
+            if (!cl.feedBroker) {
+                cl.action = CZelTenCommandLine::Action::Error;
+                cl.strError = "--feed: " + why;
+                return cl;
+            }
             continue;
         }
         if (arg == "--automation") {
@@ -37,8 +62,8 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: zeltennis [--automation | --embedding]\n"
-           "       zeltennis --no-window\n"
+    return "Usage: zeltennis [--automation | --embedding] [--feed HOST:PORT]\n"
+           "       zeltennis --no-window [--feed HOST:PORT]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -58,7 +83,9 @@ std::string CommandLineHelp() {
            "               or SIGHUP (its terminal closed); then the directly driven\n"
            "               scoreboards are switched off, every port is closed and the file\n"
            "               is saved\n"
-           "  --help       show this text\n"
+           "  --feed HOST:PORT\n"
+           "               publish the live scores to the MQTT broker at HOST:PORT for this\n"
+           "               run (the other feed settings come from ZelTenFeed.json)\n"           "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"
            "Ports that cannot be opened are reported on standard error; the rest of the venue\n"

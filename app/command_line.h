@@ -1,6 +1,8 @@
 #pragma once
 // The program's command line.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CZelTenCommandLine {
@@ -12,6 +14,8 @@ struct CZelTenCommandLine {
     bool bAutomation = false;
     bool bEmbedding = false;
     std::string strError;  // for Action::Error
+    // --feed HOST:PORT: the live feed on for this run, to that broker.
+    std::optional<std::pair<std::string, int>> feedBroker;
 };
 
 CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args);

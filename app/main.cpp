@@ -12,6 +12,7 @@
 #include "app/config_service.h"
 #include "app/engine.h"
 #include "app/message_line.h"
+#include "app/feed_link.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
 #include "platform/resource_limits.h"
@@ -47,7 +48,7 @@ void PrintStarted(const CZelTenEngine& engine) {
                 std::to_string(r.nNumInputs) + ". Stop with Ctrl+C or SIGTERM.");
 }
 
-int RunWithoutWindow(int argc, char** argv) {
+int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
@@ -82,6 +83,7 @@ int RunWithoutWindow(int argc, char** argv) {
             &problem))
         PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
                      ").");
+    CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
     app.exec();
     engine.Stop();
     PrintStatus("ZelTennis stopped.");
@@ -110,5 +112,5 @@ int main(int argc, char** argv) {
             break;
     }
     if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
-    return RunWithoutWindow(argc, argv);
+    return RunWithoutWindow(argc, argv, cl);
 }

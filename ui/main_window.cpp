@@ -63,6 +63,15 @@ CZelTennisDlg::~CZelTennisDlg() {
 
 void CZelTennisDlg::BuildControls() {
     m_menuBar = new QMenuBar(this);
+    QMenu* tools = m_menuBar->addMenu("&Tools");
+    QAction* feed = tools->addAction(kLiveFeedMenuText);
+    connect(feed, &QAction::triggered, this, [this] {
+        if (m_liveFeedHandler)
+            m_liveFeedHandler();
+        else
+            ShowMessage(this, "The live feed cannot be set up in this run.",
+                        QMessageBox::Information);
+    });
     QMenu* help = m_menuBar->addMenu("&Help");
     QAction* about = help->addAction(kAboutMenuText);
     connect(about, &QAction::triggered, this, &CZelTennisDlg::OnAbout);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CZelTenEngine;
 class CZelTenConfiguration;
@@ -26,6 +27,7 @@ class QPushButton;
 
 inline constexpr char kMainCaption[] = "ZelTennis v2.49.3 -- The Korvane Tennis Display Program";
 inline constexpr char kAboutMenuText[] = "&About ZelTennis...";
+inline constexpr char kLiveFeedMenuText[] = "&Live Feed...";
 inline constexpr char kMsgClearAll[] =
     "You are about to clear all display positions.\n\n\tAre you sure?";
 inline constexpr char kMsgExit[] =
@@ -77,6 +79,12 @@ class CZelTennisDlg : public QDialog {
     QPushButton* ClearAllButton() const { return m_btnClearAll; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     CZelTenDsplyPositionDlg* OpenEditor() const { return m_pDsplyPositionDlg; }
+    // What Tools > Live Feed... runs (the program sets it: the feed belongs to the program, not
+    // to the window); without it the menu item says that the feed is not part of this build.
+    void SetLiveFeedHandler(std::function<void()> handler) {
+        m_liveFeedHandler = std::move(handler);
+    }
+
     // Refreshes run, and list cells written by them, since the window was made.
     std::uint64_t GetRefreshRuns() const { return m_nRefreshRuns; }
     std::uint64_t GetCellWrites() const { return m_nCellWrites; }
@@ -140,6 +148,7 @@ class CZelTennisDlg : public QDialog {
     CZelTenDsplyPositionDlg* m_pDsplyPositionDlg = nullptr;
 
     QMenuBar* m_menuBar = nullptr;
+    std::function<void()> m_liveFeedHandler;
     QLineEdit* m_editHomeTeamName = nullptr;
     QLineEdit* m_editVisitorTeamName = nullptr;
     QLabel* m_labelTeamScores = nullptr;
