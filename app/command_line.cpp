@@ -23,11 +23,18 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bEmbedding = true;
             continue;
         }
+        if (arg == "--demo") {
+            cl.bDemo = true;
+            continue;
+        }
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
     }
-    if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
+    if (cl.bDemo && (cl.bAutomation || cl.bEmbedding)) {
+        cl.action = CZelTenCommandLine::Action::Error;
+        cl.strError = "--demo runs a venue of its own; leave out --automation and --embedding";
+    } else if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError =
             "--no-window runs without the automation object; leave out --automation "
@@ -39,6 +46,7 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string CommandLineHelp() {
     return "Usage: zeltennis [--automation | --embedding]\n"
            "       zeltennis --no-window\n"
+           "       zeltennis --demo [--no-window]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -57,6 +65,10 @@ std::string CommandLineHelp() {
            "  --no-window  run without the operator window, until SIGINT (Ctrl+C) or SIGTERM;\n"
            "               then the directly driven scoreboards are switched off and every\n"
            "               port is closed\n"
+           "  --demo       try the program with no hardware: a venue of eight courts on\n"
+           "               pseudo-terminals, in a temporary folder of its own (your own\n"
+           "               ZelTenCfg.dat is never touched), whose court controllers play\n"
+           "               points by themselves; the scoreboards are drawn in monitor windows\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/demo_main.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         case CZelTenCommandLine::Action::Run:
             break;
     }
+    if (cl.bDemo) return RunDemo(argc, argv, !cl.bNoWindow);
     if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
     return RunWithoutWindow(argc, argv);
 }

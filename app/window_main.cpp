@@ -15,7 +15,6 @@
 #include "app/signal_watch.h"
 #include "ui/main_window.h"
 
-namespace {
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -23,6 +22,8 @@ bool HasDisplay() {
     }
     return false;
 }
+
+namespace {
 
 void WriteActivation(const char* argv0) {
     std::error_code ec;
