@@ -216,7 +216,7 @@ void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds 
                 live->SetVisitorGame(0);
             }
             cfg.SaveToFile();
-            engine.NotifyChanged();
+            engine.NotifyChanged("demo umpire");
             continue;
         }
         if (gameFor[court] != 0) {

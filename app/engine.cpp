@@ -16,7 +16,8 @@ CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::mov
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
-        NotifyChanged();
+        if (m_history) m_history->NoteCourtChange();
+        CallListeners();
     });
 }
 
@@ -32,7 +33,12 @@ void CZelTenEngine::RemoveRefreshListener(int id) {
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void CZelTenEngine::NotifyChanged() {
+void CZelTenEngine::NotifyChanged(const std::string& window) {
+    if (m_history) m_history->NoteOperatorChange(window);
+    CallListeners();
+}
+
+void CZelTenEngine::CallListeners() {
     // Held while the listeners run, so that RemoveRefreshListener returns only once no call of
     // the removed listener is still under way.
     std::lock_guard<std::mutex> lock(m_listenerLock);
@@ -68,6 +74,10 @@ bool CZelTenEngine::Start() {
         KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
+    // The history starts from the state loaded, before the first court message can arrive.
+    m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
+    m_history->SetErrorSink([this](const std::string& message) { Report(message); });
+    m_history->Start();
     RouteLineStatus();
     m_config.OpenAllPorts();
     m_bStarted = true;
@@ -80,6 +90,8 @@ void CZelTenEngine::Stop() {
     m_config.ShutDownDirectOutputs();
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
+    // After the ports: the last court messages are in the history too.
+    if (m_history) m_history->Stop();
     m_bStarted = false;
 }
 

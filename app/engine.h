@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
+#include "history/history_log.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
@@ -63,14 +65,19 @@ class CZelTenEngine {
     int AddRefreshListener(std::function<void()> listener);
     void RemoveRefreshListener(int id);
     // An operator change made through the configuration (editor OK, team scores, Clear All, a
-    // dialog's OK) tells the listeners the way a court message does.
-    void NotifyChanged();
+    // dialog's OK) tells the listeners the way a court message does, and goes into the score
+    // history as made through `window` (a short name such as "Display Position editor").
+    void NotifyChanged(const std::string& window = "main window");
+
+    // The score history of the run (from Start to Stop); null before the start.
+    CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:
     void Report(const std::string& message) const;
+    void CallListeners();
     void ResetRunState();
     void KeepUnreadableFile();
     void RouteLineStatus();
@@ -84,6 +91,7 @@ class CZelTenEngine {
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
     int m_nNextListenerId = 1;                                       // under m_listenerLock
+    std::unique_ptr<CZelTenHistoryLog> m_history;
     CZelTenStartReport m_report;
     bool m_bStarted = false;
 };

@@ -4,16 +4,19 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "config/safe_file.h"
 #include "tools/cfg/config_json.h"
+#include "tools/cfg/history_command.h"
 
 namespace {
 int Usage() {
     std::cerr << "usage: zeltennis-cfg dump [FILE]\n"
-                 "       zeltennis-cfg write FILE < config.json\n";
+                 "       zeltennis-cfg write FILE < config.json\n"
+                 "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n";
     return 2;
 }
 
@@ -63,5 +66,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "dump" && argc <= 3) return Dump(argc == 3 ? argv[2] : kConfigFileName);
     if (command == "write" && argc == 3) return Write(argv[2]);
+    if (command == "history")
+        return RunHistoryCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                 std::cerr);
     return Usage();
 }
