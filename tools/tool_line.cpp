@@ -14,6 +14,10 @@
 #include <cstring>
 
 namespace {
+// Room for the connections of several restarts of the program in a row while the tool is idle;
+// a full queue would hold the next connection back for a second or more.
+constexpr int kListenBacklog = 16;
+
 speed_t BaudConstant(int baud) {
     switch (baud) {
         case 1200:
@@ -125,7 +129,7 @@ std::unique_ptr<CToolLine> CToolLine::Open(const CToolLineOptions& options, std:
         } else {
             int one = 1;
             setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1) == 0) {
+            if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, kListenBacklog) == 0) {
                 sockaddr_storage bound{};
                 socklen_t len = sizeof bound;
                 getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
@@ -176,20 +180,27 @@ bool CToolLine::WaitPeer(std::optional<std::chrono::milliseconds> timeout) {
     return true;
 }
 
+bool CToolLine::PeerHungUp() const {
+    if (m_fd < 0 || m_options.kind == CToolLineOptions::EKind::Device) return false;
+    // Without this a write to a peer that has closed still succeeds once, and is lost.
+    pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return true;
+    std::uint8_t byte;
+    return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 void CToolLine::RefreshPeer() {
+    if (PeerHungUp()) DropPeer();
     if (m_listen < 0) return;
-    if (m_fd >= 0) {
-        // Without this a write to a peer that has closed still succeeds once, and is lost.
-        pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) > 0) {
-            std::uint8_t byte;
-            if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
-                ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-                DropPeer();
-        }
+    // Every connection waiting to be accepted, oldest first: after several restarts of the
+    // program in a row, all but the newest have hung up again, and a write to one of those would
+    // be lost without a word.
+    for (;;) {
+        pollfd l{m_listen, POLLIN, 0};
+        if (::poll(&l, 1, 0) <= 0 || !WaitPeer(std::chrono::milliseconds(0))) break;
+        if (PeerHungUp()) DropPeer();
     }
-    pollfd l{m_listen, POLLIN, 0};
-    if (::poll(&l, 1, 0) > 0) WaitPeer(std::chrono::milliseconds(0));
 }
 
 bool CToolLine::Write(std::span<const std::uint8_t> bytes) {

@@ -34,7 +34,8 @@ class CToolLine {
     // False when the time-out passes first.
     bool WaitPeer(std::optional<std::chrono::milliseconds> timeout);
     bool HasPeer() const { return m_fd >= 0; }
-    // Writes every byte; false when the peer is gone or the line stays blocked for 5 s. A
+    // Writes every byte; false when the peer is gone (also when it hung up before the write, so
+    // that nothing is reported sent to a closed connection) or the line stays blocked for 5 s. A
     // listening line writes to its newest peer.
     bool Write(std::span<const std::uint8_t> bytes);
     // Bytes read (> 0), 0 when the time-out passed, -1 when the peer is gone.
@@ -45,8 +46,11 @@ class CToolLine {
   private:
     CToolLine() = default;
     void DropPeer();
-    // A listening line: a peer that has hung up is dropped, and a newer peer waiting to be
-    // accepted replaces the current one (the program reconnects after its restart).
+    // A connection whose peer has closed it (a TCP line only).
+    bool PeerHungUp() const;
+    // Before a write: a peer that has hung up is dropped, and on a listening line the newest
+    // connection waiting to be accepted that is still up replaces the current one (the program
+    // reconnects after its restart).
     void RefreshPeer();
 
     CToolLineOptions m_options;

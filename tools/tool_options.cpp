@@ -1,5 +1,7 @@
 #include "tools/tool_options.h"
 
+#include <cctype>
+
 bool ParseCount(const std::string& text, int lo, int hi, int* value) {
     if (text.empty() || text.size() > 9 ||
         text.find_first_not_of("0123456789") != std::string::npos)
@@ -32,13 +34,18 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
     return true;
 }
 
+std::string FindUnknownOption(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a.rfind("--", 0) == 0 ||
+            (a.size() > 1 && a[0] == '-' && std::isalpha(static_cast<unsigned char>(a[1]))))
+            return a;
+    return {};
+}
+
 bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] == name) {
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
-    return false;
+    // A flag given twice means the same as once.
+    const auto n = std::erase(args, name);
+    return n > 0;
 }
 
 bool TakeLineOptions(std::vector<std::string>& args, CToolLineOptions* options, bool* given,

@@ -15,6 +15,10 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
                 bool* found);
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 bool ParseCount(const std::string& text, int lo, int hi, int* value);
+// The first of args, left over once the known options were taken, that looks like an option:
+// "--" and anything, or "-" and a letter ("-" alone and "-6" are words of commands). Empty if
+// there is none.
+std::string FindUnknownOption(const std::vector<std::string>& args);
 
 inline constexpr const char* kLineOptionsHelp =
     "  --device PATH        a serial device or pseudo-terminal (for example /dev/ttyUSB0)\n"

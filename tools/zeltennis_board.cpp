@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
     bool given = false;
     std::string error;
     if (!TakeLineOptions(args, &options, &given, &error)) return Fail(error, 2);
-    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
     std::string value;
     bool found = false;
     EBoardLayout layout = EBoardLayout::Standard;
@@ -83,6 +82,9 @@ int main(int argc, char** argv) {
     const bool once = TakeFlag(args, "--once");
     const bool frames = TakeFlag(args, "--frames");
     const bool window = TakeFlag(args, "--window");
+    if (const std::string bad = FindUnknownOption(args); !bad.empty())
+        return Fail("unknown option " + bad + " (see --help)", 2);
+    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
     if (!args.empty()) return Fail("unexpected " + args.front() + " (see --help)", 2);
 
     const auto line = CToolLine::Open(options, &error);

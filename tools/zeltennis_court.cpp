@@ -24,7 +24,7 @@ const char kHelp[] =
     "Options:\n"
     "  --pace MS            pause between commands (default 0)\n"
     "  --wait MS            with --listen: give up when nobody connects within MS (default: wait)\n"
-    "  --verbose            print each command as it is sent\n"
+    "  --verbose            print each command once it has been sent\n"
     "  --help               this text\n"
     "\n"
     "Commands:\n"
@@ -58,12 +58,18 @@ bool Run(CToolLine& line, const CCourtAction& action, bool listening, bool verbo
         std::this_thread::sleep_for(std::chrono::milliseconds(action.sleepMs));
         return true;
     }
-    if (verbose)
-        std::cerr << "sending: " << action.what << " (" << action.bytes.size() << " bytes)\n";
-    if (line.Write(action.bytes)) return true;
-    if (!listening) return false;
-    std::cerr << "zeltennis-court: the connection was lost; waiting for the next one\n";
-    return line.WaitPeer(std::nullopt) && line.Write(action.bytes);
+    // Reported only once the line took the bytes: a peer that hung up before is noticed by
+    // the write, and the bytes go to the next peer instead.
+    bool sent = line.Write(action.bytes);
+    if (!sent && listening)
+        std::cerr << "zeltennis-court: the connection was lost; waiting for the next one\n";
+    while (!sent && listening) {
+        if (!line.WaitPeer(std::nullopt)) return false;
+        sent = line.Write(action.bytes);
+    }
+    if (sent && verbose)
+        std::cerr << "sent: " << action.what << " (" << action.bytes.size() << " bytes)\n";
+    return sent;
 }
 }  // namespace
 
@@ -77,7 +83,6 @@ int main(int argc, char** argv) {
     bool given = false;
     std::string error;
     if (!TakeLineOptions(args, &options, &given, &error)) return Fail(error, 2);
-    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
     std::string value;
     bool found = false;
     int pace = 0, wait = -1;
@@ -88,8 +93,9 @@ int main(int argc, char** argv) {
         (found && !ParseCount(value, 0, 3600000, &wait)))
         return Fail("--wait needs milliseconds", 2);
     const bool verbose = TakeFlag(args, "--verbose");
-    for (const auto& a : args)
-        if (a.rfind("--", 0) == 0) return Fail("unknown option " + a + " (see --help)", 2);
+    if (const std::string bad = FindUnknownOption(args); !bad.empty())
+        return Fail("unknown option " + bad + " (see --help)", 2);
+    if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
 
     std::vector<std::string> words;
     for (const auto& a : args)

@@ -27,6 +27,7 @@ TEST(Program, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow) {
         {{"--help"}, 0, "--no-window", ""},
         {{"--no-window", "--help"}, 0, "Usage: zeltennis", ""},
         {{"--frobnicate"}, 2, "", "unknown argument '--frobnicate'"},
+        {{"--no-window", "-x"}, 2, "", "unknown argument '-x'"},
         {{}, 2, "", "--no-window"},
     };
     for (const Case& c : cases) {

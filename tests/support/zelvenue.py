@@ -200,11 +200,15 @@ def program(name):
 
 
 def write_config(data_dir, doc):
-    subprocess.run(
+    # The generated venues leave courts without an input on purpose: the check's warnings about
+    # them are shown only when the write fails.
+    r = subprocess.run(
         [program("zeltennis-cfg"), "write", os.path.join(data_dir, "ZelTenCfg.dat")],
         input=json.dumps(doc).encode(),
-        check=True,
+        capture_output=True,
     )
+    if r.returncode != 0:
+        raise SystemExit("zeltennis-cfg write failed (%d): %s" % (r.returncode, r.stderr.decode()))
 
 
 def dump_config(data_dir):

@@ -174,5 +174,32 @@ TEST(CourtAndBoard, BadCommandsAreRefusedBeforeAnythingIsSent) {
     for (const char* word : {"--device", "--listen", "--connect", "--baud", "--layout", "--quiet",
                              "--once", "--timeout", "--frames"})
         EXPECT_NE(boardHelp.Out().find(word), std::string::npos) << word;
+
+    // A bad option is named, also before a line is given, and nothing is opened.
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{kCourt, "--frob"}, "zeltennis-court: unknown option --frob (see --help)\n"},
+        {{kCourt, "--device", "/dev/null", "switch", "3", "-v"},
+         "zeltennis-court: unknown option -v (see --help)\n"},
+        {{kCourt, "--pace"}, "zeltennis-court: --pace needs milliseconds\n"},
+        {{kCourt, "--listen", "nowhere"},
+         "zeltennis-court: --listen: not a HOST:PORT address: nowhere\n"},
+        {{kBoard, "-x"}, "zeltennis-board: unknown option -x (see --help)\n"},
+        {{kBoard, "--device", "/dev/null", "--once=1"},
+         "zeltennis-board: unknown option --once=1 (see --help)\n"},
+        {{kBoard, "--device", "/dev/null", "--layout", "round"},
+         "zeltennis-board: unknown layout round\n"},
+        {{kBoard, "--device", "/dev/null", "extra"},
+         "zeltennis-board: unexpected extra (see --help)\n"},
+        {{kBoard}, "zeltennis-board: name a line: --device, --listen or --connect (see --help)\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args.back());
+        Program p(k.args);
+        EXPECT_EQ(p.Wait(), 2);
+        EXPECT_EQ(p.Err(), k.error);
+    }
 }
 }  // namespace

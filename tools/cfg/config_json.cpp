@@ -97,6 +97,17 @@ class Fields {
     void Int(const char* key, int& target) const {
         if (const json* v = Find(key)) target = AsInt(*v, PathOf(key));
     }
+    // A flag: true or false, or the integer the file holds (any non-zero value is true).
+    void Flag(const char* key, int& target) const {
+        const json* v = Find(key);
+        if (!v) return;
+        if (v->is_boolean())
+            target = v->get<bool>() ? TRUE : FALSE;
+        else if (v->is_number_integer())
+            target = AsInt(*v, PathOf(key));
+        else
+            Refuse(PathOf(key), "expected true, false or an integer");
+    }
     void Text(const char* key, std::string& target) const {
         if (const json* v = Find(key)) target = AsText(*v, PathOf(key));
     }
@@ -177,8 +188,8 @@ CQxPortSettings PortFromJson(const json& v, const std::string& path) {
     f.Int("stopBits", s.nStopBits);
     if (s.nStopBits != 1 && s.nStopBits != 2) Refuse(f.PathOf("stopBits"), "expected 1 or 2");
     Named(f, "flowControl", s.nFlowControl, kFlowNames);
-    f.Int("enableRx", s.bEnableRx);
-    f.Int("enableTx", s.bEnableTx);
+    f.Flag("enableRx", s.bEnableRx);
+    f.Flag("enableTx", s.bEnableTx);
     return s;
 }
 
@@ -244,13 +255,15 @@ CZelTenDsplyPosition DsplyPositionFromJson(const json& v, const std::string& pat
         const char* key;
         int (CZelTenDsplyPosition::*get)() const;
         BOOL (CZelTenDsplyPosition::*set)(const int&);
+        bool flag = false;
     };
     static const Scalar scalars[] = {
         {"controller", &CZelTenDsplyPosition::GetController, &CZelTenDsplyPosition::SetController},
-        {"enabled", &CZelTenDsplyPosition::GetEnabled, &CZelTenDsplyPosition::SetEnabled},
-        {"homeWinner", &CZelTenDsplyPosition::GetHomeWinner, &CZelTenDsplyPosition::SetHomeWinner},
+        {"enabled", &CZelTenDsplyPosition::GetEnabled, &CZelTenDsplyPosition::SetEnabled, true},
+        {"homeWinner", &CZelTenDsplyPosition::GetHomeWinner, &CZelTenDsplyPosition::SetHomeWinner,
+         true},
         {"visitorWinner", &CZelTenDsplyPosition::GetVisitorWinner,
-         &CZelTenDsplyPosition::SetVisitorWinner},
+         &CZelTenDsplyPosition::SetVisitorWinner, true},
         {"selectedItem", &CZelTenDsplyPosition::GetSelectedItem,
          &CZelTenDsplyPosition::SetSelectedItem},
         {"flashItem", &CZelTenDsplyPosition::GetFlashItem, &CZelTenDsplyPosition::SetFlashItem},
@@ -261,13 +274,17 @@ CZelTenDsplyPosition DsplyPositionFromJson(const json& v, const std::string& pat
          &CZelTenDsplyPosition::SetVisitorGame},
         {"controllerPage", &CZelTenDsplyPosition::GetControllerPage,
          &CZelTenDsplyPosition::SetControllerPage},
-        {"homeServe", &CZelTenDsplyPosition::GetHomeServe, &CZelTenDsplyPosition::SetHomeServe},
+        {"homeServe", &CZelTenDsplyPosition::GetHomeServe, &CZelTenDsplyPosition::SetHomeServe,
+         true},
         {"visitorServe", &CZelTenDsplyPosition::GetVisitorServe,
-         &CZelTenDsplyPosition::SetVisitorServe},
+         &CZelTenDsplyPosition::SetVisitorServe, true},
     };
     for (const Scalar& s : scalars) {
         int value = (dp.*s.get)();
-        f.Int(s.key, value);
+        if (s.flag)
+            f.Flag(s.key, value);
+        else
+            f.Int(s.key, value);
         (dp.*s.set)(value);
     }
     std::vector<std::int32_t> list = dp.GetHomePlayers();

@@ -1,28 +1,107 @@
 // zeltennis-cfg: the configuration file as JSON, for installers and support.
-//   zeltennis-cfg dump [FILE]   prints FILE (default ZelTenCfg.dat) as JSON
-//   zeltennis-cfg write FILE    reads JSON on standard input and writes FILE in the newest format
+//   zeltennis-cfg dump [FILE]          prints FILE (default ZelTenCfg.dat) as JSON
+//   zeltennis-cfg write FILE [JSON]    checks JSON (default standard input), writes FILE
+//   zeltennis-cfg check [FILE]         checks JSON or a configuration file, writes nothing
+#include <unistd.h>
+
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "config/config_check.h"
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "config/safe_file.h"
 #include "tools/cfg/config_json.h"
+#include "tools/cfg/config_source.h"
 #include "tools/cfg/history_command.h"
 
 namespace {
-int Usage() {
-    std::cerr << "usage: zeltennis-cfg dump [FILE]\n"
-                 "       zeltennis-cfg write FILE < config.json\n"
-                 "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n";
+const char kUsage[] =
+    "Usage: zeltennis-cfg dump [FILE]\n"
+    "       zeltennis-cfg write FILE [JSON]\n"
+    "       zeltennis-cfg check [FILE]\n"
+    "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "       zeltennis-cfg --help\n";
+
+const char kHelp[] =
+    "\n"
+    "The configuration file of a venue (ZelTenCfg.dat: options, inputs, outputs, players and the\n"
+    "match state of every display position) as JSON, for the people who set a venue up.\n"
+    "\n"
+    "  dump [FILE]        print FILE (default ZelTenCfg.dat) as JSON on standard output\n"
+    "  write FILE [JSON]  read the JSON file JSON (default, or \"-\": standard input), check it\n"
+    "                     and write it as FILE in the newest format, atomically. Warnings are\n"
+    "                     printed and do not stop the write; an error writes nothing and FILE\n"
+    "                     stays as it was. The match state (scores, winners, serve) is the one\n"
+    "                     in the JSON: writing a venue's file again resets its scores.\n"
+    "  check [FILE]       check FILE (default ZelTenCfg.dat, \"-\": standard input) without\n"
+    "                     writing anything. FILE is JSON when it starts with \"{\", else a\n"
+    "                     configuration file. Lists every error (what write refuses: a value\n"
+    "                     outside its range or table, the same port twice, overlapping controller\n"
+    "                     ranges, duplicate player numbers, a file the program would not read)\n"
+    "                     and warning (a player number no player has, an enabled position no\n"
+    "                     input serves, a position that is not enabled).\n"
+    "  history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "                     print the score history of a day (default today, UTC) from FOLDER\n"
+    "                     (default the current folder) as a table: every change of every court\n"
+    "                     with its time, its source (input and controller, or the operator's\n"
+    "                     window) and the fields before and after; --court N only court N (0:\n"
+    "                     the team scores). The files are described in docs/history.md.\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 done (warnings allowed), 1 refused or not readable, 2 a wrong command line.\n"
+    "The keys of the JSON and their values are described in docs/config-file.md.\n"
+    "\n"
+    "Example, in the venue folder:\n"
+    "  zeltennis-cfg dump > venue.json             # the venue as it is\n"
+    "  $EDITOR venue.json                          # change it\n"
+    "  zeltennis-cfg check venue.json              # see what write would say\n"
+    "  zeltennis-cfg write ZelTenCfg.dat venue.json\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "zeltennis-cfg: " << problem << " (see --help)\n" << kUsage;
     return 2;
 }
 
 int Fail(const std::string& message) {
     std::cerr << "zeltennis-cfg: " << message << "\n";
     return 1;
+}
+
+std::string Plural(std::size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The bytes of a named file, or of standard input for "-"; false with a message.
+bool ReadSource(const std::string& name, std::vector<std::uint8_t>* bytes, std::string* error) {
+    if (name == "-") {
+        bytes->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    // A JSON file may well be larger than the configuration file it describes.
+    WholeFile read = ReadWholeFile(name, 16 * kMaxConfigFileBytes);
+    if (read.status == WholeFileStatus::kMissing) {
+        *error = name + ": no such file";
+        return false;
+    }
+    if (read.status != WholeFileStatus::kRead) {
+        *error = read.error;
+        return false;
+    }
+    *bytes = std::move(read.bytes);
+    return true;
+}
+
+std::size_t CountRefusals(const std::vector<ConfigFinding>& findings) {
+    std::size_t n = 0;
+    for (const ConfigFinding& f : findings) n += f.severity == ConfigSeverity::kRefuse;
+    return n;
+}
+
+const char* SeverityWord(const ConfigFinding& f) {
+    return f.severity == ConfigSeverity::kRefuse ? "error" : "warning";
 }
 
 int Dump(const std::string& file) {
@@ -40,34 +119,71 @@ int Dump(const std::string& file) {
     return std::cout.good() ? 0 : 1;
 }
 
-int Write(const std::string& file) {
-    const std::string text{std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>()};
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        return Fail(std::string("standard input is not JSON: ") + e.what());
-    }
-    CZelTenConfiguration config;
-    try {
-        ConfigurationFromJson(document, config);
-    } catch (const ConfigJsonError& e) {
-        return Fail(e.what());
-    }
+int Check(const std::string& file) {
+    const std::string shown = file == "-" ? "standard input" : file;
+    std::vector<std::uint8_t> bytes;
     std::string error;
+    if (!ReadSource(file, &bytes, &error)) return Fail(error);
+    CZelTenConfiguration config;
+    if (!ReadConfigSource(bytes, config, &error)) {
+        std::cout << shown << ": error: " << error << "\n";
+        return 1;
+    }
+    const std::vector<ConfigFinding> findings = CheckConfiguration(config);
+    for (const ConfigFinding& f : findings)
+        std::cout << shown << ": " << SeverityWord(f) << ": " << f.Text() << "\n";
+    const std::size_t refusals = CountRefusals(findings);
+    std::cout << shown << " ("
+              << (DetectConfigSourceForm(bytes) == ConfigSourceForm::kJson ? "JSON"
+                                                                           : "configuration file")
+              << "): " << Plural(refusals, "error") << ", "
+              << Plural(findings.size() - refusals, "warning") << "\n";
+    return refusals == 0 ? 0 : 1;
+}
+
+int Write(const std::string& file, const std::string& json) {
+    const std::string shown = json == "-" ? "standard input" : json;
+    if (json == "-" && ::isatty(STDIN_FILENO))
+        std::cerr << "zeltennis-cfg: reading the JSON from standard input; end it with Ctrl+D, or "
+                     "name a file: zeltennis-cfg write "
+                  << file << " venue.json\n";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadSource(json, &bytes, &error)) return Fail(error);
+    CZelTenConfiguration config;
+    if (!ReadConfigJson(bytes, config, &error)) return Fail(shown + ": " + error);
+    const std::vector<ConfigFinding> findings = CheckConfiguration(config);
+    for (const ConfigFinding& f : findings)
+        std::cerr << "zeltennis-cfg: " << SeverityWord(f) << ": " << f.Text() << "\n";
+    if (const std::size_t refusals = CountRefusals(findings))
+        return Fail(file + " not written: " + Plural(refusals, "error") + " in " + shown);
     if (!WriteFileAtomically(file, EncodeConfigurationFile(config), &error)) return Fail(error);
     return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    const std::string command = argv[1];
-    if (command == "dump" && argc <= 3) return Dump(argc == 3 ? argv[2] : kConfigFileName);
-    if (command == "write" && argc == 3) return Write(argv[2]);
-    if (command == "history")
-        return RunHistoryCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage << kHelp;
+            return 0;
+        }
+    // history takes options of its own and names a bad one itself.
+    if (!args.empty() && args[0] == "history")
+        return RunHistoryCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
-    return Usage();
+    for (const std::string& a : args)
+        if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
+    if (args.empty()) return Usage("name a command: dump, write, check or history");
+    const std::string command = args[0];
+    const std::size_t n = args.size() - 1;
+    if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);
+    if (command == "check" && n <= 1) return Check(n == 1 ? args[1] : kConfigFileName);
+    if (command == "write" && (n == 0 || args[1] == "-"))
+        return Usage("write needs the file to write: write FILE [JSON]");
+    if (command == "write" && n <= 2) return Write(args[1], n == 2 ? args[2] : "-");
+    if (command != "dump" && command != "check" && command != "write")
+        return Usage("unknown command " + command);
+    return Usage("too many arguments for " + command + ": unexpected " + args.back());
 }
