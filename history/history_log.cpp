@@ -10,6 +10,15 @@ std::int64_t SystemMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+// A program killed in the middle of a line leaves it without its newline; the next line must not
+// be glued to it (readers skip the cut line and keep the whole ones after it).
+bool EndLine(std::FILE* file) {
+    if (std::fseek(file, -1, SEEK_END) != 0) return std::fseek(file, 0, SEEK_END) == 0;  // empty
+    const int last = std::fgetc(file);
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    return last == '\n' || last == EOF || std::fputc('\n', file) != EOF;
+}
 }  // namespace
 
 CZelTenHistoryLog::CZelTenHistoryLog(CZelTenConfiguration& live, std::filesystem::path folder)
@@ -138,11 +147,13 @@ void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    bool ok = true;
     if (!m_file) {
-        m_file = std::fopen((m_folder / name).c_str(), "ae");
+        m_file = std::fopen((m_folder / name).c_str(), "a+e");
         m_fileName = name;
+        ok = m_file != nullptr && EndLine(m_file);
     }
-    bool ok = m_file != nullptr;
+    ok = ok && m_file != nullptr;
     for (const CHistoryRecord& r : records) {
         if (!ok) break;
         const std::string line = EncodeHistoryRecord(r) + "\n";

@@ -312,7 +312,7 @@ void CZelTennisDlg::OnChangeTeamScore(int nMember) {
     UpdateData(true);
     // Saved even when a value was refused: the file always holds what the configuration holds.
     m_config.SaveToFile();
-    m_engine.NotifyChanged();
+    m_engine.NotifyChanged("main window");
 }
 
 void CZelTennisDlg::OnOK() {
@@ -322,7 +322,7 @@ void CZelTennisDlg::OnOK() {
     m_pDsplyPositionDlg = &dlg;
     if (dlg.exec() == QDialog::Accepted) {
         RefreshDsplyPositionList();
-        m_engine.NotifyChanged();
+        m_engine.NotifyChanged("Display Position editor");
     }
     // Every input's map follows the enabled display positions again, whatever the result.
     for (int k = 0; k < m_config.GetNumInputs(); ++k) {
@@ -342,7 +342,7 @@ void CZelTennisDlg::OnClearAll() {
     m_config.OpenAllPorts();
     RefreshDsplyPositionList();
     UpdateData(false);
-    m_engine.NotifyChanged();
+    m_engine.NotifyChanged("Clear All");
 }
 
 bool CZelTennisDlg::CanExit() {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "config/config_backups.h"
 #include "engine_fixture.h"
 #include "history/history_record.h"
 #include "support/pty_pair.h"
@@ -100,5 +101,74 @@ TEST_F(EngineTest, AKilledProgramLeavesEveryHistoryLineItWroteWhole) {
     EXPECT_EQ(broken, 0);
     ASSERT_EQ(records.size(), 7u);
     EXPECT_EQ(records.back().changes, (std::vector<CHistoryChange>{{"homeSetScores[0]", 5, 6}}));
+}
+
+TEST_F(EngineTest, ALineCutByAKillIsNotGluedToTheNextRunsFirstLine) {
+    WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, "/dev/null-not-a-line"); });
+    CZelTenEngine& engine = MakeEngine();
+    // What a kill in the middle of a write leaves: a whole line, then half of one.
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    {
+        std::ofstream cut(Dir() / HistoryFileName(now));
+        cut << R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},)"
+            << R"("court":1,"before":{"homeGame":0},"after":{"homeGame":15}})"
+            << "\n"
+            << R"({"time":"2026-12-18T20:31:06.1)";
+    }
+    ASSERT_TRUE(engine.Start());
+    {
+        std::lock_guard lock(engine.GetConfiguration().GetLock());
+        engine.GetConfiguration().GetDsplyPositionPtr(0)->SetHomeGame(30);
+    }
+    engine.NotifyChanged("Display Position editor");
+    engine.GetHistory()->Flush();
+    engine.Stop();
+    int broken = 0;
+    const std::vector<CHistoryRecord> records = ReadHistory(Dir(), &broken);
+    EXPECT_EQ(broken, 1);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].changes, (std::vector<CHistoryChange>{{"homeGame", 0, 30}}));
+}
+
+TEST_F(EngineTest, ARestoreWhileRunningRestartsFromTheBackupAndTheHistorySaysSo) {
+    WriteVenue([&](CZelTenConfiguration& c) {
+        OneCourtOnALine(c, "/dev/null-not-a-line");
+        c.SetHomeTeamScore(2);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    const std::vector<BackupEntry> atStart = ListBackups(Dir());
+    ASSERT_EQ(atStart.size(), 1u);  // the file as the start found it
+    {
+        std::lock_guard lock(engine.GetConfiguration().GetLock());
+        engine.GetConfiguration().GetDsplyPositionPtr(0)->SetHomeGame(40);
+        engine.GetConfiguration().SetHomeTeamScore(5);
+    }
+    engine.GetConfiguration().SaveToFile();
+    engine.NotifyChanged("main window");
+    int refreshes = 0;
+    const int id = engine.AddRefreshListener([&] { ++refreshes; });
+
+    const RestoreResult r = engine.RestoreBackupAndRestart(atStart[0].name);
+    engine.RemoveRefreshListener(id);
+    ASSERT_TRUE(r.bRestored) << r.error;
+    EXPECT_TRUE(engine.IsStarted());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
+    EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeGame(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Dir() / kBackupFolderName / r.keptName));
+    // A name that is no backup changes nothing, and the venue runs on.
+    EXPECT_FALSE(engine.RestoreBackupAndRestart("../ZelTenCfg.dat").bRestored);
+    EXPECT_TRUE(engine.IsStarted());
+    EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
+    engine.Stop();
+
+    const std::vector<CHistoryRecord> records = ReadHistory(Dir());
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].source.window, "Restore Backup");
+    EXPECT_EQ(records[2].changes, (std::vector<CHistoryChange>{{"homeGame", 40, 0}}));
+    EXPECT_EQ(records[3].source.window, "Restore Backup");
+    EXPECT_EQ(records[3].changes, (std::vector<CHistoryChange>{{"homeTeamScore", 5, 2}}));
 }
 }  // namespace
