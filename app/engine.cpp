@@ -1,6 +1,7 @@
 // Start-up and shut-down of the venue.
 #include "app/engine.h"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <system_error>
@@ -62,9 +63,25 @@ void CZelTenEngine::Report(const std::string& message) const {
 
 bool CZelTenEngine::Start() {
     if (m_bStarted) return false;
+    LoadAndSave();
+    // The history starts from the state loaded, before the first court message can arrive.
+    m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
+    m_history->SetErrorSink([this](const std::string& message) { Report(message); });
+    m_history->Start();
+    OpenPorts();
+    return true;
+}
+
+void CZelTenEngine::LoadAndSave() {
     m_report = CZelTenStartReport();
     std::error_code ec;
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
+    // The file as found, before the load and the start-up save change anything.
+    m_backups = std::make_unique<CConfigBackupKeeper>(m_dataDir,
+                                                      [this] { return m_config.GetSaveCount(); });
+    if (m_backupNow) m_backups->SetTimeSource(m_backupNow);
+    m_backups->SetErrorSink([this](const std::string& message) { Report(message); });
+    m_backups->BackUpAtStart();
 
     m_report.bFileLoaded = m_config.LoadFromFile();
     // A damaged file, or one of another version, has been kept aside and reported by the file
@@ -74,15 +91,37 @@ bool CZelTenEngine::Start() {
         KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
-    // The history starts from the state loaded, before the first court message can arrive.
-    m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
-    m_history->SetErrorSink([this](const std::string& message) { Report(message); });
-    m_history->Start();
+    m_backups->Start();
+}
+
+void CZelTenEngine::OpenPorts() {
     RouteLineStatus();
     m_config.OpenAllPorts();
     m_bStarted = true;
     CheckPorts();
-    return true;
+}
+
+RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
+    using namespace std::chrono;
+    const std::int64_t now =
+        m_backupNow ? m_backupNow()
+                    : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (!m_bStarted) return RestoreBackup(m_dataDir, name, now);
+    // Every port stops, as for the exit; the history stays: its next look compares the state
+    // before the restore with the restored one.
+    m_config.ShutDownDirectOutputs();
+    m_config.CloseAllPorts();
+    m_config.CloseDirectOutputs();
+    m_bStarted = false;
+    // Nothing of the courts is left for the history to look at while the file is reloaded.
+    if (m_history) m_history->Flush();
+    m_backups->Stop();
+    RestoreResult result = RestoreBackup(m_dataDir, name, now);
+    LoadAndSave();
+    if (result.bRestored && m_history) m_history->NoteOperatorChange("Restore Backup");
+    OpenPorts();
+    CallListeners();
+    return result;
 }
 
 void CZelTenEngine::Stop() {
@@ -92,6 +131,7 @@ void CZelTenEngine::Stop() {
     m_config.CloseDirectOutputs();
     // After the ports: the last court messages are in the history too.
     if (m_history) m_history->Stop();
+    if (m_backups) m_backups->Stop();
     m_bStarted = false;
 }
 

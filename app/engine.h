@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_backups.h"
 #include "config/configuration.h"
 #include "history/history_log.h"
 
@@ -69,6 +70,17 @@ class CZelTenEngine {
     // history as made through `window` (a short name such as "Display Position editor").
     void NotifyChanged(const std::string& window = "main window");
 
+    // Puts backups/`name` back while the venue runs (the interface thread): stops every port,
+    // restores (the current file kept in backups/ first, see RestoreBackup in
+    // config/config_backups.h) and starts again from the restored file; the history records the
+    // differences as made through "Restore Backup". When the restore is refused the venue starts
+    // again from the file it had. Not started: only the restore.
+    RestoreResult RestoreBackupAndRestart(const std::string& name);
+    // The rotating backups of the run; null before the first start.
+    CConfigBackupKeeper* GetBackups() { return m_backups.get(); }
+    // The clock of the backups (milliseconds since 1970), for tests; set before Start.
+    void SetBackupTimeSource(std::function<std::int64_t()> now) { m_backupNow = std::move(now); }
+
     // The score history of the run (from Start to Stop); null before the start.
     CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
@@ -78,6 +90,8 @@ class CZelTenEngine {
   private:
     void Report(const std::string& message) const;
     void CallListeners();
+    void LoadAndSave();
+    void OpenPorts();
     void ResetRunState();
     void KeepUnreadableFile();
     void RouteLineStatus();
@@ -92,6 +106,8 @@ class CZelTenEngine {
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
     int m_nNextListenerId = 1;                                       // under m_listenerLock
     std::unique_ptr<CZelTenHistoryLog> m_history;
+    std::unique_ptr<CConfigBackupKeeper> m_backups;
+    std::function<std::int64_t()> m_backupNow;
     CZelTenStartReport m_report;
     bool m_bStarted = false;
 };

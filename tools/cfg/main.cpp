@@ -13,6 +13,7 @@
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "config/safe_file.h"
+#include "tools/cfg/backup_command.h"
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
 #include "tools/cfg/history_command.h"
@@ -23,6 +24,8 @@ const char kUsage[] =
     "       zeltennis-cfg write FILE [JSON]\n"
     "       zeltennis-cfg check [FILE]\n"
     "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "       zeltennis-cfg backups [FOLDER]\n"
+    "       zeltennis-cfg restore NAME [FOLDER]\n"
     "       zeltennis-cfg --help\n";
 
 const char kHelp[] =
@@ -49,6 +52,13 @@ const char kHelp[] =
     "                     with its time, its source (input and controller, or the operator's\n"
     "                     window) and the fields before and after; --court N only court N (0:\n"
     "                     the team scores). The files are described in docs/history.md.\n"
+    "  backups [FOLDER]   list the backups of ZelTenCfg.dat in FOLDER/backups (default the\n"
+    "                     current folder), newest first: one made at every start of the\n"
+    "                     program and one an hour while the file changes.\n"
+    "  restore NAME [FOLDER]\n"
+    "                     put the backup NAME (a name as backups lists it, not a path) back as\n"
+    "                     FOLDER/ZelTenCfg.dat, keeping the current file in backups/ first.\n"
+    "                     Refused while the program runs in FOLDER.\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 done (warnings allowed), 1 refused or not readable, 2 a wrong command line.\n"
@@ -173,9 +183,16 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "history")
         return RunHistoryCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
+    if (!args.empty() && args[0] == "backups")
+        return RunBackupsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
+    if (!args.empty() && args[0] == "restore")
+        return RunRestoreCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
-    if (args.empty()) return Usage("name a command: dump, write, check or history");
+    if (args.empty())
+        return Usage("name a command: dump, write, check, history, backups or restore");
     const std::string command = args[0];
     const std::size_t n = args.size() - 1;
     if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);
