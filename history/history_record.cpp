@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -67,6 +68,57 @@ std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& a,
     Diff(out, "visitorWinner", a.GetVisitorWinner() != 0, b.GetVisitorWinner() != 0);
     Diff(out, "matchType", a.GetMatchType(), b.GetMatchType());
     return out;
+}
+
+namespace {
+// "homeSetScores[2]" -> ("homeSetScores", 2); a name without an index gives -1.
+std::pair<std::string_view, int> SplitField(std::string_view field) {
+    if (field.size() > 3 && field.back() == ']' && field[field.size() - 3] == '[') {
+        const char digit = field[field.size() - 2];
+        if (digit >= '0' && digit <= '9') return {field.substr(0, field.size() - 3), digit - '0'};
+    }
+    return {field, -1};
+}
+}  // namespace
+
+std::optional<int> CourtFieldValue(const CZelTenDsplyPosition& dp, std::string_view field) {
+    const auto [name, i] = SplitField(field);
+    if (i < 0) {
+        if (name == "controller") return dp.GetController();
+        if (name == "enabled") return dp.GetEnabled() != 0;
+        if (name == "homeGame") return dp.GetHomeGame();
+        if (name == "visitorGame") return dp.GetVisitorGame();
+        if (name == "homeServe") return dp.GetHomeServe() != 0;
+        if (name == "visitorServe") return dp.GetVisitorServe() != 0;
+        if (name == "homeWinner") return dp.GetHomeWinner() != 0;
+        if (name == "visitorWinner") return dp.GetVisitorWinner() != 0;
+        if (name == "matchType") return dp.GetMatchType();
+        return std::nullopt;
+    }
+    if (i < 2 && name == "homePlayers") return dp.GetHomePlayer(i);
+    if (i < 2 && name == "visitorPlayers") return dp.GetVisitorPlayer(i);
+    if (i < 3 && name == "homeSetScores") return dp.GetHomeSetScore(i);
+    if (i < 3 && name == "visitorSetScores") return dp.GetVisitorSetScore(i);
+    return std::nullopt;
+}
+
+bool SetCourtFieldValue(CZelTenDsplyPosition& dp, std::string_view field, int v) {
+    if (!CourtFieldValue(dp, field)) return false;
+    const auto [name, i] = SplitField(field);
+    if (name == "controller") dp.SetController(v);
+    if (name == "enabled") dp.SetEnabled(v);
+    if (name == "homeGame") dp.SetHomeGame(v);
+    if (name == "visitorGame") dp.SetVisitorGame(v);
+    if (name == "homeServe") dp.SetHomeServe(v);
+    if (name == "visitorServe") dp.SetVisitorServe(v);
+    if (name == "homeWinner") dp.SetHomeWinner(v);
+    if (name == "visitorWinner") dp.SetVisitorWinner(v);
+    if (name == "matchType") dp.SetMatchType(v);
+    if (name == "homePlayers") dp.SetHomePlayer(i, v);
+    if (name == "visitorPlayers") dp.SetVisitorPlayer(i, v);
+    if (name == "homeSetScores") dp.SetHomeSetScore(i, v);
+    if (name == "visitorSetScores") dp.SetVisitorSetScore(i, v);
+    return true;
 }
 
 std::vector<CHistoryChange> DiffTeamScores(int homeBefore, int visitorBefore, int homeAfter,
@@ -137,4 +189,16 @@ std::string HistoryFileName(std::int64_t nTimeMs) {
     std::snprintf(name, sizeof name, "History.%04d-%02d-%02d.jsonl", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday);
     return name;
+}
+
+std::vector<CHistoryRecord> ReadHistoryFile(const std::string& path, int* broken) {
+    std::vector<CHistoryRecord> records;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (auto r = DecodeHistoryRecord(line))
+            records.push_back(std::move(*r));
+        else if (broken && !line.empty())
+            ++*broken;
+    }
+    return records;
 }

@@ -47,6 +47,12 @@ struct CHistoryRecord {
 // use; not the run state of a controller's selection or the flashing).
 std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& before,
                                       const CZelTenDsplyPosition& after);
+// The value of one field of a court by its name in the history ("homeGame", "homeSetScores[1]",
+// ...; marks as 0 or 1, as DiffCourt gives them); null for a name DiffCourt never gives.
+std::optional<int> CourtFieldValue(const CZelTenDsplyPosition& dp, std::string_view field);
+// Sets that field; false (nothing changed) for an unknown name.
+bool SetCourtFieldValue(CZelTenDsplyPosition& dp, std::string_view field, int value);
+
 std::vector<CHistoryChange> DiffTeamScores(int homeBefore, int visitorBefore, int homeAfter,
                                            int visitorAfter);
 
@@ -54,6 +60,10 @@ std::vector<CHistoryChange> DiffTeamScores(int homeBefore, int visitorBefore, in
 std::string EncodeHistoryRecord(const CHistoryRecord& record);
 // Null for a line that is not such a record (a line cut by a kill, garbage).
 std::optional<CHistoryRecord> DecodeHistoryRecord(std::string_view line);
+
+// Every record of a history file in file order; lines that are no record (cut by a kill) are
+// counted in *broken. A missing file gives no records.
+std::vector<CHistoryRecord> ReadHistoryFile(const std::string& path, int* broken = nullptr);
 
 // "History.2026-12-18.jsonl": one file a day (UTC date of the records), in the data folder.
 std::string HistoryFileName(std::int64_t nTimeMs);

@@ -18,6 +18,7 @@ class CZelTenConfiguration;
 class CZelTenListCtrl;
 class CZelTenSpinEdit;
 class CZelTenDsplyPositionDlg;
+class CCorrectionMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,8 @@ class CZelTennisDlg : public QDialog {
     QPushButton* ClearAllButton() const { return m_btnClearAll; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     CZelTenDsplyPositionDlg* OpenEditor() const { return m_pDsplyPositionDlg; }
+    // Undo and Redo of the operator's corrections (the Edit menu).
+    CCorrectionMenu* Corrections() const { return m_corrections; }
     // Refreshes run, and list cells written by them, since the window was made.
     std::uint64_t GetRefreshRuns() const { return m_nRefreshRuns; }
     std::uint64_t GetCellWrites() const { return m_nCellWrites; }
@@ -96,6 +99,11 @@ class CZelTennisDlg : public QDialog {
     void OnOutputs();
     void OnPlayerList();
     void OnAbout();
+    // The History window of the selected row's court (View > Court History..., or the row's
+    // context menu).
+    void OnCourtHistory();
+    // File > Restore Backup...: a backup chosen, a question, the venue restarted from it.
+    void OnRestoreBackup();
 
   protected:
     // The configuration dialogs and the About window, each run modally on the live
@@ -138,6 +146,7 @@ class CZelTennisDlg : public QDialog {
     int m_nVisitorTeamScore = -1;
     CZelTenListCtrl* m_listDsplyPositions = nullptr;
     bool m_bAutomationHeld = false;
+    CCorrectionMenu* m_corrections = nullptr;
     CZelTenDsplyPositionDlg* m_pDsplyPositionDlg = nullptr;
 
     QMenuBar* m_menuBar = nullptr;

@@ -76,3 +76,37 @@ TEST(HistoryRecord, TheScoreAndTheMarksAreFollowedNotTheControllersSelection) {
     EXPECT_EQ(DiffCourt(before, after), expected);
 }
 }  // namespace
+
+TEST(HistoryFields, EveryFieldOfADifferenceCanBeReadAndSetByItsName) {
+    CZelTenDsplyPosition a, b;
+    b.SetController(7);
+    b.SetEnabled(TRUE);
+    for (int i = 0; i < 2; ++i) {
+        b.SetHomePlayer(i, 10 + i);
+        b.SetVisitorPlayer(i, 20 + i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        b.SetHomeSetScore(i, 6);
+        b.SetVisitorSetScore(i, i);
+    }
+    b.SetHomeGame(40);
+    b.SetVisitorGame(15);
+    b.SetHomeServe(TRUE);
+    b.SetVisitorWinner(TRUE);
+    b.SetMatchType(1);
+    const std::vector<CHistoryChange> changes = DiffCourt(a, b);
+    EXPECT_EQ(changes.size(), 17u);
+    CZelTenDsplyPosition c = a;
+    for (const CHistoryChange& change : changes) {
+        EXPECT_EQ(CourtFieldValue(a, change.field), change.nBefore) << change.field;
+        EXPECT_TRUE(SetCourtFieldValue(c, change.field, change.nAfter)) << change.field;
+        EXPECT_EQ(CourtFieldValue(c, change.field), change.nAfter) << change.field;
+    }
+    EXPECT_TRUE(DiffCourt(c, b).empty());
+    for (const char* bad : {"", "homeGame[0]", "homeSetScores[3]", "homePlayers[2]", "flashItem",
+                            "homeSetScores", "selectedItem"}) {
+        EXPECT_FALSE(CourtFieldValue(a, bad).has_value()) << bad;
+        EXPECT_FALSE(SetCourtFieldValue(c, bad, 1)) << bad;
+    }
+    EXPECT_TRUE(DiffCourt(c, b).empty());
+}
