@@ -49,7 +49,8 @@ void WriteVenue(const std::filesystem::path& dir) {
 // Court 2's last few minutes, as the program writes them.
 void WriteHistory(const std::filesystem::path& dir) {
     using namespace std::chrono;
-    const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const std::int64_t now =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     std::int64_t t = now - 9 * 60 * 1000;
     const CHistorySource input{CHistorySource::EKind::Input, 1, 2, ""};
     auto op = [](const char* window) {
@@ -66,8 +67,12 @@ void WriteHistory(const std::filesystem::path& dir) {
         {45, input, {{"homeGame", 30, 40}}},
         {39, input, {{"homeGame", 40, 0}, {"visitorGame", 15, 0}, {"homeSetScores[0]", 3, 4}}},
         {52, input, {{"visitorGame", 0, 15}}},
-        {30, op("Display Position editor"), {{"visitorGame", 15, 0}, {"visitorSetScores[0]", 3, 4}}},
-        {12, op("Undo: Display Position 2"), {{"visitorGame", 0, 15}, {"visitorSetScores[0]", 4, 3}}},
+        {30,
+         op("Display Position editor"),
+         {{"visitorGame", 15, 0}, {"visitorSetScores[0]", 3, 4}}},
+        {12,
+         op("Undo: Display Position 2"),
+         {{"visitorGame", 0, 15}, {"visitorSetScores[0]", 4, 3}}},
         {35, input, {{"visitorGame", 15, 30}}},
         {41, input, {{"homeGame", 0, 15}}},
         {38, input, {{"homeGame", 15, 30}}},
