@@ -62,9 +62,10 @@ std::string CommandLineHelp() {
            "  --automation offer ZelTennis.Application on the session bus (docs/automation.md);\n"
            "               while a client holds it, closing the window only hides it\n"
            "  --embedding  the same, for a program that starts ZelTennis for itself\n"
-           "  --no-window  run without the operator window, until SIGINT (Ctrl+C) or SIGTERM;\n"
-           "               then the directly driven scoreboards are switched off and every\n"
-           "               port is closed\n"
+           "  --no-window  run without the operator window, until SIGINT (Ctrl+C), SIGTERM\n"
+           "               or SIGHUP (its terminal closed); then the directly driven\n"
+           "               scoreboards are switched off, every port is closed and the file\n"
+           "               is saved\n"
            "  --demo       try the program with no hardware: a venue of eight courts on\n"
            "               pseudo-terminals, in a temporary folder of its own (your own\n"
            "               ZelTenCfg.dat is never touched), whose court controllers play\n"
@@ -73,5 +74,6 @@ std::string CommandLineHelp() {
            "  --version    show the version\n"
            "\n"
            "Ports that cannot be opened are reported on standard error; the rest of the venue\n"
-           "runs without them.\n";
+           "runs without them. One engine runs per folder: a second one started in the same\n"
+           "folder says which process holds it and ends with exit status 3.\n";
 }

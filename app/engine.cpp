@@ -10,10 +10,8 @@
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
-    // The file code reports its own errors; say which file they are about.
-    m_config.SetErrorSink([this](const std::string& message) {
-        Report(message + " (" + m_config.GetFilePath().string() + ")");
-    });
+    // The file code's messages name the file themselves.
+    m_config.SetErrorSink([this](const std::string& message) { Report(message); });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
@@ -46,7 +44,11 @@ void CZelTenEngine::CallListeners() {
     for (const auto& entry : m_listeners) entry.second();
 }
 
-CZelTenEngine::~CZelTenEngine() { Stop(); }
+CZelTenEngine::~CZelTenEngine() {
+    Stop();
+    // A retry reports through this engine's sink, whose members go before the configuration.
+    m_config.StopSaveRetries();
+}
 
 void CZelTenEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);
@@ -63,6 +65,20 @@ void CZelTenEngine::Report(const std::string& message) const {
 
 bool CZelTenEngine::Start() {
     if (m_bStarted) return false;
+    m_folderLock = CDataFolderLock::TryAcquire(m_dataDir);
+    if (m_folderLock.GetState() == CDataFolderLock::State::kHeldByOther) {
+        // The other engine writes the same file and drives the same boards: touching either
+        // would undo what it shows and saves.
+        m_report = CZelTenStartReport();
+        m_report.bRefused = true;
+        m_report.strRefusal = m_folderLock.DescribeHolder();
+        Report(m_report.strRefusal);
+        return false;
+    }
+    if (!m_folderLock.IsHeld())
+        Report("The data folder " + m_dataDir.string() + " cannot be locked (" +
+               m_folderLock.GetError() +
+               "); a second ZelTennis started in it would not be refused.");
     LoadAndSave();
     // The history starts from the state loaded, before the first court message can arrive.
     m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
@@ -87,6 +103,7 @@ void CZelTenEngine::LoadAndSave() {
     // A damaged file, or one of another version, has been kept aside and reported by the file
     // code; one that could not even be opened is still in place.
     m_report.keptAside = m_config.GetLastKeptAsidePath();
+    m_report.bFileDamaged = m_config.WasLoadedFileDamaged();
     if (!m_report.bFileLoaded && m_report.bFileFound && m_report.keptAside.empty())
         KeepUnreadableFile();
     ResetRunState();
@@ -112,7 +129,7 @@ RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
     m_config.ShutDownDirectOutputs();
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
-    m_bStarted = false;
+    m_bStarted = false;  // the folder stays locked: no other engine starts in between
     // Nothing of the courts is left for the history to look at while the file is reloaded.
     if (m_history) m_history->Flush();
     m_backups->Stop();
@@ -129,10 +146,13 @@ void CZelTenEngine::Stop() {
     m_config.ShutDownDirectOutputs();
     m_config.CloseAllPorts();
     m_config.CloseDirectOutputs();
+    // Every change has been saved as it came, unless saves were failing: one last try.
+    if (m_config.IsSaveFailing()) m_config.SaveToFile();
     // After the ports: the last court messages are in the history too.
     if (m_history) m_history->Stop();
     if (m_backups) m_backups->Stop();
     m_bStarted = false;
+    m_folderLock.Release();
 }
 
 void CZelTenEngine::ResetRunState() {

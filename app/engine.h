@@ -13,14 +13,20 @@
 
 #include "config/config_backups.h"
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 #include "history/history_log.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
+    // Another engine holds the data folder: nothing was loaded, saved or opened.
+    bool bRefused = false;
+    std::string strRefusal;   // "Another ZelTennis (process 1234) is running in ..."
     bool bFileFound = false;  // ZelTenCfg.dat was there before the start
     bool bFileLoaded = false;
     bool bFileSaved = false;
     std::filesystem::path keptAside;  // where an unreadable file was moved to, if one was
+    // The file was damaged: what was read before the damage is in use, the rest is defaults.
+    bool bFileDamaged = false;
     int nNumDsplyPositions = 0;
     int nNumInputs = 0;
     int nOpenInputs = 0;
@@ -46,10 +52,12 @@ class CZelTenEngine {
     // Loads the file, resets every court's run state (selected item 1, controller page 1, no
     // flash), saves, and opens every output, then every input. A missing file gives the
     // defaults; a file that cannot be read is moved aside before the save would overwrite it.
-    // A port that does not open is reported and the others run. FALSE when already started.
+    // A port that does not open is reported and the others run. FALSE when already started, and
+    // when another engine runs in the same data folder (bRefused in the report, the reason
+    // reported): the folder is locked for the whole run, see config/data_folder_lock.h.
     bool Start();
-    // Switches the directly driven scoreboards off and closes every port; nothing when not
-    // started.
+    // Switches the directly driven scoreboards off, closes every port and gives the folder up;
+    // nothing when not started.
     void Stop();
     bool IsStarted() const { return m_bStarted; }
 
@@ -85,6 +93,9 @@ class CZelTenEngine {
     CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
+    // Routes every port's lost and restored line to the message sink; Start does it, and a
+    // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
+    void RouteLineStatus();
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:
@@ -94,7 +105,6 @@ class CZelTenEngine {
     void OpenPorts();
     void ResetRunState();
     void KeepUnreadableFile();
-    void RouteLineStatus();
     void CheckPorts();
 
     std::filesystem::path m_dataDir;
@@ -108,6 +118,7 @@ class CZelTenEngine {
     std::unique_ptr<CZelTenHistoryLog> m_history;
     std::unique_ptr<CConfigBackupKeeper> m_backups;
     std::function<std::int64_t()> m_backupNow;
+    CDataFolderLock m_folderLock;  // held from Start to Stop
     CZelTenStartReport m_report;
     bool m_bStarted = false;
 };

@@ -1,6 +1,7 @@
 // The ZelTennis program. With its window (app/window_main.cpp) or, with --no-window, without
-// one until SIGINT or SIGTERM.
+// one until SIGINT, SIGTERM or SIGHUP.
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -9,52 +10,81 @@
 
 #include "app/command_line.h"
 #include "app/demo_main.h"
+#include "app/config_service.h"
 #include "app/engine.h"
+#include "app/message_line.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
 
 namespace {
+// Exit status when another engine runs in the same data folder.
+constexpr int kExitFolderInUse = 3;
+
+// Messages for the staff on standard error, one whole line per call from any thread.
+void PrintMessage(const std::string& message) {
+    std::cerr << MessageLine("zeltennis: " + message) + "\n" << std::flush;
+}
+// Qt's own warnings (a serial device that vanished, a socket error) go the same way.
+void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    PrintMessage(text.toStdString());
+}
+void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n" << std::flush; }
+
 void PrintStarted(const CZelTenEngine& engine) {
     const CZelTenStartReport& r = engine.GetStartReport();
-    const char* file = !r.keptAside.empty() ? "kept aside, defaults used"
-                       : r.bFileLoaded      ? "loaded"
-                       : r.bFileFound       ? "unreadable, defaults used"
-                                            : "new";
-    std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
-              << engine.GetDataDirectory().string() << " (" << kConfigFileName << " " << file
-              << "): " << r.nNumDsplyPositions << " display positions, outputs open "
-              << r.nOpenOutputs << " of " << r.nNumOutputs << ", inputs open " << r.nOpenInputs
-              << " of " << r.nNumInputs << ". Stop with Ctrl+C or SIGTERM." << std::endl;
+    const char* file = r.bFileDamaged         ? "damaged and kept aside; what was read before the "
+                                                "damage is used, the rest has its defaults"
+                       : !r.keptAside.empty() ? "kept aside, defaults used"
+                       : r.bFileLoaded        ? "loaded"
+                       : r.bFileFound         ? "unreadable, defaults used"
+                                              : "new";
+    PrintStatus("ZelTennis " + std::string(ZELTEN_VERSION) + " running in " +
+                engine.GetDataDirectory().string() + " (" + kConfigFileName + " " + file +
+                (r.bFileSaved ? "" : ", cannot be saved") +
+                "): " + std::to_string(r.nNumDsplyPositions) + " display positions, outputs open " +
+                std::to_string(r.nOpenOutputs) + " of " + std::to_string(r.nNumOutputs) +
+                ", inputs open " + std::to_string(r.nOpenInputs) + " of " +
+                std::to_string(r.nNumInputs) + ". Stop with Ctrl+C or SIGTERM.");
 }
 
 int RunWithoutWindow(int argc, char** argv) {
+    qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 
     CZelTenEngine engine(std::filesystem::current_path());
-    engine.SetMessageSink(
-        [](const std::string& message) { std::cerr << "zeltennis: " << message << std::endl; });
+    engine.SetMessageSink(PrintMessage);
 
     bool bStopping = false;
     CZelTenSignalWatch watch([&](int) {
         if (bStopping) return;
         bStopping = true;
-        std::cout << "ZelTennis stopping: switching the scoreboards off and closing the ports."
-                  << std::endl;
+        PrintStatus("ZelTennis stopping: switching the scoreboards off and closing the ports.");
         engine.Stop();
         app.quit();
     });
     if (!watch.Ok()) {
-        std::cerr << "zeltennis: cannot watch for SIGINT and SIGTERM; not starting." << std::endl;
+        PrintMessage("cannot watch for SIGINT, SIGTERM and SIGHUP; not starting.");
         return 1;
     }
 
-    engine.Start();
+    // A second engine in the folder has reported who holds it, and touches nothing.
+    if (!engine.Start() && engine.GetStartReport().bRefused) return kExitFolderInUse;
     PrintStarted(engine);
+    // `zeltennis-cfg apply` reaches the running venue on the session bus (the system bus when
+    // ZELTEN_BUS=system, for a venue run as a system service); without one it runs all the same.
+    CZelTenConfigService configService(engine);
+    QString problem;
+    const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
+    if (!configService.Register(
+            systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
+            &problem))
+        PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
+                     ").");
     app.exec();
     engine.Stop();
-    std::cout << "ZelTennis stopped." << std::endl;
+    PrintStatus("ZelTennis stopped.");
     return 0;
 }
 }  // namespace

@@ -23,7 +23,8 @@ extern "C" void OnSignal(int signo) {
     errno = saved;
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// SIGHUP: a closed terminal ends the run the same orderly way, never with the boards lit.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 CZelTenSignalWatch::CZelTenSignalWatch(std::function<void(int)> onSignal)

@@ -1,7 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM as a call on the Qt event loop of the main thread. The signal handler does
-// nothing but write the signal number into a pipe; a socket notifier on the pipe's other end
-// calls back in the event loop, where stopping the ports is safe.
+// SIGINT, SIGTERM and SIGHUP as a call on the Qt event loop of the main thread. The signal
+// handler does nothing but write the signal number into a pipe; a socket notifier on the pipe's
+// other end calls back in the event loop, where stopping the ports is safe.
 #include <functional>
 #include <memory>
 

@@ -10,10 +10,14 @@
 #include <memory>
 
 #include "app/automation_server.h"
+#include "app/config_service.h"
 #include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/signal_watch.h"
+#include "ui/automation_link.h"
+#include "ui/draw_logo.h"
 #include "ui/main_window.h"
+#include "ui/traffic_monitor_wnd.h"
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -55,6 +59,9 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     QApplication app(argc, argv);
     app.setApplicationName("ZelTennis");
     app.setApplicationVersion(ZELTEN_VERSION);
+    // The desktop entry the package installs: task bars take the name and icon from it.
+    QGuiApplication::setDesktopFileName("example.zeltennis.ZelTennis");
+    QGuiApplication::setWindowIcon(ZelTennisIcon());
     // The window hides while an automation client holds the program; that is no end.
     app.setQuitOnLastWindowClosed(false);
     std::signal(SIGPIPE, SIG_IGN);
@@ -76,24 +83,25 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
 
     CZelTenEngine engine(std::filesystem::current_path());
     CZelTennisDlg dlg(engine);
+    if (server) ConnectAutomation(*server, dlg);
+    // `zeltennis-cfg apply` beside the automation object, under the name that object holds.
+    CZelTenConfigService configService(engine);
     if (server) {
-        QObject::connect(server.get(), &CZelTenAutomationServer::Held, &dlg,
-                         [&dlg] { dlg.SetAutomationHeld(true); });
-        QObject::connect(server.get(), &CZelTenAutomationServer::LastReleased, &dlg, [&dlg] {
-            dlg.SetAutomationHeld(false);
-            // Nobody is left to show the window to: end the way a confirmed exit does.
-            if (dlg.isHidden()) {
-                std::cout << "ZelTennis: the last automation client has gone." << std::endl;
-                dlg.EndProgram();
-            }
-        });
+        QString problem;
+        if (!configService.Register(bus, false, &problem))
+            std::cerr << "zeltennis: 'zeltennis-cfg apply' cannot reach this program ("
+                      << problem.toStdString() << ").\n";
     }
+    // The Monitor buttons of the dialogs show each port's traffic in a window of its own.
+    InstallMonitorWindows();
     // SIGTERM (the system going down) and SIGINT end the program as a confirmed exit does.
     CZelTenSignalWatch watch([&dlg](int) { dlg.EndProgram(); });
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
 
     dlg.OnInitDialog();
     const CZelTenStartReport& r = engine.GetStartReport();
+    // Another engine holds the folder: it has been reported, and nothing here was touched.
+    if (r.bRefused) return 3;
     std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
               << engine.GetDataDirectory().string() << " with its window"
               << (server ? " and " + std::string(kAutomationService) + " on the session bus"

@@ -3,7 +3,7 @@
 
   engine_bench.py latency    [--presses N] [--data-parent DIR]
   engine_bench.py throughput [--frames-per-input N] [--data-parent DIR]
-  engine_bench.py idle       [--seconds S]
+  engine_bench.py idle       [--seconds S] [--window]
 
 Each prints one JSON object on standard output. The data folder (ZelTenCfg.dat) is made under
 --data-parent, by default build/bench-data, so that saves go to the same disk as the build.
@@ -201,9 +201,10 @@ def idle(args):
         outputs=[(p.path, zv.OUTPUT_RTD) for p in rtd] + [(p.path, zv.OUTPUT_MDP_STANDARD) for p in std],
         players=80,
     )
+    display = zv.VirtualDisplay() if args.window else None
     with zv.DataDir(args.data_parent) as data:
         zv.write_config(data, doc)
-        engine = zv.Engine(data)
+        engine = zv.Engine(data, display=display.name if display else None)
         try:
             if "outputs open 8 of 8, inputs open 8 of 8" not in engine.banner:
                 raise RuntimeError("not every port opened: " + engine.banner)
@@ -215,8 +216,10 @@ def idle(args):
             threads = len(os.listdir("/proc/%d/task" % engine.pid))
         finally:
             engine.stop()
+            if display:
+                display.__exit__()
     return {
-        "benchmark": "idle",
+        "benchmark": "idle-window" if args.window else "idle",
         "seconds": round(t1 - t0, 1),
         "cpu_percent_of_one_core": round(100.0 * (cpu1 - cpu0) / (t1 - t0), 3),
         "rss_mib": round(rss / 1024, 1),
@@ -239,6 +242,7 @@ def main():
     p = sub.add_parser("idle")
     p.add_argument("--seconds", type=float, default=60.0)
     p.add_argument("--data-parent", default=default_data_parent())
+    p.add_argument("--window", action="store_true", help="with the operator window, on an Xvfb display of its own")
     args = parser.parse_args()
     result = {"latency": latency, "throughput": throughput, "idle": idle}[args.which](args)
     print(json.dumps(result))

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/configuration.h"
+#include "inputs/input_log.h"
 #include "inputs/switch_frame.h"
 
 namespace {
@@ -61,5 +62,25 @@ static void BM_SwitchPressWithSave(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SwitchPressWithSave)->Unit(benchmark::kMicrosecond);
+
+// One received chunk into the day's input log, with the checks that keep the log from taking the
+// disk (the day's cap, the free space left to the saves). A 9600-baud line gives at most about
+// 1000 chunks a second.
+static void BM_InputLogChunk(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelten-log-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    CZelTenInputLog& log = InputLogOf(dir);
+    CZelTenInputLogLimits limits;
+    limits.nMaxDayBytes = UINT64_MAX;  // the write path every time, not the capped one
+    log.SetLimits(limits);
+    const std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)), 0x55);
+    const std::time_t now = std::time(nullptr);
+    for (auto _ : state) log.Append(chunk.data(), chunk.size(), now, {});
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk.size()));
+    std::filesystem::remove_all(dir);
+}
+// A fixed count, so that the run writes some MB, not GB.
+BENCHMARK(BM_InputLogChunk)->Arg(39)->Arg(1024)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,8 +2,6 @@
 // saves from many threads grouped into as few writes as the disk needs.
 #include "config/config_file.h"
 
-#include <iostream>
-
 #include "config/configuration.h"
 #include "config/safe_file.h"
 #include "platform/archive.h"
@@ -47,6 +45,11 @@ std::vector<std::uint8_t> EncodeConfigurationFile(CZelTenConfiguration& config) 
     return ar.Data();
 }
 
+bool CZelTenConfiguration::WasLoadedFileDamaged() const {
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    return m_bLoadedFileDamaged;
+}
+
 std::filesystem::path CZelTenConfiguration::GetLastKeptAsidePath() const {
     std::lock_guard<std::mutex> write(m_writeMutex);
     return m_keptAside;
@@ -72,6 +75,8 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     ConfigDecodeResult result;
     std::filesystem::path aside;
     std::string asideError;
+    bool fileRead = false;  // the bytes were read; the damage is in them
+    bool decoded = false;   // the decoder took values, so what it read before the damage is kept
     {
         // No save may replace the file before a bad one has been kept aside.
         std::lock_guard<std::mutex> write(m_writeMutex);
@@ -79,8 +84,12 @@ BOOL CZelTenConfiguration::LoadFromFile() {
         WholeFile file = ReadWholeFile(path, kMaxConfigFileBytes);
         if (file.status == WholeFileStatus::kMissing || file.status == WholeFileStatus::kCannotOpen)
             return FALSE;
+        m_bLoadedFileDamaged = false;
         if (file.status == WholeFileStatus::kRead) {
             result = DecodeConfigurationFile(file.bytes, loaded);
+            fileRead = true;
+            // A file too short for its version word gave the decoder nothing to read.
+            decoded = result.nVersion != 0;
         } else {
             result.status = ConfigDecodeStatus::kDamaged;
             result.strDetail = file.error;
@@ -89,8 +98,12 @@ BOOL CZelTenConfiguration::LoadFromFile() {
             const std::string tag = result.status == ConfigDecodeStatus::kDamaged
                                         ? std::string("damaged")
                                         : "version-" + std::to_string(result.nVersion);
-            aside = KeepFileAside(path, tag, &asideError);
+            // Through a link the file itself is kept, and the link then leads the next save
+            // to a new file in its place.
+            const std::filesystem::path followed = FollowLinks(path, nullptr);
+            aside = KeepFileAside(followed.empty() ? path : followed, tag, &asideError);
             m_keptAside = aside;
+            m_bLoadedFileDamaged = result.status == ConfigDecodeStatus::kDamaged && decoded;
         }
     }
     if (result.status == ConfigDecodeStatus::kUnknownVersion) {
@@ -108,11 +121,17 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     }
     *this = loaded;
     if (result.status == ConfigDecodeStatus::kLoaded) return TRUE;
-    std::cerr << path.string() << ": " << result.strDetail << "; "
-              << (aside.empty() ? "could not be kept aside: " + asideError
-                                : "kept as " + aside.string())
-              << std::endl;
-    ReportError(kErrorReadingConfig);
+    // Say what is true: a decoder that ran keeps everything it read before the damage.
+    std::string message = std::string(kErrorReadingConfig) + " " + path.string() +
+                          (fileRead ? " is damaged (" : " cannot be read (") + result.strDetail +
+                          "); ";
+    message += aside.empty()
+                   ? "it could not be kept aside (" + asideError + ") and may be replaced. "
+                   : "it is kept as " + aside.string() + ". ";
+    message += decoded ? "The settings and records read before the damage are used; everything "
+                         "after it has its defaults."
+                       : "The program starts with the default configuration.";
+    ReportError(message);
     return FALSE;
 }
 
@@ -141,60 +160,118 @@ BOOL CZelTenConfiguration::SaveToFile() {
         error = std::string("cannot encode the configuration: ") + e.what();
     }
 
-    bool written = false;
-    bool report = false;
-    if (error.empty()) {
-        // One caller writes the newest snapshot while the others wait for that write, all woken
-        // at once when it ends: a caller whose change it holds returns, one of the rest writes
-        // next. (Queued one by one on the write lock instead, callers already covered would sit
-        // out whole further writes.)
-        std::unique_lock<std::mutex> state(m_saveStateMutex);
-        for (;;) {
-            if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
-            if (!m_bSaveWriting) break;
-            m_saveDone.wait(state);
+    if (!error.empty()) {
+        CFailureReport::Say say;
+        std::uint64_t notOnDisk;
+        {
+            std::lock_guard<std::mutex> write(m_writeMutex);
+            say = m_saveFailure.Failed(CFailureReport::Clock::now());
+            notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
         }
-        m_bSaveWriting = true;
-        state.unlock();
-        std::uint64_t covers = 0;
-        struct EndOfWrite {
-            CZelTenConfiguration& c;
-            std::uint64_t& covers;
-            ~EndOfWrite() {
-                {
-                    std::lock_guard<std::mutex> state(c.m_saveStateMutex);
-                    c.m_nSavedUpTo = std::max(c.m_nSavedUpTo, covers);
-                    c.m_bSaveWriting = false;
-                }
-                c.m_saveDone.notify_all();
+        ReportSaveOutcome(say, error, notOnDisk);
+        return FALSE;
+    }
+    // One caller writes the newest snapshot while the others wait for that write, all woken
+    // at once when it ends: a caller whose change it holds returns, one of the rest writes
+    // next. (Queued one by one on the write lock instead, callers already covered would sit
+    // out whole further writes.)
+    std::unique_lock<std::mutex> state(m_saveStateMutex);
+    for (;;) {
+        if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
+        if (!m_bSaveWriting) break;
+        m_saveDone.wait(state);
+    }
+    m_bSaveWriting = true;
+    state.unlock();
+    return WriteNewestSnapshot(false) ? TRUE : FALSE;
+}
+
+bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
+    std::uint64_t covers = 0;
+    struct EndOfWrite {
+        CZelTenConfiguration& c;
+        std::uint64_t& covers;
+        ~EndOfWrite() {
+            {
+                std::lock_guard<std::mutex> state(c.m_saveStateMutex);
+                c.m_nSavedUpTo = std::max(c.m_nSavedUpTo, covers);
+                c.m_bSaveWriting = false;
             }
-        } endOfWrite{*this, covers};
+            c.m_saveDone.notify_all();
+        }
+    } endOfWrite{*this, covers};
+    std::string error;
+    bool written = false;
+    CFailureReport::Say say = CFailureReport::Say::kNothing;
+    std::uint64_t notOnDisk = 0;
+    {
         std::lock_guard<std::mutex> write(m_writeMutex);
+        if (bOnlyWhileFailing && !m_saveFailure.IsFailing()) return true;
         PendingSave newest;
         {
             std::lock_guard<std::mutex> pending(m_pendingMutex);
             newest = m_pending;
         }
+        if (!newest.pBytes) return true;  // nothing was ever encoded
         written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
         if (written) {
             covers = newest.nCovers;
+            m_nOnDiskCovers = std::max(m_nOnDiskCovers, covers);
             m_nSaveCount.fetch_add(1);
-            m_bSaveFailing = false;
+            say = m_saveFailure.Succeeded();
         } else {
-            report = !m_bSaveFailing;
-            m_bSaveFailing = true;
+            say = m_saveFailure.Failed(CFailureReport::Clock::now());
+            notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
         }
-    } else {
-        std::lock_guard<std::mutex> write(m_writeMutex);
-        report = !m_bSaveFailing;
-        m_bSaveFailing = true;
     }
-    if (written) return TRUE;
-    // One message when saving stops, not one per court message; every failing call still
-    // answers FALSE.
-    if (report) {
-        std::cerr << error << std::endl;
-        ReportError(kErrorWritingConfig);
+    // Told outside the locks: the sink may take locks of its own.
+    ReportSaveOutcome(say, error, notOnDisk);
+    if (!written) m_saveRetry.Arm();
+    return written;
+}
+
+bool CZelTenConfiguration::RetrySave() {
+    {
+        std::unique_lock<std::mutex> state(m_saveStateMutex);
+        m_saveDone.wait(state, [this] { return !m_bSaveWriting; });
+        m_bSaveWriting = true;
     }
-    return FALSE;
+    WriteNewestSnapshot(true);
+    return IsSaveFailing();
+}
+
+bool CZelTenConfiguration::IsSaveFailing() const {
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    return m_saveFailure.IsFailing();
+}
+
+void CZelTenConfiguration::SetSaveRetryTiming(std::chrono::milliseconds retry,
+                                              std::chrono::milliseconds repeat) {
+    m_saveRetry.SetInterval(retry);
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    m_saveFailure.SetRepeat(repeat);
+}
+
+void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std::string& error,
+                                             std::uint64_t nNotOnDisk) const {
+    switch (say) {
+        case CFailureReport::Say::kNothing:
+            return;
+        case CFailureReport::Say::kStarted: {
+            // The reason as a sentence of its own: "Cannot create ...: No space left on device."
+            std::string reason = error;
+            if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] -= 'a' - 'A';
+            ReportError(std::string(kErrorWritingConfig) + " " + reason +
+                        ". The newest state is saved as soon as the file can be written again.");
+            return;
+        }
+        case CFailureReport::Say::kStill:
+            ReportError("Saving the configuration still fails (" + error +
+                        "): " + std::to_string(nNotOnDisk) +
+                        (nNotOnDisk == 1 ? " change is" : " changes are") + " not yet on disk.");
+            return;
+        case CFailureReport::Say::kEnded:
+            ReportError(kConfigSavedAgain);
+            return;
+    }
 }

@@ -45,7 +45,10 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
     return *this;
 }
 
-CZelTenConfiguration::~CZelTenConfiguration() { RemoveAll(); }
+CZelTenConfiguration::~CZelTenConfiguration() {
+    m_saveRetry.Stop();
+    RemoveAll();
+}
 
 void CZelTenConfiguration::SetDefaults() {
     Lock lock(m_csLock);

@@ -3,6 +3,7 @@
 // inputs, outputs, players and display positions. One instance is live for the whole run and is
 // shared by every thread under one re-entrant lock; further instances are working copies.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "config/port_input.h"
 #include "config/port_output.h"
 #include "match/display_position.h"
+#include "platform/failure_report.h"
+#include "platform/retry_thread.h"
 #include "platform/win_types.h"
 
 class CArchive;
@@ -29,6 +32,7 @@ inline constexpr int kMaxDsplyPositions = 40;
 inline constexpr char kConfigFileName[] = "ZelTenCfg.dat";
 inline constexpr char kErrorReadingConfig[] = "Error reading configuration file.";
 inline constexpr char kErrorWritingConfig[] = "Error writing the configuration file.";
+inline constexpr char kConfigSavedAgain[] = "Configuration saved again.";
 
 class CZelTenConfiguration {
   public:
@@ -106,13 +110,27 @@ class CZelTenConfiguration {
     // Writes the whole file anew, atomically; safe from any thread, holding the lock or not
     // (without it, other threads are not held up while the disk is written). A call whose state
     // is already on disk through a save that began after the call returns TRUE without writing.
-    // A failure returns FALSE, leaves the previous file whole, and reports "Error writing the
-    // configuration file." once until a save succeeds again.
+    // A failure returns FALSE and leaves the previous file whole. It is never silent: the first
+    // failure reports "Error writing the configuration file." with the system's reason, then
+    // every repeat period (a minute) while saves keep failing a report with the number of
+    // changes not yet on disk, and "Configuration saved again." once a save succeeds. After a
+    // failure the newest state is written again every retry period (2 s) by a thread of its
+    // own, so it reaches the disk once space returns without waiting for the next change.
     BOOL SaveToFile();
+    // Periods of the retries and of the repeated report (tests shorten them).
+    void SetSaveRetryTiming(std::chrono::milliseconds retry, std::chrono::milliseconds repeat);
+    // The last save failed and no save has succeeded since.
+    bool IsSaveFailing() const;
+    // Ends the retries for good (the destructor does it too): an owner whose error sink goes
+    // away before this configuration calls it first.
+    void StopSaveRetries() { m_saveRetry.Stop(); }
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
+    // The last LoadFromFile met a damaged file: what it read before the damage was kept, the
+    // rest has its defaults.
+    bool WasLoadedFileDamaged() const;
 
     // Port life-cycle over all ports.
     void OpenAllPorts();
@@ -153,6 +171,15 @@ class CZelTenConfiguration {
     void LoadBody(CArchive& ar);
     // The list holds exactly the count again after a load, even a failed one.
     void RestoreDsplyPositionCount();
+    // Saving: the caller holds the writer slot (m_bSaveWriting), which this gives back. Writes
+    // the newest snapshot (only while saves fail, when bOnlyWhileFailing) and reports the
+    // outcome; true when the file on disk is the newest snapshot.
+    bool WriteNewestSnapshot(bool bOnlyWhileFailing);
+    // One attempt of the retry thread; true while saves still fail.
+    bool RetrySave();
+    // Words what the failure report decided and reports it.
+    void ReportSaveOutcome(CFailureReport::Say say, const std::string& error,
+                           std::uint64_t nNotOnDisk) const;
 
     int m_nNumDsplyPositions = 0;
     int m_nMaxSetScore = 7;
@@ -191,9 +218,13 @@ class CZelTenConfiguration {
     mutable std::mutex m_writeMutex;
     std::mutex m_saveStateMutex;
     std::condition_variable m_saveDone;
-    bool m_bSaveWriting = false;     // under m_saveStateMutex
-    std::uint64_t m_nSavedUpTo = 0;  // under m_saveStateMutex
-    bool m_bSaveFailing = false;     // under m_writeMutex
+    bool m_bSaveWriting = false;        // under m_saveStateMutex
+    std::uint64_t m_nSavedUpTo = 0;     // under m_saveStateMutex
+    CFailureReport m_saveFailure;       // under m_writeMutex
+    std::uint64_t m_nOnDiskCovers = 0;  // under m_writeMutex: requests the file on disk holds
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
+    bool m_bLoadedFileDamaged = false;  // under m_writeMutex
+    // Stopped first in the destructor, before anything the retries use goes away.
+    CRetryThread m_saveRetry{[this] { return RetrySave(); }};
 };

@@ -47,7 +47,29 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
 }
 }  // namespace
 
-int RemoveStaleTemporaries(const std::filesystem::path& path) {
+std::filesystem::path FollowLinks(const std::filesystem::path& path, std::string* error) {
+    std::filesystem::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) {
+            if (error) *error = Reason("cannot read the link", current, errno);
+            return {};
+        }
+        if (static_cast<std::size_t>(n) >= target.size()) continue;  // grew meanwhile: again
+        const std::filesystem::path next(std::string(target.data(), static_cast<std::size_t>(n)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (error) *error = Reason("cannot follow", path, ELOOP);
+    return {};
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& link) {
+    // Saves write their temporary files beside the file a link points to.
+    const std::filesystem::path followed = FollowLinks(link, nullptr);
+    const std::filesystem::path& path = followed.empty() ? link : followed;
     const std::string prefix = path.filename().string() + ".tmp-";
     std::error_code ec;
     std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(),
@@ -123,8 +145,23 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes)
     return result;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std::uint8_t> bytes,
                          std::string* error) {
+    // Through a symbolic link: the link stays, its target gets the new bytes.
+    const std::filesystem::path path = FollowLinks(link, error);
+    if (path.empty()) return false;
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file the operator made read-only is not replaced just because its folder is writable;
+    // the bits count for root too, who may write anything.
+    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (error) *error = Reason("cannot write", path, EACCES) + " (the file is read-only)";
+        return false;
+    }
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
+        if (error) *error = Reason("cannot write", path, errno);
+        return false;
+    }
     const std::filesystem::path temp = TemporaryPath(path);
     auto fail = [&](const char* what, const std::filesystem::path& which, int err) {
         if (error) *error = Reason(what, which, err);
@@ -138,9 +175,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         return false;
     }
     // The new file keeps the permissions the operator gave the old one.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd.Get(), old.st_mode & 07777);
+    if (exists) ::fchmod(fd.Get(), old.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);

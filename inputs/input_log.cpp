@@ -1,10 +1,15 @@
 #include "inputs/input_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
 
 #include "config/configuration.h"
 
@@ -17,32 +22,151 @@ std::string InputLogFileName(const std::tm& localDate) {
     return name;
 }
 
-std::mutex& InputLogMutex() {
+CZelTenInputLog& InputLogOf(const std::filesystem::path& folder) {
     static std::mutex mutex;
-    return mutex;
+    static std::map<std::filesystem::path, std::unique_ptr<CZelTenInputLog>> logs;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::filesystem::path key = folder.lexically_normal();
+    std::unique_ptr<CZelTenInputLog>& log = logs[key];
+    if (!log) log = std::make_unique<CZelTenInputLog>(key);
+    return *log;
+}
+
+namespace {
+std::string Megabytes(std::uint64_t bytes) {
+    if (bytes < 1024 * 1024) return std::to_string(bytes) + " bytes";
+    return std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + " MB";
+}
+}  // namespace
+
+CZelTenInputLog::CZelTenInputLog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+void CZelTenInputLog::SetLimits(const CZelTenInputLogLimits& limits) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limits = limits;
+    m_failure.SetRepeat(limits.repeat);
+}
+
+std::uint64_t CZelTenInputLog::GetChunksLeftOut() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nLeftOut;
+}
+
+void CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
+                             const Report& report) {
+    if (pData == nullptr || nLength == 0) return;
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = InputLogFileName(local);
+    const std::filesystem::path path = m_folder / name;
+    std::string message;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (name != m_strDay) StartDay(name, now);
+        if (m_bDayCapped) return;  // said once already today
+
+        std::string error;
+        bool capped = false;
+        struct statvfs fs {};
+        if (::statvfs(m_folder.c_str(), &fs) == 0 &&
+            static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < m_limits.nReserveBytes) {
+            error = "only " + Megabytes(static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize) +
+                    " free on the disk of " + m_folder.string() + ", kept for saving the scores";
+        } else if (Write(path, pData, nLength, &error, &capped)) {
+            if (m_failure.Succeeded() == CFailureReport::Say::kEnded)
+                message = kInputLogWrittenAgain;
+            m_nLeftOut = 0;
+        } else if (capped) {
+            m_bDayCapped = true;
+            message = "The input log " + path.string() + " has reached its limit of " +
+                      Megabytes(m_limits.nMaxDayBytes) +
+                      "; the rest of today's input is not logged (the scores are not affected).";
+        }
+        if (!error.empty()) {
+            ++m_nLeftOut;
+            switch (m_failure.Failed(CFailureReport::Clock::now())) {
+                case CFailureReport::Say::kStarted:
+                    message = "The input log " + path.string() + " cannot be written: " + error +
+                              ". Received input is left out of the log until it can be written "
+                              "again (the scores are not affected).";
+                    break;
+                case CFailureReport::Say::kStill:
+                    message = "The input log still cannot be written (" + error +
+                              "): " + std::to_string(m_nLeftOut) + " chunks of input left out.";
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (!message.empty() && report) report(message);
+}
+
+void CZelTenInputLog::StartDay(const std::string& name, std::time_t now) {
+    m_strDay = name;
+    m_bDayCapped = false;
+    RemoveOldLogs(now);
+}
+
+void CZelTenInputLog::RemoveOldLogs(std::time_t now) {
+    // By the time of their last write: the names hold the locale's short date, which need not
+    // say the year or the order of day and month.
+    const std::time_t oldest = now - static_cast<std::time_t>(m_limits.nKeepDays) * 24 * 60 * 60;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(m_folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!file.starts_with("Input.") || !file.ends_with(".LOG") || file == m_strDay) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime < oldest) ::unlink(it->path().c_str());
+    }
+}
+
+bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_t* pData,
+                            std::size_t nLength, std::string* error, bool* capped) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_size) + nLength > m_limits.nMaxDayBytes) {
+        ::close(fd);
+        *capped = true;
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < nLength) {
+        const ssize_t n = ::write(fd, pData + done, nLength - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            *error = n < 0 ? std::strerror(errno) : "nothing written";
+            // A part of the chunk is in the file; cut it off again, so a replay never meets half
+            // a chunk glued to the next one.
+            if (done > 0) [[maybe_unused]]
+                const int cut = ::ftruncate(fd, st.st_size);
+            ::close(fd);
+            return false;
+        }
+    }
+    if (::close(fd) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 void CZelTenPortInput::LogInput(const BYTE* pData, int nLength) {
     if (pData == nullptr || nLength <= 0) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string path = (m_logDirectory / InputLogFileName(local)).string();
-
-    std::lock_guard lock(InputLogMutex());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    // A log that cannot be written loses this chunk from the log only; the chunk is still
-    // assembled and applied.
-    if (fd < 0) return;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(nLength)) {
-        const ssize_t n = ::write(fd, pData + done, static_cast<std::size_t>(nLength) - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    ::close(fd);
+    CZelTenConfiguration* config = m_pConfig;
+    InputLogOf(m_logDirectory)
+        .Append(pData, static_cast<std::size_t>(nLength), std::time(nullptr),
+                [config](const std::string& message) {
+                    if (config) config->ReportError(message);
+                });
 }

@@ -166,7 +166,7 @@ std::string DescribeRtdPicture(const CBoardRtdPicture& p) {
         out +=
             " | game " + Blank(c.game.substr(0, 2)) + "-" + Blank(c.game.substr(2, 2)) + " | sets";
         for (const auto& s : c.sets)
-            out += " " + Blank(s.substr(0, 1)) + "-" + Blank(s.substr(1, 1));
+            out.append(" ").append(Blank(s.substr(0, 1))).append("-").append(Blank(s.substr(1, 1)));
         if (c.homeServes) out += " | serve home";
         if (c.visitorServes) out += " | serve visitor";
         if (c.serveLetter != ' ') out += std::string(" ") + c.serveLetter;

@@ -109,7 +109,6 @@ CZelTenAboutDlg::CZelTenAboutDlg(QWidget* pParent, std::filesystem::path dataFol
 }
 
 void CZelTenAboutDlg::OnInitDialog() {
-    m_editAddress->setAlignment(Qt::AlignHCenter);
     SetCentredText(m_editAddress, JoinLines(m_arrAddressLines.data(), m_arrAddressLines.size()));
     m_linkWeb->SetURL(ToQt(m_strWebLink));
     m_linkWeb->setText(ToQt(m_bWebSitePrefix ? "Web Site: " + m_strWebSite : m_strWebSite));

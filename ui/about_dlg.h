@@ -31,7 +31,7 @@ class CZelTenAboutDlg : public QDialog {
     std::string m_strFax;
     std::string m_strEmail;         // the link's text
     std::string m_strEmailAddress;  // target "mailto:" + address
-    bool m_bWebSitePrefix = true;   // "Web Site: " before the web-site text
+    bool m_bWebSitePrefix = false;  // "Web Site: " before the web-site text
     bool m_bPhonePrefix = true;     // "Phone: " before the number
 
     // The face and text colours of the buttons, taken at construction.

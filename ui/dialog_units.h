@@ -28,3 +28,6 @@ class DialogUnits {
     int m_nBaseX;
     int m_nBaseY;
 };
+
+// The name the About and System Information windows were written with.
+using CDialogUnits = DialogUnits;

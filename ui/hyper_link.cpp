@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 CZelTenHyperLink::CZelTenHyperLink(QWidget* pParent)
     : QLabel(pParent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
@@ -58,4 +60,17 @@ void CZelTenHyperLink::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void CZelTenHyperLink::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    // Around the text, not the whole width of the control.
+    const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
+    option.rect = text.adjusted(-2, -1, 2, 1).intersected(rect());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }

@@ -32,6 +32,7 @@ class CZelTenHyperLink : public QLabel {
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;  // a focus frame for keyboard users
 
   private:
     QString m_strURL;

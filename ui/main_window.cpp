@@ -1,5 +1,10 @@
 #include "ui/main_window.h"
 
+#include "ui/general_dlg.h"
+#include "ui/inputs_dlg.h"
+#include "ui/outputs_dlg.h"
+#include "ui/players_dlg.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -14,18 +19,22 @@
 
 #include "app/engine.h"
 #include "config/configuration.h"
+#include "ui/about_dlg.h"
 #include "ui/correction_menu.h"
 #include "ui/dialog_units.h"
+#include "ui/draw_logo.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/history_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/message_box.h"
-#include "ui/placeholder_logo.h"
 #include "ui/qt_text.h"
 #include "ui/restore_backup_dlg.h"
 #include "ui/spin_edit.h"
 
 namespace {
+// The version text of the About window.
+constexpr char kVersionText[] = "2.49.3";
+
 QString SetPart(int score) { return score == -1 ? QStringLiteral(" ") : QString::number(score); }
 
 QString SetCell(const CZelTenDsplyPosition& dp, int set) {
@@ -41,7 +50,7 @@ QString WithoutMnemonic(QString text) {
 CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_config(engine.GetConfiguration()) {
     setWindowTitle(kMainCaption);
-    setWindowIcon(PlaceholderIcon());
+    setWindowIcon(ZelTennisIcon());
     // The main window: in the task bar, with its own close button, no help button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -50,8 +59,10 @@ CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
 }
 
 CZelTennisDlg::~CZelTennisDlg() {
-    // No input thread may call into the window from here on.
+    // No input thread may call into the window from here on (the engine outlives the window
+    // and may still report while it stops its ports).
     if (m_nListenerId != 0) m_engine.RemoveRefreshListener(m_nListenerId);
+    if (m_bStarted) m_engine.SetMessageSink({});
 }
 
 void CZelTennisDlg::BuildControls() {
@@ -418,7 +429,8 @@ void CZelTennisDlg::keyPressEvent(QKeyEvent* event) {
 void CZelTennisDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    DrawPlaceholderLogo(10, 10 + LogoTop(), painter);
+    // The logo at (10, 10) of the client area (below the menu bar), white transparent.
+    DrawLogo(10, 10 + LogoTop(), &painter);
 }
 
 void CZelTennisDlg::OnGeneral() {
@@ -439,16 +451,30 @@ void CZelTennisDlg::OnPlayerList() {
 
 void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
 
-void CZelTennisDlg::NotifyNoDialog(const QString& what) {
-    ShowMessage(this, what + " is not part of this build yet.", QMessageBox::Information);
+// Each dialog works on a copy of the live configuration and commits it on OK, with the engine's
+// listeners (history, feed) told of the change.
+void CZelTennisDlg::RunGeneralDlg() {
+    CZelTenGeneralDlg dlg(&m_engine, this);
+    dlg.exec();
 }
-
-// Hooks for the configuration dialogs and the About window (see the header).
-void CZelTennisDlg::RunGeneralDlg() { NotifyNoDialog("The General Options dialog"); }
-void CZelTennisDlg::RunInputsDlg() { NotifyNoDialog("The Inputs list"); }
-void CZelTennisDlg::RunOutputsDlg() { NotifyNoDialog("The Outputs list"); }
-void CZelTennisDlg::RunPlayerListDlg() { NotifyNoDialog("The Player List"); }
-void CZelTennisDlg::RunAboutDlg() { NotifyNoDialog("The About window"); }
+void CZelTennisDlg::RunInputsDlg() {
+    CZelTenInputsDlg dlg(&m_engine, this);
+    dlg.exec();
+}
+void CZelTennisDlg::RunOutputsDlg() {
+    CZelTenOutputsDlg dlg(&m_engine, this);
+    dlg.exec();
+}
+void CZelTennisDlg::RunPlayerListDlg() {
+    CZelTenPlayersDlg dlg(&m_engine, this);
+    dlg.exec();
+}
+void CZelTennisDlg::RunAboutDlg() {
+    CZelTenAboutDlg dlg(this, m_engine.GetDataDirectory());
+    dlg.m_strProductTitle = std::string("ZelTennis ") + kVersionText;
+    dlg.m_arrProductLines = {"", "ZelTennis", std::string("Version: ") + kVersionText, "", ""};
+    dlg.exec();
+}
 
 void CZelTennisDlg::OnCourtHistory() {
     const int i = m_listDsplyPositions->GetSelectedItem();

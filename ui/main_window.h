@@ -107,8 +107,8 @@ class CZelTennisDlg : public QDialog {
 
   protected:
     // The configuration dialogs and the About window, each run modally on the live
-    // configuration. The dialogs come from their own part of the program; until they are wired
-    // here, each says that it is not part of this build.
+    // configuration. The four configuration dialogs come from their own part of the program;
+    // until they are wired here, each says that it is not part of this build.
     virtual void RunGeneralDlg();
     virtual void RunInputsDlg();
     virtual void RunOutputsDlg();
@@ -132,7 +132,6 @@ class CZelTennisDlg : public QDialog {
     void OnChangeTeamScore(int nMember);
     void QueueRefresh();
     void ShowEngineMessage(const QString& text);
-    void NotifyNoDialog(const QString& what);
     int LogoTop() const;
 
     CZelTenEngine& m_engine;

@@ -1,6 +1,7 @@
 #include "ui/spin_edit.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 CZelTenSpinEdit::CZelTenSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setWrapping(true);
@@ -32,6 +33,14 @@ void CZelTenSpinEdit::stepBy(int steps) {
     if (!ParseFieldInt(Text(), value)) value = m_nLower;
     const int span = m_nUpper - m_nLower + 1;
     if (span <= 0) return;
+    if (!wrapping()) {
+        // A field that does not wrap stops at the ends of its range.
+        const long long next =
+            std::clamp<long long>(static_cast<long long>(value) + steps, m_nLower, m_nUpper);
+        lineEdit()->setText(QString::number(static_cast<int>(next)));
+        lineEdit()->selectAll();
+        return;
+    }
     // Wrap around the range; a number outside it first comes back into it.
     long long next = static_cast<long long>(value) - m_nLower + steps;
     next %= span;
@@ -41,7 +50,13 @@ void CZelTenSpinEdit::stepBy(int steps) {
 }
 
 QAbstractSpinBox::StepEnabled CZelTenSpinEdit::stepEnabled() const {
-    return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled);
+    if (isReadOnly()) return StepNone;
+    int value = 0;
+    if (wrapping() || !ParseFieldInt(Text(), value)) return StepUpEnabled | StepDownEnabled;
+    StepEnabled e = StepNone;
+    if (value < m_nUpper) e |= StepUpEnabled;
+    if (value > m_nLower) e |= StepDownEnabled;
+    return e;
 }
 
 QValidator::State CZelTenSpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }

@@ -2,7 +2,8 @@
 // An edit for a whole number with its up-down arrows. Unlike a plain spin box, any text can be
 // typed: the window validates it when it takes the value over, with the standard messages, so an
 // operator who types 100 into a 0 to 99 field is told so instead of the key being swallowed. The
-// arrows (buttons, Up/Down keys, wheel) step from the current number and wrap around the range.
+// arrows (buttons, Up/Down keys, wheel) step from the current number and wrap around the range,
+// or, after setWrapping(false), stop at its ends.
 #include <QAbstractSpinBox>
 #include <QString>
 

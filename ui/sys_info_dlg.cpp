@@ -32,7 +32,7 @@ CZelTenSysInfoDlg::CZelTenSysInfoDlg(QWidget* pParent, std::filesystem::path dat
         edit->setReadOnly(true);
         edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        edit->setTabStopDistance(du.X(24));
+        edit->setTabStopDistance(du.X(16));
         edit->setGeometry(place);
         return edit;
     };

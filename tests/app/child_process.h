@@ -69,6 +69,7 @@ class ChildProcess {
     void CloseInput() { m_process.closeWriteChannel(); }
 
     void Signal(int signo) { ::kill(static_cast<pid_t>(m_process.processId()), signo); }
+    long long ProcessId() const { return m_process.processId(); }
 
     // The exit code, or -1 when it did not end in time or crashed.
     int WaitForExit(std::chrono::milliseconds timeout) {

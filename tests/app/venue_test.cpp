@@ -303,4 +303,27 @@ TEST_F(VenueTest, APortWhoseDeviceIsMissingIsReportedAndTheRestOfTheVenueRuns) {
     engine.Signal(SIGTERM);
     EXPECT_EQ(engine.WaitForExit(kDeadline), 0) << engine.Err();
 }
+TEST_F(VenueTest, SighupSwitchesTheBoardsOffAndSavesLikeSigterm) {
+    // A closed terminal ends the run in the same order as SIGTERM.
+    ASSERT_NO_FATAL_FAILURE(WriteVenue(Venue(m_switches.EnginePath())));
+    ChildProcess engine;
+    ASSERT_NO_FATAL_FAILURE(StartEngine(engine, "outputs open 2 of 2, inputs open 2 of 2"));
+    Remote("court 1 15 30 1-2 serve home");
+    EXPECT_TRUE(WaitForBoard(m_board, "scoreboards (standard):", [](const std::string& shown) {
+        return shown.find("court 5: home game 15 sets 1 _ _ | visitor game 30") !=
+               std::string::npos;
+    })) << m_board.Out();
+
+    engine.Signal(SIGHUP);
+    EXPECT_EQ(engine.WaitForExit(kDeadline), 0) << engine.Out() << engine.Err();
+    EXPECT_NE(engine.Out().find("ZelTennis stopped."), std::string::npos) << engine.Out();
+    EXPECT_TRUE(WaitForBoard(m_board, "scoreboards (standard):", [](const std::string& shown) {
+        return shown.find("court 1: blank\n") != std::string::npos &&
+               shown.find("court 5: blank\n") != std::string::npos &&
+               shown.find("team scores __ - __") != std::string::npos;
+    })) << m_board.Out();
+    const json state = Dump();
+    EXPECT_EQ(state["dsplyPositions"][1]["homeGame"], 15) << state.dump(1);
+    EXPECT_EQ(state["dsplyPositions"][1]["visitorGame"], 30) << state.dump(1);
+}
 }  // namespace

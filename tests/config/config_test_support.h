@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,22 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// A configuration that collects the messages it reports instead of printing them.
+// A configuration that collects the messages it reports instead of printing them. Saves that
+// fail are retried by a thread of their own: tests that let it run read the messages through
+// Messages().
 struct QuietConfiguration {
-    CZelTenConfiguration config;
-    std::vector<std::string> messages;
+    std::mutex lock;
+    std::vector<std::string> messages;  // under lock
+    CZelTenConfiguration config;        // after the messages: destroyed, with its retries, first
     explicit QuietConfiguration(const std::filesystem::path& folder) {
         config.SetDataDirectory(folder);
-        config.SetErrorSink([this](const std::string& m) { messages.push_back(m); });
+        config.SetErrorSink([this](const std::string& m) {
+            std::lock_guard<std::mutex> guard(lock);
+            messages.push_back(m);
+        });
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> guard(lock);
+        return messages;
     }
 };

@@ -82,20 +82,21 @@ TEST(FileLoad, DamagedFilesAreReportedAndKeptAside) {
         std::vector<std::uint8_t> bytes;
         int expectedCount;  // display positions after the load
         int expectedPlayers;
+        bool bPartlyRead;  // the message says what was read is used, not the defaults
     };
     const Case cases[] = {
-        {"empty file", {}, 0, 0},
-        {"ends in the version word", {6, 0}, 0, 0},
-        {"ends in the trailer", cut(3), 1, 1},
-        {"ends inside the display position", cut(16 + 50), 1, 1},
-        {"ends inside the player", cut(16 + 104 + 2), 1, 0},
-        {"bad port settings", badPort.data(), 0, 0},
-        {"absurd list count", absurdList.data(), 1, 0},
-        {"absurd player count", absurdPlayers.data(), 0, 0},
+        {"empty file", {}, 0, 0, false},
+        {"ends in the version word", {6, 0}, 0, 0, false},
+        {"ends in the trailer", cut(3), 1, 1, true},
+        {"ends inside the display position", cut(16 + 50), 1, 1, true},
+        {"ends inside the player", cut(16 + 104 + 2), 1, 0, true},
+        {"bad port settings", badPort.data(), 0, 0, true},
+        {"absurd list count", absurdList.data(), 1, 0, true},
+        {"absurd player count", absurdPlayers.data(), 0, 0, true},
         // 30 positions said, none there: a count the options allow is filled with cleared ones.
-        {"short of records, plausible count", FileWith(30, oneRecord).data(), 30, 1},
+        {"short of records, plausible count", FileWith(30, oneRecord).data(), 30, 1, true},
         // A count no venue has is not believed: only what was read stays.
-        {"absurd display position count", FileWith(1000000, oneRecord).data(), 0, 1},
+        {"absurd display position count", FileWith(1000000, oneRecord).data(), 0, 1, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -103,7 +104,7 @@ TEST(FileLoad, DamagedFilesAreReportedAndKeptAside) {
         WriteBytes(folder.path() / kFile, k.bytes);
         QuietConfiguration q(folder.path());
         EXPECT_EQ(q.config.LoadFromFile(), FALSE);
-        EXPECT_EQ(q.messages, std::vector<std::string>{kErrorReadingConfig});
+        EXPECT_EQ(q.config.WasLoadedFileDamaged(), k.bPartlyRead);
         EXPECT_EQ(q.config.GetNumDsplyPositions(), k.expectedCount);
         EXPECT_EQ(q.config.GetNumPlayers(), k.expectedPlayers);
         // The list holds exactly the count: the last good index is a real record.
@@ -116,6 +117,22 @@ TEST(FileLoad, DamagedFilesAreReportedAndKeptAside) {
         EXPECT_TRUE(StartsWith(entries[0], kFile + ".damaged-")) << entries[0];
         EXPECT_EQ(q.config.GetLastKeptAsidePath(), folder.path() / entries[0]);
         EXPECT_EQ(ReadBytes(folder.path() / entries[0]), k.bytes);
+        // The message names the file, where it is kept, and says what the program goes on with:
+        // what it read before the damage, never "the defaults" when it kept records.
+        ASSERT_EQ(q.messages.size(), 1u);
+        const std::string& m = q.messages[0];
+        EXPECT_TRUE(StartsWith(m, std::string(kErrorReadingConfig) + " " +
+                                      (folder.path() / kFile).string() + " is damaged ("))
+            << m;
+        EXPECT_NE(m.find("it is kept as " + (folder.path() / entries[0]).string() + "."),
+                  std::string::npos)
+            << m;
+        const std::string partly =
+            "The settings and records read before the damage are used; everything after it has "
+            "its defaults.";
+        const std::string defaults = "The program starts with the default configuration.";
+        EXPECT_NE(m.find(k.bPartlyRead ? partly : defaults), std::string::npos) << m;
+        EXPECT_EQ(m.find(k.bPartlyRead ? defaults : partly), std::string::npos) << m;
 
         // The start-up save writes a new file and leaves the kept one alone.
         EXPECT_EQ(q.config.SaveToFile(), TRUE);
@@ -143,7 +160,11 @@ TEST(FileLoad, TooLargeAFileIsNotRead) {
     std::filesystem::resize_file(path, kMaxConfigFileBytes + 1);  // sparse, costs no disk
     QuietConfiguration q(folder.path());
     EXPECT_EQ(q.config.LoadFromFile(), FALSE);
-    EXPECT_EQ(q.messages, std::vector<std::string>{kErrorReadingConfig});
+    ASSERT_EQ(q.messages.size(), 1u);
+    EXPECT_TRUE(StartsWith(q.messages[0], std::string(kErrorReadingConfig) + " " + path.string() +
+                                              " cannot be read ("))
+        << q.messages[0];
+    EXPECT_NE(q.messages[0].find("starts with the default configuration"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(q.config.GetLastKeptAsidePath()), kMaxConfigFileBytes + 1);
 }
@@ -182,8 +203,11 @@ TEST(FileLoad, KeptFilesNeverReplaceEachOther) {
     }
     const auto entries = folder.Entries();
     ASSERT_EQ(entries.size(), 3u);
-    std::set<std::vector<std::uint8_t>> contents;
-    for (const auto& e : entries) contents.insert(ReadBytes(folder.path() / e));
+    std::set<std::string> contents;
+    for (const auto& e : entries) {
+        const auto bytes = ReadBytes(folder.path() / e);
+        contents.emplace(bytes.begin(), bytes.end());
+    }
     EXPECT_EQ(contents.size(), 3u);
 }
 
@@ -199,4 +223,22 @@ TEST(FileLoad, SomethingElseUnderTheNameIsNoFile) {
     EXPECT_EQ(q.config.LoadFromFile(), FALSE);
     EXPECT_TRUE(q.messages.empty());
     EXPECT_TRUE(std::filesystem::is_directory(path));  // left where it is
+}
+
+TEST(FileLoad, ADamagedFileBehindALinkIsKeptAsideAndTheLinkLeadsTheNextSave) {
+    TempFolder folder;
+    const auto target = folder.path() / "season.dat";
+    const std::vector<std::uint8_t> damaged = {6, 0, 0, 0, 7};
+    WriteBytes(target, damaged);
+    std::filesystem::create_symlink("season.dat", folder.path() / kFile);
+    QuietConfiguration q(folder.path());
+    q.config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
+    EXPECT_EQ(q.config.LoadFromFile(), FALSE);
+    const auto aside = q.config.GetLastKeptAsidePath();
+    EXPECT_TRUE(StartsWith(aside.filename().string(), "season.dat.damaged-")) << aside;
+    EXPECT_EQ(ReadBytes(aside), damaged);
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / kFile));
+    EXPECT_EQ(ReadBytes(target), EncodeConfigurationFile(q.config));
+    EXPECT_EQ(ReadBytes(aside), damaged);
 }

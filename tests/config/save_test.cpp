@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "config_test_support.h"
@@ -29,15 +30,27 @@ class FileSizeLimit {
     rlimit m_old{};
 };
 
+// Waits for a condition, with a generous bound.
+template <typename Pred>
+bool WaitUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void AddPlayers(CZelTenConfiguration& c, int count) {
     for (int i = 0; i < count; ++i)
         c.InsertPlayer(-1, CZelTenPlayer(c.GetNextPlayerNumber(), "Player " + std::to_string(i)));
 }
 }  // namespace
 
-TEST(FileSave, FailedWriteLeavesThePreviousFileWhole) {
+TEST(FileSave, FailedWriteLeavesThePreviousFileWholeAndIsNeverSilent) {
     TempFolder folder;
     QuietConfiguration q(folder.path());
+    q.config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));  // no retries here
     ASSERT_EQ(q.config.SaveToFile(), TRUE);
     const auto before = ReadBytes(folder.path() / kFile);
     ASSERT_EQ(before.size(), 57u);
@@ -47,14 +60,23 @@ TEST(FileSave, FailedWriteLeavesThePreviousFileWhole) {
         FileSizeLimit limit(100);
         EXPECT_EQ(q.config.SaveToFile(), FALSE);
         EXPECT_EQ(q.config.SaveToFile(), FALSE);
+        EXPECT_TRUE(q.config.IsSaveFailing());
     }
     EXPECT_EQ(ReadBytes(folder.path() / kFile), before);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});  // no temporary file left
-    // One message when saving stops, not one per save.
-    EXPECT_EQ(q.messages, std::vector<std::string>{kErrorWritingConfig});
+    // One message when saving stops, not one per save, with the system's reason.
+    std::vector<std::string> messages = q.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(std::string(kErrorWritingConfig) + " Cannot write " +
+                                    (folder.path() / kFile).string() + ".tmp-",
+                                0),
+              0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find(": File too large"), std::string::npos) << messages[0];
     EXPECT_EQ(q.config.GetSaveCount(), 1u);
 
     EXPECT_EQ(q.config.SaveToFile(), TRUE);
+    EXPECT_FALSE(q.config.IsSaveFailing());
     CZelTenConfiguration back;
     ASSERT_EQ(DecodeConfigurationFile(ReadBytes(folder.path() / kFile), back).status,
               ConfigDecodeStatus::kLoaded);
@@ -63,14 +85,123 @@ TEST(FileSave, FailedWriteLeavesThePreviousFileWhole) {
         FileSizeLimit limit(100);
         EXPECT_EQ(q.config.SaveToFile(), FALSE);  // a new run of failures is reported again
     }
-    EXPECT_EQ(q.messages.size(), 2u);
+    messages = q.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1], kConfigSavedAgain);
+    EXPECT_EQ(messages[2].rfind(kErrorWritingConfig, 0), 0u) << messages[2];
+}
+
+TEST(FileSave, AFailedSaveIsWrittenAgainOnceTheDiskAllowsWithoutAnotherChange) {
+    TempFolder folder;
+    QuietConfiguration q(folder.path());
+    // Retries and the repeated report come fast here; a minute in the program.
+    q.config.SetSaveRetryTiming(std::chrono::milliseconds(20), std::chrono::milliseconds(50));
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    const auto messageWith = [&](const std::string& text) {
+        for (const std::string& m : q.Messages())
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    };
+    {
+        // A real write failure, even for root: the file may grow no further than 100 bytes.
+        FileSizeLimit limit(100);
+        AddPlayers(q.config, 40);
+        for (int score = 1; score <= 3; ++score) {
+            q.config.SetHomeTeamScore(score);
+            EXPECT_EQ(q.config.SaveToFile(), FALSE);
+        }
+        // While saves fail, the report comes again with the changes not yet on disk, though no
+        // further change is made.
+        ASSERT_TRUE(WaitUntil([&] { return messageWith("3 changes are not yet on disk."); }))
+            << ::testing::PrintToString(q.Messages());
+        EXPECT_EQ(q.Messages()[0].rfind(kErrorWritingConfig, 0), 0u);
+        EXPECT_NE(q.Messages()[1].find("Saving the configuration still fails (cannot write "),
+                  std::string::npos)
+            << q.Messages()[1];
+        EXPECT_EQ(ReadBytes(folder.path() / kFile).size(), 57u);
+    }
+    // Space is back: the newest state reaches the disk by itself.
+    ASSERT_TRUE(WaitUntil([&] { return messageWith(kConfigSavedAgain); }))
+        << ::testing::PrintToString(q.Messages());
+    EXPECT_FALSE(q.config.IsSaveFailing());
+    EXPECT_EQ(ReadBytes(folder.path() / kFile), EncodeConfigurationFile(q.config));
+    CZelTenConfiguration back;
+    ASSERT_EQ(DecodeConfigurationFile(ReadBytes(folder.path() / kFile), back).status,
+              ConfigDecodeStatus::kLoaded);
+    EXPECT_EQ(back.GetHomeTeamScore(), 3);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
 }
 
 TEST(FileSave, MissingFolderIsAWriteError) {
     TempFolder folder;
     QuietConfiguration q(folder.path() / "gone");
+    q.config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
     EXPECT_EQ(q.config.SaveToFile(), FALSE);
-    EXPECT_EQ(q.messages, std::vector<std::string>{kErrorWritingConfig});
+    const std::vector<std::string> messages = q.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(kErrorWritingConfig, 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("No such file or directory"), std::string::npos) << messages[0];
+}
+
+TEST(FileSave, ASymbolicLinkIsSavedThroughAndStaysALink) {
+    TempFolder folder;
+    const auto venue = folder.path() / "venue";
+    std::filesystem::create_directory(venue);
+    // ZelTenCfg.dat -> venue/current.dat -> season-2026.dat: the link chain stays, the last
+    // file gets the state, with its permissions.
+    std::filesystem::create_symlink("venue/current.dat", folder.path() / kFile);
+    std::filesystem::create_symlink("season-2026.dat", venue / "current.dat");
+    WriteBytes(venue / "season-2026.dat", {1, 2, 3});
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(venue / "season-2026.dat", ownerOnly);
+
+    QuietConfiguration q(folder.path());
+    q.config.SetHomeTeamScore(4);
+    ASSERT_EQ(q.config.SaveToFile(), TRUE) << ::testing::PrintToString(q.Messages());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / kFile));
+    EXPECT_TRUE(std::filesystem::is_symlink(venue / "current.dat"));
+    EXPECT_EQ(ReadBytes(venue / "season-2026.dat"), EncodeConfigurationFile(q.config));
+    EXPECT_EQ(std::filesystem::status(venue / "season-2026.dat").permissions(), ownerOnly);
+    // No temporary file left in either folder.
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{kFile, "venue"}));
+    std::vector<std::string> inVenue;
+    for (const auto& e : std::filesystem::directory_iterator(venue))
+        inVenue.push_back(e.path().filename().string());
+    std::sort(inVenue.begin(), inVenue.end());
+    EXPECT_EQ(inVenue, (std::vector<std::string>{"current.dat", "season-2026.dat"}));
+
+    // A link to nothing yet: the save creates the file it names.
+    TempFolder other;
+    std::filesystem::create_symlink(other.path() / "new.dat", other.path() / kFile);
+    QuietConfiguration fresh(other.path());
+    ASSERT_EQ(fresh.config.SaveToFile(), TRUE);
+    EXPECT_TRUE(std::filesystem::is_symlink(other.path() / kFile));
+    EXPECT_EQ(ReadBytes(other.path() / "new.dat").size(), 57u);
+}
+
+TEST(FileSave, AReadOnlyFileIsRefusedNotReplaced) {
+    TempFolder folder;
+    QuietConfiguration q(folder.path());
+    q.config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
+    ASSERT_EQ(q.config.SaveToFile(), TRUE);
+    const auto path = folder.path() / kFile;
+    const auto before = ReadBytes(path);
+    // Read-only for everyone; the folder stays writable (root would be allowed to write it).
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    q.config.SetHomeTeamScore(5);
+    EXPECT_EQ(q.config.SaveToFile(), FALSE);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::group_read |
+                                                               std::filesystem::perms::others_read);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
+    const std::vector<std::string> messages = q.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string(kErrorWritingConfig) + " Cannot write " + path.string() +
+                               ": Permission denied (the file is read-only). The newest state "
+                               "is saved as soon as the file can be written again.");
 }
 
 TEST(FileSave, ManyThreadsAtOnceEndWithTheNewestState) {

@@ -17,7 +17,7 @@ struct MdpCall {
     // "SetDigitString 11 1" style summary without the text.
     std::string Head() const {
         std::string s = fn;
-        for (int a : args) s += " " + std::to_string(a);
+        for (int a : args) s.append(" ").append(std::to_string(a));
         return s;
     }
 };

@@ -3,12 +3,16 @@
 // that tests of the automation object never meet the desktop's bus or each other.
 #include <QDBusConnection>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QUuid>
 
 class PrivateSessionBus {
   public:
-    PrivateSessionBus() {
+    // env: the daemon's environment, which programs it starts for activation inherit.
+    explicit PrivateSessionBus(
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        m_daemon.setProcessEnvironment(env);
         m_daemon.start("dbus-daemon",
                        {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         if (!m_daemon.waitForStarted(10000)) return;

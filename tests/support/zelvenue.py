@@ -222,14 +222,22 @@ def dump_config(data_dir):
 
 
 class Engine:
-    """zeltennis --no-window in data_dir, started and waited for."""
+    """zeltennis --no-window in data_dir, started and waited for; with display (an X display
+    such as ":5"), zeltennis with its window on that display instead."""
 
-    def __init__(self, data_dir, timeout=10.0):
+    def __init__(self, data_dir, timeout=10.0, display=None):
         env = dict(os.environ)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
+        args = [program("zeltennis"), "--no-window"]
+        if display is not None:
+            env["DISPLAY"] = display
+            env["QT_QPA_PLATFORM"] = "xcb"
+            # The activation file of an ordinary start goes into the data folder, not the home.
+            env["XDG_DATA_HOME"] = os.path.join(data_dir, "xdg-data")
+            args = [program("zeltennis")]
         self.proc = subprocess.Popen(
-            [program("zeltennis"), "--no-window"],
+            args,
             cwd=data_dir,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
@@ -308,6 +316,35 @@ class Engine:
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGKILL)
         self.proc.wait()
+
+
+class VirtualDisplay:
+    """An Xvfb display of its own (the server picks a free display number)."""
+
+    def __init__(self, size="1280x800x24"):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(w,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.name = ":" + number.decode().strip()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
 
 
 class DataDir:

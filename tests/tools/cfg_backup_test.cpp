@@ -90,7 +90,7 @@ TEST(CfgBackups, RestoreRefusesAPathAndAFolderWhoseProgramRuns) {
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     err.str("");
     EXPECT_EQ(RunRestoreCommand({BackupName(kTime), dir.string()}, out, err), 1);
-    EXPECT_NE(err.str().find("ZelTennis is running in"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("is running in"), std::string::npos) << err.str();
     EXPECT_EQ(Bytes(dir / kConfigFileName), five);
     ::close(fd);  // the program ended: now it goes
     EXPECT_EQ(RunRestoreCommand({BackupName(kTime), dir.string()}, out, err), 0) << err.str();

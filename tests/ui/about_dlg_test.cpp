@@ -78,7 +78,7 @@ TEST(AboutDlg, ShowsTheProductTheMakerAndTheLogo) {
     EXPECT_TRUE(Child<QLabel>(dlg, "staticFax")->text().startsWith("Fax: +"));
     EXPECT_TRUE(Child<QLabel>(dlg, "staticPhone")->text().startsWith("Phone: +"));
     auto* web = Child<CZelTenHyperLink>(dlg, "linkWeb");
-    EXPECT_EQ(web->text(), QStringLiteral("Web Site: www.zeltennis.example"));
+    EXPECT_EQ(web->text(), QStringLiteral("www.zeltennis.example"));
     EXPECT_EQ(web->toolTip(), QStringLiteral("https://www.zeltennis.example/"));
     auto* mail = Child<CZelTenHyperLink>(dlg, "linkEmail");
     EXPECT_EQ(mail->text(), QStringLiteral("support@zeltennis.example"));
@@ -94,7 +94,7 @@ TEST(AboutDlg, TextsSetBeforeItOpensAreShownWithTheirPrefixFlags) {
     dlg.m_strProductTitle = "Court Centre 1.0";
     dlg.m_arrProductLines = {"a", "b", "c", "d", "Caf\xE9"};  // Latin-1 as the program keeps it
     dlg.m_arrAddressLines = {"1", "2", "3", "4"};
-    dlg.m_bWebSitePrefix = false;
+    dlg.m_bWebSitePrefix = true;
     dlg.m_bPhonePrefix = false;
     dlg.m_strPhone = "555 0100";
     dlg.show();
@@ -104,7 +104,7 @@ TEST(AboutDlg, TextsSetBeforeItOpensAreShownWithTheirPrefixFlags) {
     EXPECT_EQ(Child<QTextEdit>(dlg, "editAddress")->toPlainText(), QStringLiteral("1\n2\n3\n4"));
     EXPECT_EQ(Child<QLabel>(dlg, "staticPhone")->text(), QStringLiteral("555 0100"));
     EXPECT_EQ(Child<CZelTenHyperLink>(dlg, "linkWeb")->text(),
-              QStringLiteral("www.zeltennis.example"));
+              QStringLiteral("Web Site: www.zeltennis.example"));
 }
 
 TEST(AboutDlg, SystemButtonRunsSystemInformationWithTheWindowsColours) {
@@ -218,6 +218,22 @@ TEST(HyperLink, ALinkTheDesktopCannotOpenBeepsAndStays) {
     EXPECT_FALSE(link->OnClicked());
     EXPECT_EQ(failed.count(), 2);
     EXPECT_EQ(tried.size(), 1);
+}
+
+TEST(HyperLink, FocusFromTheKeyboardIsShown) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Done"), &window);
+    auto* link = new CZelTenHyperLink(&window);
+    link->setText(QStringLiteral("support@zeltennis.example"));
+    link->setGeometry(0, 40, 240, 20);
+    window.resize(260, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->setFocus();
+    const QImage unfocused = link->grab().toImage();
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(link->hasFocus());
+    EXPECT_NE(link->grab().toImage(), unfocused);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <thread>
 
+#include "ui/about_dlg.h"
+#include "ui/config_dlg.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/spin_edit.h"
@@ -356,4 +358,73 @@ TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
     QTest::mouseClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(w.List()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(opened, "Display Position:3");
+}
+
+TEST_F(WindowTest, TheHelpMenuOpensTheAboutWindowWithTheProductAndVersion) {
+    CZelTennisDlg& w = Open();
+    QString caption;
+    OnNextDialog<CZelTenAboutDlg>([&](CZelTenAboutDlg& dlg) {
+        caption = dlg.windowTitle();
+        dlg.reject();
+    });
+    QAction* about = nullptr;
+    for (QAction* menu : w.MenuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == kAboutMenuText) about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(caption, "About ZelTennis 2.49.3");
+}
+
+// The Configure buttons open the dialogs on the live configuration.
+TEST_F(WindowTest, TheConfigureButtonsOpenTheirDialogs) {
+    WriteVenue([](CZelTenConfiguration& c) { c.SetHomeTeamName("Lakeside"); });
+    Open();
+    struct Case {
+        QString button;
+        QString title;
+    };
+    const Case cases[] = {{"&General", "General Options"},
+                          {"&Inputs", "Inputs"},
+                          {"&Outputs", "Outputs"},
+                          {"&Player List", "Players"}};
+    for (const Case& c : cases) {
+        QString opened;
+        bool onLive = false;
+        OnNextDialog<CZelTenConfigDlg>([&](CZelTenConfigDlg& dlg) {
+            opened = dlg.windowTitle();
+            onLive = dlg.WorkingCopy().GetHomeTeamName() == "Lakeside";
+            dlg.done(QDialog::Rejected);  // past the Cancel question
+        });
+        QPushButton* button = nullptr;
+        for (QPushButton* b : m_window->findChildren<QPushButton*>())
+            if (b->text() == c.button) button = b;
+        ASSERT_NE(button, nullptr) << c.button.toStdString();
+        button->click();
+        EXPECT_EQ(opened, c.title);
+        EXPECT_TRUE(onLive) << c.title.toStdString();
+    }
+}
+
+TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
+    CZelTennisDlg& w = Open();
+    // Tab runs from the list through the score edits to the five buttons and round again.
+    w.List()->setFocus();
+    QStringList visited;
+    for (int k = 0; k < 8; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        // The edit inside a spin edit stands for the spin edit.
+        if (f && f->parentWidget() && qobject_cast<CZelTenSpinEdit*>(f->parentWidget()))
+            f = f->parentWidget();
+        visited << (f ? f->accessibleName() : QString("(none)"));
+    }
+    EXPECT_EQ(visited, QStringList({"Home team score", "Visitor team score", "General", "Inputs",
+                                    "Outputs", "Player List", "Clear All", "Display positions"}));
+    // Space on a focused button presses it: Clear All asks.
+    auto box = AnswerNextBox(QMessageBox::No);
+    w.ClearAllButton()->setFocus();
+    QTest::keyClick(w.ClearAllButton(), Qt::Key_Space);
+    EXPECT_TRUE(WaitUntil([&] { return box->bSeen; }));
 }

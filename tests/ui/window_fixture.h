@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "app/engine.h"
+#include "ui/list_ctrl.h"
 #include "ui/main_window.h"
 
 // What the operator saw in a message box.

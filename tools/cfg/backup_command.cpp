@@ -1,18 +1,13 @@
 #include "tools/cfg/backup_command.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "config/config_backups.h"
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 
 namespace {
 std::string TimeText(std::int64_t ms) {
@@ -35,22 +30,6 @@ std::int64_t NowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// CHECK POINT (folder lock): the engine holds an exclusive lock on ZelTenCfg.lock in its data
-// folder for its run. Until the data-folder lock unit is part of this tree, the same lock is
-// tried here directly, without creating the file: no lock file means no engine has run in the
-// folder with the lock. Replace by CDataFolderLock::TryAcquire (held for the restore) once
-// config/data_folder_lock.h is here.
-bool FolderInUse(const std::filesystem::path& folder, std::string* why) {
-    const std::filesystem::path lock = folder / "ZelTenCfg.lock";
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    if (held)
-        *why = "ZelTennis is running in " + folder.string() +
-               "; stop it first, or restore from its window (Restore Backup...)";
-    return held;
-}
 }  // namespace
 
 int RunBackupsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -82,9 +61,14 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
         return 2;
     }
     const std::filesystem::path folder = args.size() == 2 ? args[1] : ".";
-    std::string why;
-    if (FolderInUse(folder, &why)) {
-        err << "zeltennis-cfg: not restored: " << why << "\n";
+    // No engine may run in the folder (it would write its own state over the restored file at
+    // the next court message), and none starts while the file is replaced: the lock is held
+    // until the restore is done.
+    const CDataFolderLock lock = CDataFolderLock::TryAcquire(folder);
+    if (lock.GetState() == CDataFolderLock::State::kHeldByOther) {
+        err << "zeltennis-cfg: not restored: " << lock.DescribeHolder()
+            << " To go back to a backup while it runs, use its window's File > Restore "
+               "Backup...\n";
         return 1;
     }
     const RestoreResult r = RestoreBackup(folder, args[0], NowMs());

@@ -2,6 +2,7 @@
 //   zeltennis-cfg dump [FILE]          prints FILE (default ZelTenCfg.dat) as JSON
 //   zeltennis-cfg write FILE [JSON]    checks JSON (default standard input), writes FILE
 //   zeltennis-cfg check [FILE]         checks JSON or a configuration file, writes nothing
+//   zeltennis-cfg apply FILE           hands the JSON in FILE to the running program
 #include <unistd.h>
 
 #include <iostream>
@@ -12,7 +13,9 @@
 #include "config/config_check.h"
 #include "config/config_file.h"
 #include "config/configuration.h"
+#include "config/data_folder_lock.h"
 #include "config/safe_file.h"
+#include "tools/cfg/apply_command.h"
 #include "tools/cfg/backup_command.h"
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
@@ -23,6 +26,7 @@ const char kUsage[] =
     "Usage: zeltennis-cfg dump [FILE]\n"
     "       zeltennis-cfg write FILE [JSON]\n"
     "       zeltennis-cfg check [FILE]\n"
+    "       zeltennis-cfg apply [--system] FILE\n"
     "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
     "       zeltennis-cfg backups [FOLDER]\n"
     "       zeltennis-cfg restore NAME [FOLDER]\n"
@@ -46,6 +50,12 @@ const char kHelp[] =
     "                     ranges, duplicate player numbers, a file the program would not read)\n"
     "                     and warning (a player number no player has, an enabled position no\n"
     "                     input serves, a position that is not enabled).\n"
+    "  apply [--system] FILE\n"
+    "                     hand the JSON file FILE to the program running the venue (on the\n"
+    "                     session bus, or the system bus with --system), which checks it and\n"
+    "                     takes it over as General Options' OK does: ports closed, the settings\n"
+    "                     taken over with the live scores kept, saved, ports opened again\n"
+    "                     (docs/automation.md). It answers with what it did or why it refused.\n"
     "  history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
     "                     print the score history of a day (default today, UTC) from FOLDER\n"
     "                     (default the current folder) as a table: every change of every court\n"
@@ -129,6 +139,14 @@ int Dump(const std::string& file) {
     return std::cout.good() ? 0 : 1;
 }
 
+std::string RunningEngineRefusal(const CDataFolderLock& lock) {
+    const std::string process =
+        lock.GetHolder() > 0 ? "process " + std::to_string(lock.GetHolder()) : "a process";
+    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process +
+           "); the file was not written. To change a running venue, stop ZelTennis, write the "
+           "file, then start ZelTennis again: it reads the file when it starts.";
+}
+
 int Check(const std::string& file) {
     const std::string shown = file == "-" ? "standard input" : file;
     std::vector<std::uint8_t> bytes;
@@ -167,6 +185,14 @@ int Write(const std::string& file, const std::string& json) {
         std::cerr << "zeltennis-cfg: " << SeverityWord(f) << ": " << f.Text() << "\n";
     if (const std::size_t refusals = CountRefusals(findings))
         return Fail(file + " not written: " + Plural(refusals, "error") + " in " + shown);
+    // A running engine would write its own state over the new file at the next court message;
+    // the lock is held for the write, so no engine starts in the folder meanwhile.
+    CDataFolderLock folderLock;
+    if (std::filesystem::path(file).filename() == kConfigFileName) {
+        folderLock = CDataFolderLock::TryAcquire(std::filesystem::path(file).parent_path());
+        if (folderLock.GetState() == CDataFolderLock::State::kHeldByOther)
+            return Fail(RunningEngineRefusal(folderLock));
+    }
     if (!WriteFileAtomically(file, EncodeConfigurationFile(config), &error)) return Fail(error);
     return 0;
 }
@@ -179,6 +205,12 @@ int main(int argc, char** argv) {
             std::cout << kUsage << kHelp;
             return 0;
         }
+    // apply takes --system.
+    if (!args.empty() && args[0] == "apply") {
+        if (args.size() == 2 && args[1] != "--system") return ApplyCommand(args[1], false);
+        if (args.size() == 3 && args[1] == "--system") return ApplyCommand(args[2], true);
+        return Usage("apply needs the JSON file to apply: apply [--system] FILE");
+    }
     // history takes options of its own and names a bad one itself.
     if (!args.empty() && args[0] == "history")
         return RunHistoryCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
@@ -192,7 +224,7 @@ int main(int argc, char** argv) {
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
     if (args.empty())
-        return Usage("name a command: dump, write, check, history, backups or restore");
+        return Usage("name a command: dump, write, check, apply, history, backups or restore");
     const std::string command = args[0];
     const std::size_t n = args.size() - 1;
     if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);

@@ -1,0 +1,44 @@
+#include "app/config_service.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include "app/automation_server.h"
+#include "app/config_apply.h"
+
+CZelTenConfigService::CZelTenConfigService(CZelTenEngine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine) {}
+
+bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QString* pProblem) {
+    if (!bus.isConnected()) {
+        *pProblem = QStringLiteral("no bus");
+        return false;
+    }
+    if (!bus.registerObject(QString::fromLatin1(kConfigServicePath), this,
+                            QDBusConnection::ExportScriptableSlots)) {
+        *pProblem = QStringLiteral("the object %1 is taken").arg(kConfigServicePath);
+        return false;
+    }
+    if (bClaimName) {
+        const auto reply = bus.interface()->registerService(
+            QString::fromLatin1(kAutomationService), QDBusConnectionInterface::DontQueueService,
+            QDBusConnectionInterface::DontAllowReplacement);
+        if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+            bus.unregisterObject(QString::fromLatin1(kConfigServicePath));
+            *pProblem =
+                QStringLiteral("the name %1 is held by another program").arg(kAutomationService);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString CZelTenConfigService::Apply(const QByteArray& file) {
+    const CZelTenApplyOutcome outcome = ApplyConfigurationFile(
+        m_engine, std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                            static_cast<std::size_t>(file.size())));
+    const QString text = QString::fromStdString(outcome.strText);
+    if (!outcome.bApplied && calledFromDBus())
+        sendErrorReply(QString::fromLatin1(kConfigErrorRefused), text);
+    return text;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The Inputs list (add, edit, remove inputs and open the traffic monitor of one) and Configure
+// Input (one input's port, controller range and type). Every edit or addition is checked against
+// the other inputs and the outputs before it enters the working copy; OK is the commit of
+// CZelTenConfigDlg.
+#include <QDialog>
+#include <QString>
+
+#include "config/port_input.h"
+#include "ui/config_dlg.h"
+
+class CZelTenListCtrl;
+class CZelTenSpinEdit;
+class QButtonGroup;
+class QLineEdit;
+
+class CZelTenInputsDlg : public CZelTenConfigDlg {
+    Q_OBJECT
+  public:
+    CZelTenInputsDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent = nullptr);
+    CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
+
+    void OnEdit();
+    void OnAdd();
+    void OnRemove();
+    void OnMonitor();
+    void OnCancel() override;
+
+    // The number of conflicts of `input` with the working copy's other inputs (all but index
+    // nSkip, -1 for a new input) and its outputs; their lines are appended to strMsg.
+    int ValidateInput(CZelTenPortInput input, QString& strMsg, int nSkip);
+
+    CZelTenListCtrl* List() const { return m_listInputs; }
+
+  private:
+    void BuildWidgets();
+    void InitInputList();
+    void FillInputList();
+
+    CZelTenListCtrl* m_listInputs = nullptr;
+};
+
+class CZelTenInputDlg : public QDialog {
+    Q_OBJECT
+  public:
+    // Edits *pInput, which the caller owns; written only on OK.
+    explicit CZelTenInputDlg(CZelTenPortInput* pInput, QWidget* pParent = nullptr);
+
+    void OnEditPort();
+    void accept() override;
+
+    CZelTenSpinEdit* FirstEdit() const { return m_spinFirst; }
+    CZelTenSpinEdit* LastEdit() const { return m_spinLast; }
+    QButtonGroup* TypeGroup() const { return m_groupType; }
+    QLineEdit* PortEdit() const { return m_editPort; }
+
+  private:
+    bool DoDataExchange(bool bSave);
+
+    CZelTenSpinEdit* m_spinLast = nullptr;
+    CZelTenSpinEdit* m_spinFirst = nullptr;
+    QLineEdit* m_editPort = nullptr;
+    QButtonGroup* m_groupType = nullptr;
+    CZelTenPortInput* m_pInput;
+    CZelTenPortInput m_input;
+};
