@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/engine.h"
+#include "config/config_commit.h"
 #include "config/configuration.h"
 #include "history/history_record.h"
 #include "ui/qt_text.h"
@@ -71,6 +72,35 @@ QString DescribeField(const CorrectionField& f) {
     return QString("%1 of display position %2").arg(word).arg(f.nCourt + 1);
 }
 
+std::vector<CorrectionField> DialogCourtFields(const CZelTenConfiguration& before,
+                                               const CZelTenConfiguration& after) {
+    std::vector<CorrectionField> out;
+    const CZelTenDsplyPosition blank;
+    const int nBefore = before.GetNumDsplyPositions(), nAfter = after.GetNumDsplyPositions();
+    for (int c = 0; c < nBefore; ++c) {
+        const CZelTenDsplyPosition was = before.GetDsplyPosition(c);
+        if (c >= nAfter) {
+            // Removed: on undo the court comes back as a default record, then gets these.
+            for (const CHistoryChange& ch : DiffCourt(was, blank))
+                out.push_back({c, ch.field, ch.nBefore, ch.nAfter});
+            continue;
+        }
+        for (int v = 0; v < 2; ++v) {
+            const int number = was.GetVisitorPlayer(v);
+            if (number != 0 && before.FindPlayerByNumber(number) >= 0 &&
+                after.FindPlayerByNumber(number) < 0)
+                out.push_back({c, "visitorPlayers[" + std::to_string(v) + "]", number, 0});
+        }
+    }
+    return out;
+}
+
+void CCorrectionCommand::SetSettings(std::shared_ptr<const CZelTenConfiguration> before,
+                                     std::shared_ptr<const CZelTenConfiguration> after) {
+    m_settingsBefore = std::move(before);
+    m_settingsAfter = std::move(after);
+}
+
 CCorrectionCommand::CCorrectionCommand(CZelTenEngine& engine, const QString& text,
                                        std::vector<CorrectionField> fields, int nId)
     : QUndoCommand(text), m_engine(engine), m_fields(std::move(fields)), m_nId(nId) {}
@@ -93,10 +123,8 @@ std::optional<int> LiveValue(CZelTenConfiguration& config, const CorrectionField
 std::vector<CorrectionField> CCorrectionCommand::ApplyUnless(
     bool bUndo, const std::vector<CorrectionField>& allowed) {
     CZelTenConfiguration& config = m_engine.GetConfiguration();
-    std::vector<CorrectionField> conflicts;
-    bool bMaps = false;
     {
-        // One step under the lock: no court message comes between the look and the change.
+        std::vector<CorrectionField> conflicts;
         std::lock_guard<std::recursive_mutex> lock(config.GetLock());
         for (const CorrectionField& f : m_fields) {
             const std::optional<int> live = LiveValue(config, f);
@@ -107,27 +135,46 @@ std::vector<CorrectionField> CCorrectionCommand::ApplyUnless(
             if (!ok) conflicts.push_back({f.nCourt, f.field, *live, bUndo ? f.nBefore : f.nAfter});
         }
         if (!conflicts.empty()) return conflicts;
-        for (const CorrectionField& f : m_fields) {
-            const int value = bUndo ? f.nBefore : f.nAfter;
-            if (f.nCourt < 0) {
-                if (f.field == "homeTeamScore")
-                    config.SetHomeTeamScore(value);
-                else
-                    config.SetVisitorTeamScore(value);
-                continue;
-            }
-            if (f.nCourt >= config.GetNumDsplyPositions()) continue;  // the court is gone
-            SetCourtFieldValue(*config.GetDsplyPositionPtr(f.nCourt), f.field, value);
-            bMaps = bMaps || f.field == "controller" || f.field == "enabled";
+        if (!m_settingsBefore) {
+            // One step under the lock: no court message comes between the look and the change.
+            PutFields(config, bUndo);
+            config.SaveToFile();
+            m_engine.NotifyChanged((bUndo ? "Undo: " : "Redo: ") + text().toStdString());
+            return {};
         }
-        // The inputs' controller maps follow the enabled positions, as after the editor.
-        if (bMaps)
-            for (int k = 0; k < config.GetNumInputs(); ++k)
-                config.GetInputPtr(k)->RebuildDsplyPosMap();
+    }
+    // A dialog's settings: committed as its OK does, without the lock (the ports stop and start);
+    // the courts it removes or brings back are in place before the fields go back.
+    CommitConfiguration(config, bUndo ? *m_settingsBefore : *m_settingsAfter,
+                        ECommitPorts::kAllPorts);
+    m_engine.RouteLineStatus();
+    {
+        std::lock_guard<std::recursive_mutex> lock(config.GetLock());
+        PutFields(config, bUndo);
     }
     config.SaveToFile();
     m_engine.NotifyChanged((bUndo ? "Undo: " : "Redo: ") + text().toStdString());
     return {};
+}
+
+void CCorrectionCommand::PutFields(CZelTenConfiguration& config, bool bUndo) {
+    bool bMaps = false;
+    for (const CorrectionField& f : m_fields) {
+        const int value = bUndo ? f.nBefore : f.nAfter;
+        if (f.nCourt < 0) {
+            if (f.field == "homeTeamScore")
+                config.SetHomeTeamScore(value);
+            else
+                config.SetVisitorTeamScore(value);
+            continue;
+        }
+        if (f.nCourt >= config.GetNumDsplyPositions()) continue;  // the court is gone
+        SetCourtFieldValue(*config.GetDsplyPositionPtr(f.nCourt), f.field, value);
+        bMaps = bMaps || f.field == "controller" || f.field == "enabled";
+    }
+    // The inputs' controller maps follow the enabled positions, as after the editor.
+    if (bMaps)
+        for (int k = 0; k < config.GetNumInputs(); ++k) config.GetInputPtr(k)->RebuildDsplyPosMap();
 }
 
 void CCorrectionCommand::undo() {

@@ -10,6 +10,7 @@
 // engine (owned by the application, outliving the window and its stack).
 #include <QString>
 #include <QUndoCommand>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ std::vector<CorrectionField> DiffCorrection(const CorrectionState& before,
 // "home game of court 3", for the operator.
 QString DescribeField(const CorrectionField& f);
 
+// The fields a configuration dialog's OK changed on the courts, from the live configuration
+// right before and right after its commit: the records of courts it removed (their match state,
+// which comes back on undo), and visitor players whom it took off the player list (the main
+// window's refresh sets them to 0). Court messages are never among them.
+std::vector<CorrectionField> DialogCourtFields(const CZelTenConfiguration& before,
+                                               const CZelTenConfiguration& after);
+
 class CCorrectionCommand : public QUndoCommand {
   public:
     enum { kTeamScoreId = 1 };  // consecutive team-score edits are one command
@@ -52,7 +60,14 @@ class CCorrectionCommand : public QUndoCommand {
     CCorrectionCommand(CZelTenEngine& engine, const QString& text,
                        std::vector<CorrectionField> fields, int nId = -1);
 
-    bool IsEmpty() const { return m_fields.empty(); }
+    // A configuration dialog's OK: the settings of the live configuration before and after it
+    // (options, names, inputs, outputs, players). Undo commits `before` and redo `after` the way
+    // the dialogs do (every port stopped, the settings taken over with the live match state
+    // kept, saved, every port opened), before the fields are put back.
+    void SetSettings(std::shared_ptr<const CZelTenConfiguration> before,
+                     std::shared_ptr<const CZelTenConfiguration> after);
+
+    bool IsEmpty() const { return m_fields.empty() && !m_settingsBefore; }
     const std::vector<CorrectionField>& Fields() const { return m_fields; }
 
     // Undo (bUndo: the before values) or redo (the after values) under the configuration's lock,
@@ -72,8 +87,12 @@ class CCorrectionCommand : public QUndoCommand {
     bool mergeWith(const QUndoCommand* other) override;
 
   private:
+    // Puts the before (bUndo) or after values into the fields; the caller holds the lock.
+    void PutFields(CZelTenConfiguration& config, bool bUndo);
+
     CZelTenEngine& m_engine;
     std::vector<CorrectionField> m_fields;
     int m_nId;
     bool m_bSkipNext = true;
+    std::shared_ptr<const CZelTenConfiguration> m_settingsBefore, m_settingsAfter;
 };

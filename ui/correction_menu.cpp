@@ -5,6 +5,8 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include "config/configuration.h"
+
 #include "ui/message_box.h"
 
 CCorrectionMenu::CCorrectionMenu(QWidget* window, CZelTenEngine& engine)
@@ -41,6 +43,16 @@ void CCorrectionMenu::Record(const QString& text, const CorrectionState& before,
     std::vector<CorrectionField> fields = DiffCorrection(before, after);
     if (fields.empty()) return;
     m_stack->push(new CCorrectionCommand(m_engine, text, std::move(fields), nId));
+    UpdateActions();
+}
+
+void CCorrectionMenu::RecordDialog(const QString& text,
+                                   std::shared_ptr<const CZelTenConfiguration> before,
+                                   std::shared_ptr<const CZelTenConfiguration> after) {
+    if (!before || !after) return;
+    auto* command = new CCorrectionCommand(m_engine, text, DialogCourtFields(*before, *after));
+    command->SetSettings(std::move(before), std::move(after));
+    m_stack->push(command);
     UpdateActions();
 }
 

@@ -32,6 +32,10 @@ class CCorrectionMenu : public QObject {
     // it changed no field. nId: CCorrectionCommand::kTeamScoreId for the team scores.
     void Record(const QString& text, const CorrectionState& before, const CorrectionState& after,
                 int nId = -1);
+    // A configuration dialog's OK (named by its title), from the live configuration right
+    // before and right after its commit; nothing when the dialog was cancelled (null).
+    void RecordDialog(const QString& text, std::shared_ptr<const CZelTenConfiguration> before,
+                      std::shared_ptr<const CZelTenConfiguration> after);
     // Forgets every command (after a restore, the fields mean another state).
     void Clear();
 

@@ -456,18 +456,22 @@ void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
 void CZelTennisDlg::RunGeneralDlg() {
     CZelTenGeneralDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunInputsDlg() {
     CZelTenInputsDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunOutputsDlg() {
     CZelTenOutputsDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunPlayerListDlg() {
     CZelTenPlayersDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunAboutDlg() {
     CZelTenAboutDlg dlg(this, m_engine.GetDataDirectory());

@@ -16,6 +16,7 @@
 #include "history/history_record.h"
 #include "ui/correction_menu.h"
 #include "ui/dsply_position_dlg.h"
+#include "ui/general_dlg.h"
 #include "ui/history_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/restore_backup_dlg.h"
@@ -254,4 +255,38 @@ TEST_F(WindowTest, RestoreBackupAsksThenRestartsFromTheBackupAndForgetsTheCorrec
     const std::vector<BackupEntry> list = ListBackups(Dir());
     EXPECT_TRUE(std::any_of(list.begin(), list.end(),
                             [](const BackupEntry& e) { return e.bKeptBeforeRestore; }));
+}
+
+TEST_F(WindowTest, UndoOfGeneralOptionsBringsBackTheSettingsAndARemovedCourtsScore) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        ThreeCourts(c);
+        c.SetDsplyPosition(2, Playing(3, 15));
+    });
+    CZelTennisDlg& w = Open();
+    OnNextDialog<CZelTenGeneralDlg>([](CZelTenGeneralDlg& dlg) {
+        dlg.HomeTeamNameEdit()->setText("Lakeside");
+        dlg.NumDsplyPositionsEdit()->SetText("2");
+        dlg.accept();
+    });
+    w.OnGeneral();
+    ASSERT_EQ(Live().GetNumDsplyPositions(), 2);
+    ASSERT_EQ(Live().GetHomeTeamName(), "Lakeside");
+    EXPECT_EQ(w.Corrections()->UndoAction()->text(), "&Undo General Options");
+    CourtScores(Live(), 0, 40);  // play goes on: undo keeps it
+
+    EXPECT_TRUE(w.Corrections()->Undo());
+    EXPECT_EQ(Live().GetHomeTeamName(), "Home");
+    ASSERT_EQ(Live().GetNumDsplyPositions(), 3);
+    EXPECT_EQ(Fields(Playing(3, 15), Live().GetDsplyPosition(2)), std::vector<CHistoryChange>{});
+    EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeGame(), 40);
+    EXPECT_TRUE(m_engine->IsStarted());
+    const CZelTenConfiguration saved = ReadVenue();
+    EXPECT_EQ(saved.GetNumDsplyPositions(), 3);
+    EXPECT_EQ(saved.GetDsplyPosition(2).GetHomeGame(), 15);
+    ASSERT_TRUE(WaitUntil([&] { return w.List()->GetItemCount() == 3; }));
+
+    EXPECT_TRUE(w.Corrections()->Redo());
+    EXPECT_EQ(Live().GetNumDsplyPositions(), 2);
+    EXPECT_EQ(Live().GetHomeTeamName(), "Lakeside");
+    EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeGame(), 40);
 }
