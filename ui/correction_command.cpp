@@ -135,13 +135,13 @@ std::vector<CorrectionField> CCorrectionCommand::ApplyUnless(
             if (!ok) conflicts.push_back({f.nCourt, f.field, *live, bUndo ? f.nBefore : f.nAfter});
         }
         if (!conflicts.empty()) return conflicts;
-        if (!m_settingsBefore) {
-            // One step under the lock: no court message comes between the look and the change.
-            PutFields(config, bUndo);
-            config.SaveToFile();
-            m_engine.NotifyChanged((bUndo ? "Undo: " : "Redo: ") + text().toStdString());
-            return {};
-        }
+        // One step under the lock: no court message comes between the look and the change.
+        if (!m_settingsBefore) PutFields(config, bUndo);
+    }
+    if (!m_settingsBefore) {
+        config.SaveToFile();
+        m_engine.NotifyChanged((bUndo ? "Undo: " : "Redo: ") + text().toStdString());
+        return {};
     }
     // A dialog's settings: committed as its OK does, without the lock (the ports stop and start);
     // the courts it removes or brings back are in place before the fields go back.
