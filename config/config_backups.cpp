@@ -149,7 +149,8 @@ std::vector<BackupEntry> ListBackups(const std::filesystem::path& dataDir) {
     for (std::filesystem::directory_iterator it(BackupFolder(dataDir), ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsRestorableName(name) || !it->is_regular_file(ec)) continue;
+        // Links are none of ours (restore refuses them too).
+        if (!IsRestorableName(name) || it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
         BackupEntry e;
         e.name = name;
         e.bKeptBeforeRestore = !BackupTime(name).has_value();
@@ -258,7 +259,8 @@ void CConfigBackupKeeper::Note(bool ok, const std::string& error) {
 
 void CConfigBackupKeeper::BackUpAtStart() {
     std::lock_guard lock(m_mutex);
-    if (!std::filesystem::exists(m_dataDir / kConfigFileName)) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(m_dataDir / kConfigFileName, ec)) return;  // nothing to keep
     const std::int64_t now = m_now();
     std::string error;
     const bool ok = MakeBackup(m_dataDir, now, nullptr, &error);
