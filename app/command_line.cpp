@@ -48,11 +48,18 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bEmbedding = true;
             continue;
         }
+        if (arg == "--demo") {
+            cl.bDemo = true;
+            continue;
+        }
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
     }
-    if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
+    if (cl.bDemo && (cl.bAutomation || cl.bEmbedding)) {
+        cl.action = CZelTenCommandLine::Action::Error;
+        cl.strError = "--demo runs a venue of its own; leave out --automation and --embedding";
+    } else if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError =
             "--no-window runs without the automation object; leave out --automation "
@@ -64,6 +71,7 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string CommandLineHelp() {
     return "Usage: zeltennis [--automation | --embedding] [--feed HOST:PORT]\n"
            "       zeltennis --no-window [--feed HOST:PORT]\n"
+           "       zeltennis --demo [--no-window]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -85,7 +93,12 @@ std::string CommandLineHelp() {
            "               is saved\n"
            "  --feed HOST:PORT\n"
            "               publish the live scores to the MQTT broker at HOST:PORT for this\n"
-           "               run (the other feed settings come from ZelTenFeed.json)\n"           "  --help       show this text\n"
+           "               run (the other feed settings come from ZelTenFeed.json)\n"
+           "  --demo       try the program with no hardware: a venue of eight courts on\n"
+           "               pseudo-terminals, in a temporary folder of its own (your own\n"
+           "               ZelTenCfg.dat is never touched), whose court controllers play\n"
+           "               points by themselves; the scoreboards are drawn in monitor windows\n"
+           "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"
            "Ports that cannot be opened are reported on standard error; the rest of the venue\n"

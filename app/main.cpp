@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/demo_main.h"
 #include "app/config_service.h"
 #include "app/engine.h"
 #include "app/message_line.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         case CZelTenCommandLine::Action::Run:
             break;
     }
+    if (cl.bDemo) return RunDemo(argc, argv, !cl.bNoWindow);
     if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
     return RunWithoutWindow(argc, argv, cl);
 }

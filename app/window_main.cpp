@@ -22,7 +22,6 @@
 #include "ui/main_window.h"
 #include "ui/traffic_monitor_wnd.h"
 
-namespace {
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -30,6 +29,8 @@ bool HasDisplay() {
     }
     return false;
 }
+
+namespace {
 
 void WriteActivation(const char* argv0) {
     std::error_code ec;

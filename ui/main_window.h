@@ -19,6 +19,7 @@ class CZelTenConfiguration;
 class CZelTenListCtrl;
 class CZelTenSpinEdit;
 class CZelTenDsplyPositionDlg;
+class CCorrectionMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -85,6 +86,8 @@ class CZelTennisDlg : public QDialog {
         m_liveFeedHandler = std::move(handler);
     }
 
+    // Undo and Redo of the operator's corrections (the Edit menu).
+    CCorrectionMenu* Corrections() const { return m_corrections; }
     // Refreshes run, and list cells written by them, since the window was made.
     std::uint64_t GetRefreshRuns() const { return m_nRefreshRuns; }
     std::uint64_t GetCellWrites() const { return m_nCellWrites; }
@@ -104,6 +107,11 @@ class CZelTennisDlg : public QDialog {
     void OnOutputs();
     void OnPlayerList();
     void OnAbout();
+    // The History window of the selected row's court (View > Court History..., or the row's
+    // context menu).
+    void OnCourtHistory();
+    // File > Restore Backup...: a backup chosen, a question, the venue restarted from it.
+    void OnRestoreBackup();
 
   protected:
     // The configuration dialogs and the About window, each run modally on the live
@@ -145,6 +153,7 @@ class CZelTennisDlg : public QDialog {
     int m_nVisitorTeamScore = -1;
     CZelTenListCtrl* m_listDsplyPositions = nullptr;
     bool m_bAutomationHeld = false;
+    CCorrectionMenu* m_corrections = nullptr;
     CZelTenDsplyPositionDlg* m_pDsplyPositionDlg = nullptr;
 
     QMenuBar* m_menuBar = nullptr;
