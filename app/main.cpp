@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/demo_main.h"
 #include "app/config_service.h"
+#include "app/demo_main.h"
 #include "app/engine.h"
-#include "app/message_line.h"
 #include "app/feed_link.h"
+#include "app/message_line.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
 #include "platform/resource_limits.h"

@@ -42,7 +42,7 @@ std::string DescribeMdpBoard(const CMdpLinePicture& line, EBoardLayout layout);
 struct CBoardCourtView {
     int number = 0;  // the court on the board (1-based); an RTD text: display position + 1
     bool blank = true;
-    std::string homeGame = "  ", visitorGame = "  ";  // two characters each, as lit
+    std::string homeGame = "  ", visitorGame = "  ";    // two characters each, as lit
     std::string homeSets = "   ", visitorSets = "   ";  // one character per set
     bool homeServes = false, visitorServes = false;
     bool homeWon = false, visitorWon = false;

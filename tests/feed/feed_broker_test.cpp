@@ -410,7 +410,9 @@ class ProgramRun {
         std::ifstream in(m_log.filePath("out").toStdString());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void Signal(int signo) { ::kill(m_pid, signo); }
+    void Signal(int signo) {
+        if (m_pid > 0) ::kill(m_pid, signo);  // 0 or -1 would signal far more than the program
+    }
     int WaitForExit(std::chrono::milliseconds timeout) {
         const int code = feedtest::WaitExit(m_pid, timeout);
         if (code != -1) m_pid = -1;
