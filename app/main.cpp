@@ -79,9 +79,20 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     CZelTenConfigService configService(engine);
     QString problem;
     const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
-    if (!configService.Register(
+    // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
+    // started (a session bus is named by DBUS_SESSION_BUS_ADDRESS or sits in the user's runtime
+    // folder).
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    const bool sessionBusThere = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                                 (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+                                  std::filesystem::exists(runtimeBus.toStdString()));
+    if (!systemBus && !sessionBusThere)
+        problem = QStringLiteral("no session bus");
+    else
+        configService.Register(
             systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
-            &problem))
+            &problem);
+    if (!problem.isEmpty())
         PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
                      ").");
     CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
