@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include "feed/feed_settings.h"
+
 CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CZelTenCommandLine cl;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             cl.action = CZelTenCommandLine::Action::Help;
             return cl;
@@ -15,6 +18,28 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bNoWindow = true;
             continue;
         }
+        if (arg == "--feed" || arg.rfind("--feed=", 0) == 0) {
+            std::string value;
+            if (arg == "--feed") {
+                if (i + 1 >= args.size()) {
+                    cl.action = CZelTenCommandLine::Action::Error;
+                    cl.strError =
+                        "--feed needs the broker as HOST:PORT, e.g. --feed 127.0.0.1:1883";
+                    return cl;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(7);
+            }
+            std::string why;
+            cl.feedBroker = ParseFeedAddress(value, &why);
+            if (!cl.feedBroker) {
+                cl.action = CZelTenCommandLine::Action::Error;
+                cl.strError = "--feed: " + why;
+                return cl;
+            }
+            continue;
+        }
         if (arg == "--automation") {
             cl.bAutomation = true;
             continue;
@@ -23,11 +48,18 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bEmbedding = true;
             continue;
         }
+        if (arg == "--demo") {
+            cl.bDemo = true;
+            continue;
+        }
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
     }
-    if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
+    if (cl.bDemo && (cl.bAutomation || cl.bEmbedding)) {
+        cl.action = CZelTenCommandLine::Action::Error;
+        cl.strError = "--demo runs a venue of its own; leave out --automation and --embedding";
+    } else if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
         cl.action = CZelTenCommandLine::Action::Error;
         cl.strError =
             "--no-window runs without the automation object; leave out --automation "
@@ -37,8 +69,9 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: zeltennis [--automation | --embedding]\n"
-           "       zeltennis --no-window\n"
+    return "Usage: zeltennis [--automation | --embedding] [--feed HOST:PORT]\n"
+           "       zeltennis --no-window [--feed HOST:PORT]\n"
+           "       zeltennis --demo [--no-window]\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -58,6 +91,13 @@ std::string CommandLineHelp() {
            "               or SIGHUP (its terminal closed); then the directly driven\n"
            "               scoreboards are switched off, every port is closed and the file\n"
            "               is saved\n"
+           "  --feed HOST:PORT\n"
+           "               publish the live scores to the MQTT broker at HOST:PORT for this\n"
+           "               run (the other feed settings come from ZelTenFeed.json)\n"
+           "  --demo       try the program with no hardware: a venue of eight courts on\n"
+           "               pseudo-terminals, in a temporary folder of its own (your own\n"
+           "               ZelTenCfg.dat is never touched), whose court controllers play\n"
+           "               points by themselves; the scoreboards are drawn in monitor windows\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"

@@ -1,6 +1,8 @@
 #pragma once
 // The program's command line.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CZelTenCommandLine {
@@ -11,7 +13,12 @@ struct CZelTenCommandLine {
     // automation object is offered on the session bus. The window is shown in both cases.
     bool bAutomation = false;
     bool bEmbedding = false;
+    // A whole venue with no hardware in a folder of its own (--demo), with the window or,
+    // with --no-window as well, without it.
+    bool bDemo = false;
     std::string strError;  // for Action::Error
+    // --feed HOST:PORT: the live feed on for this run, to that broker.
+    std::optional<std::pair<std::string, int>> feedBroker;
 };
 
 CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args);

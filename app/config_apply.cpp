@@ -66,7 +66,7 @@ CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
     const BOOL saved = CommitConfiguration(
         live, copy, outputsChanged ? ECommitPorts::kAllPorts : ECommitPorts::kInputsAndRtdOutputs);
     engine.RouteLineStatus();
-    engine.NotifyChanged();
+    engine.NotifyChanged("zeltennis-cfg apply");
 
     int openInputs = 0;
     int openOutputs = 0;

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the venue.
 #include "app/engine.h"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -15,7 +16,8 @@ CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::mov
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
-        NotifyChanged();
+        if (m_history) m_history->NoteCourtChange();
+        CallListeners();
     });
 }
 
@@ -31,7 +33,12 @@ void CZelTenEngine::RemoveRefreshListener(int id) {
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void CZelTenEngine::NotifyChanged() {
+void CZelTenEngine::NotifyChanged(const std::string& window) {
+    if (m_history) m_history->NoteOperatorChange(window);
+    CallListeners();
+}
+
+void CZelTenEngine::CallListeners() {
     // Held while the listeners run, so that RemoveRefreshListener returns only once no call of
     // the removed listener is still under way.
     std::lock_guard<std::mutex> lock(m_listenerLock);
@@ -59,11 +66,11 @@ void CZelTenEngine::Report(const std::string& message) const {
 
 bool CZelTenEngine::Start() {
     if (m_bStarted) return false;
-    m_report = CZelTenStartReport();
     m_folderLock = CDataFolderLock::TryAcquire(m_dataDir);
     if (m_folderLock.GetState() == CDataFolderLock::State::kHeldByOther) {
         // The other engine writes the same file and drives the same boards: touching either
         // would undo what it shows and saves.
+        m_report = CZelTenStartReport();
         m_report.bRefused = true;
         m_report.strRefusal = m_folderLock.DescribeHolder();
         Report(m_report.strRefusal);
@@ -73,8 +80,25 @@ bool CZelTenEngine::Start() {
         Report("The data folder " + m_dataDir.string() + " cannot be locked (" +
                m_folderLock.GetError() +
                "); a second ZelTennis started in it would not be refused.");
+    LoadAndSave();
+    // The history starts from the state loaded, before the first court message can arrive.
+    m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
+    m_history->SetErrorSink([this](const std::string& message) { Report(message); });
+    m_history->Start();
+    StartPorts();
+    return true;
+}
+
+void CZelTenEngine::LoadAndSave() {
+    m_report = CZelTenStartReport();
     std::error_code ec;
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
+    // The file as found, before the load and the start-up save change anything.
+    m_backups = std::make_unique<CConfigBackupKeeper>(m_dataDir,
+                                                      [this] { return m_config.GetSaveCount(); });
+    if (m_backupNow) m_backups->SetTimeSource(m_backupNow);
+    m_backups->SetErrorSink([this](const std::string& message) { Report(message); });
+    m_backups->BackUpAtStart();
 
     m_report.bFileLoaded = m_config.LoadFromFile();
     // A damaged file, or one of another version, has been kept aside and reported by the file
@@ -85,11 +109,37 @@ bool CZelTenEngine::Start() {
         KeepUnreadableFile();
     ResetRunState();
     m_report.bFileSaved = m_config.SaveToFile();
+    m_backups->Start();
+}
+
+void CZelTenEngine::StartPorts() {
     RouteLineStatus();
     OpenPorts();
     m_bStarted = true;
     CheckPorts();
-    return true;
+}
+
+RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
+    using namespace std::chrono;
+    const std::int64_t now =
+        m_backupNow ? m_backupNow()
+                    : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (!m_bStarted) return RestoreBackup(m_dataDir, name, now);
+    // Every port stops, as for the exit; the history stays: its next look compares the state
+    // before the restore with the restored one.
+    m_config.ShutDownDirectOutputs();
+    m_config.CloseAllPorts();
+    m_config.CloseDirectOutputs();
+    m_bStarted = false;  // the folder stays locked: no other engine starts in between
+    // Nothing of the courts is left for the history to look at while the file is reloaded.
+    if (m_history) m_history->Flush();
+    m_backups->Stop();
+    RestoreResult result = RestoreBackup(m_dataDir, name, now);
+    LoadAndSave();
+    if (result.bRestored && m_history) m_history->NoteOperatorChange("Restore Backup");
+    StartPorts();
+    CallListeners();
+    return result;
 }
 
 void CZelTenEngine::Stop() {
@@ -99,6 +149,9 @@ void CZelTenEngine::Stop() {
     m_config.CloseDirectOutputs();
     // Every change has been saved as it came, unless saves were failing: one last try.
     if (m_config.IsSaveFailing()) m_config.SaveToFile();
+    // After the ports: the last court messages are in the history too.
+    if (m_history) m_history->Stop();
+    if (m_backups) m_backups->Stop();
     m_bStarted = false;
     m_folderLock.Release();
 }

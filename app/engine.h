@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "config/config_backups.h"
 #include "config/configuration.h"
 #include "config/data_folder_lock.h"
+#include "history/history_log.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
@@ -75,8 +78,23 @@ class CZelTenEngine {
     int AddRefreshListener(std::function<void()> listener);
     void RemoveRefreshListener(int id);
     // An operator change made through the configuration (editor OK, team scores, Clear All, a
-    // dialog's OK) tells the listeners the way a court message does.
-    void NotifyChanged();
+    // dialog's OK) tells the listeners the way a court message does, and goes into the score
+    // history as made through `window` (a short name such as "Display Position editor").
+    void NotifyChanged(const std::string& window = "main window");
+
+    // Puts backups/`name` back while the venue runs (the interface thread): stops every port,
+    // restores (the current file kept in backups/ first, see RestoreBackup in
+    // config/config_backups.h) and starts again from the restored file; the history records the
+    // differences as made through "Restore Backup". When the restore is refused the venue starts
+    // again from the file it had. Not started: only the restore.
+    RestoreResult RestoreBackupAndRestart(const std::string& name);
+    // The rotating backups of the run; null before the first start.
+    CConfigBackupKeeper* GetBackups() { return m_backups.get(); }
+    // The clock of the backups (milliseconds since 1970), for tests; set before Start.
+    void SetBackupTimeSource(std::function<std::int64_t()> now) { m_backupNow = std::move(now); }
+
+    // The score history of the run (from Start to Stop); null before the start.
+    CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
     // Routes every port's lost and restored line to the message sink; Start does it, and a
@@ -86,6 +104,10 @@ class CZelTenEngine {
 
   private:
     void Report(const std::string& message) const;
+    void CallListeners();
+    void LoadAndSave();
+    // Routes the line status, opens every port and reports those that did not open.
+    void StartPorts();
     void ResetRunState();
     void KeepUnreadableFile();
     void OpenPorts();
@@ -99,7 +121,10 @@ class CZelTenEngine {
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
     int m_nNextListenerId = 1;                                       // under m_listenerLock
-    CDataFolderLock m_folderLock;                                    // held from Start to Stop
+    std::unique_ptr<CZelTenHistoryLog> m_history;
+    std::unique_ptr<CConfigBackupKeeper> m_backups;
+    std::function<std::int64_t()> m_backupNow;
+    CDataFolderLock m_folderLock;  // held from Start to Stop
     CZelTenStartReport m_report;
     // Per record, why it was not opened because an earlier one uses its port (empty: no clash).
     std::vector<std::string> m_outputConflicts;

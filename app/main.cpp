@@ -10,7 +10,9 @@
 
 #include "app/command_line.h"
 #include "app/config_service.h"
+#include "app/demo_main.h"
 #include "app/engine.h"
+#include "app/feed_link.h"
 #include "app/message_line.h"
 #include "app/signal_watch.h"
 #include "app/window_main.h"
@@ -48,7 +50,7 @@ void PrintStarted(const CZelTenEngine& engine) {
                 std::to_string(r.nNumInputs) + ". Stop with Ctrl+C or SIGTERM.");
 }
 
-int RunWithoutWindow(int argc, char** argv) {
+int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
@@ -78,11 +80,23 @@ int RunWithoutWindow(int argc, char** argv) {
     CZelTenConfigService configService(engine);
     QString problem;
     const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
-    if (!configService.Register(
+    // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
+    // started (a session bus is named by DBUS_SESSION_BUS_ADDRESS or sits in the user's runtime
+    // folder).
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    const bool sessionBusThere = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                                 (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+                                  std::filesystem::exists(runtimeBus.toStdString()));
+    if (!systemBus && !sessionBusThere)
+        problem = QStringLiteral("no session bus");
+    else
+        configService.Register(
             systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
-            &problem))
+            &problem);
+    if (!problem.isEmpty())
         PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
                      ").");
+    CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
     app.exec();
     engine.Stop();
     PrintStatus("ZelTennis stopped.");
@@ -111,6 +125,7 @@ int main(int argc, char** argv) {
         case CZelTenCommandLine::Action::Run:
             break;
     }
+    if (cl.bDemo) return RunDemo(argc, argv, !cl.bNoWindow);
     if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
-    return RunWithoutWindow(argc, argv);
+    return RunWithoutWindow(argc, argv, cl);
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QMessageBox>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +14,14 @@
 #include "app/config_service.h"
 #include "app/dbus_activation.h"
 #include "app/engine.h"
+#include "app/feed_link.h"
 #include "app/signal_watch.h"
 #include "ui/automation_link.h"
 #include "ui/draw_logo.h"
+#include "ui/live_feed_dlg.h"
 #include "ui/main_window.h"
 #include "ui/traffic_monitor_wnd.h"
 
-namespace {
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -27,6 +29,8 @@ bool HasDisplay() {
     }
     return false;
 }
+
+namespace {
 
 void WriteActivation(const char* argv0) {
     std::error_code ec;
@@ -44,6 +48,19 @@ void WriteActivation(const char* argv0) {
     if (!text || !WriteActivationFile(file, *text, error))
         std::cerr << "zeltennis: the session bus activation file " << file.string()
                   << " is not written: " << error << ".\n";
+}
+// Tools > Live Feed...: OK saves ZelTenFeed.json and starts the feed again with what was set.
+void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesystem::path& dir) {
+    CZelTenLiveFeedDlg dlg(
+        feed.GetSettings(), [&feed] { return feed.GetState(); }, parent);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const CLiveFeedSettings settings = dlg.GetSettings();
+    std::string error;
+    if (!SaveFeedSettings(dir / kFeedSettingsFileName, settings, &error))
+        QMessageBox::warning(parent, "Live Feed",
+                             QString::fromStdString("The live feed settings could not be saved (" +
+                                                    error + "); they hold for this run only."));
+    feed.Restart(settings);
 }
 }  // namespace
 
@@ -108,6 +125,10 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
               << ": " << r.nNumDsplyPositions << " display positions, outputs open "
               << r.nOpenOutputs << " of " << r.nNumOutputs << ", inputs open " << r.nOpenInputs
               << " of " << r.nNumInputs << "." << std::endl;
+    CZelTenFeedLink feed(engine, cl.feedBroker, [](const std::string& message) {
+        std::cerr << "zeltennis: " << message << std::endl;
+    });
+    dlg.SetLiveFeedHandler([&] { RunLiveFeedDlg(&dlg, feed, engine.GetDataDirectory()); });
     dlg.show();
     app.exec();
     engine.Stop();

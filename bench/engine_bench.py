@@ -54,7 +54,7 @@ def latency(args):
     results = []
     with zv.DataDir(args.data_parent) as data:
         zv.write_config(data, doc)
-        engine = zv.Engine(data)
+        engine = zv.Engine(data, args=getattr(args, "engine_args", ()))
         reader = zv.RtdReader()
 
         def pump(until_ns, want=None):
@@ -132,7 +132,7 @@ def throughput(args):
 
     with zv.DataDir(args.data_parent) as data:
         zv.write_config(data, doc)
-        engine = zv.Engine(data)
+        engine = zv.Engine(data, args=getattr(args, "engine_args", ()))
         path = os.path.join(data, "ZelTenCfg.dat")
         try:
             zv.drain([out], 1.0)
@@ -205,7 +205,9 @@ def idle(args):
     display = zv.VirtualDisplay() if args.window else None
     with zv.DataDir(args.data_parent) as data:
         zv.write_config(data, doc)
-        engine = zv.Engine(data, display=display.name if display else None)
+        engine = zv.Engine(
+            data, display=display.name if display else None, args=getattr(args, "engine_args", ())
+        )
         try:
             if "outputs open 8 of 8, inputs open 8 of 8" not in engine.banner:
                 raise RuntimeError("not every port opened: " + engine.banner)

@@ -1,5 +1,4 @@
 // The controller map of an input: which display position each controller of its range drives.
-#include <limits>
 #include <string>
 
 #include "config/configuration.h"
@@ -14,8 +13,7 @@ void CZelTenPortInput::RebuildDsplyPosMap() {
     // courts on the default range 1 to 1).
     for (int i = 0; i < entries; ++i) {
         const std::optional<int> controller = ControllerAt(i);
-        const int dp = controller ? m_pConfig->FindDsplyPositionByController(*controller)
-                           : -1;
+        const int dp = controller ? m_pConfig->FindDsplyPositionByController(*controller) : -1;
         SetDsplyPosForController(i, dp);
     }
 }

@@ -21,13 +21,14 @@ std::string RtdRight(int nValue, int w) {
     return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
 }
 
-namespace {
-std::string GameField(int nHome, int nVisitor) {
+std::string RtdGameField(int nHome, int nVisitor) {
     if (nHome == kGameAdvantage) return "AD  ";
     if (nVisitor == kGameAdvantage) return "  AD";
     if (nHome == kGameDeuce || nVisitor == kGameDeuce) return "SDSD";
     return RtdRight(nHome, 2) + RtdRight(nVisitor, 2);
 }
+
+namespace {
 
 std::string CourtLabel(int nRecord, int nPositions) {
     if (nPositions == 10 && nRecord >= 7 && nRecord <= 9) return RtdRight(nRecord - 6, 2);
@@ -62,7 +63,7 @@ std::string CourtRecord(const CZelTenConfiguration& cfg, int n, bool bFlashPhase
     r += PlayerName(cfg, dp.GetHomePlayer(1));
     r += PlayerName(cfg, dp.GetVisitorPlayer(0));
     r += PlayerName(cfg, dp.GetVisitorPlayer(1));
-    r += slot == 1 ? "    " : GameField(dp.GetHomeGame(), dp.GetVisitorGame());
+    r += slot == 1 ? "    " : RtdGameField(dp.GetHomeGame(), dp.GetVisitorGame());
     for (int set = 0; set < 3; ++set) {
         const int home = dp.GetHomeSetScore(set);
         const int visitor = dp.GetVisitorSetScore(set);

@@ -25,6 +25,10 @@ struct CRtdPicture {
 // configuration from `counted` and `disabled`.
 CRtdPicture BuildRtdText(const CZelTenConfiguration& snapshot, bool bFlashPhase);
 
+// The game field of a court record, 4 characters: "AD  ", "  AD", "SDSD" (deuce), or both
+// codes right-aligned in 2 ("4015", " 0 0", " 712" in a tie-break). The boards show this text.
+std::string RtdGameField(int nHomeGame, int nVisitorGame);
+
 // The two fitting rules of the text.
 // The text cut to its first w characters, padded on the right with spaces.
 std::string RtdLeft(const std::string& text, int w);

@@ -181,9 +181,129 @@ std::string DescribeRtdPicture(const CBoardRtdPicture& p) {
     return out;
 }
 
+namespace {
+const char* const kLayoutNames[] = {"standard", "Brenmoor outdoor", "Zorrin", "drivers"};
+
+// The home and visitor texts of a message centre driver (home ends at half its columns).
+void SplitNames(const CMdpDriverPicture* d, std::string& home, std::string& visitor) {
+    if (!d) return;
+    for (const auto& [column, text] : d->areas) {
+        const bool isHome = d->size > 0 ? 2 * column <= d->size : column == d->areas.begin()->first;
+        (isHome ? home : visitor) = Trim(text);
+    }
+}
+
+CBoardCourtView DigitCourt(int number, const std::string& d, int visitorAt) {
+    CBoardCourtView c;
+    c.number = number;
+    c.blank = d.find_first_not_of(' ') == std::string::npos;
+    c.homeGame = d.substr(0, 2);
+    c.homeSets = d.substr(2, 3);
+    c.visitorGame = d.substr(visitorAt, 2);
+    c.visitorSets = d.substr(visitorAt + 2, 3);
+    return c;
+}
+}  // namespace
+
+CBoardView ViewMdpBoard(const CMdpLinePicture& line, EBoardLayout layout) {
+    CBoardView v;
+    v.title = kLayoutNames[static_cast<int>(layout)];
+    std::set<int> used;
+    if (layout == EBoardLayout::Standard) {
+        for (int n = 1; n <= 8; ++n) {
+            const CMdpDriverPicture* digits = line.Find(10 + n);
+            const CMdpDriverPicture* names = line.Find(220 + n);
+            used.insert(10 + n);
+            used.insert(220 + n);
+            const std::string d = digits ? digits->digits : std::string(kMdpDataLength, ' ');
+            CBoardCourtView c = DigitCourt(n, d, 8);
+            c.homeServes = d[7] == '6';
+            c.visitorServes = d[7] == '1';
+            if (digits) {
+                c.homeWon = digits->marks & kConsoleHomeWinner;
+                c.visitorWon = digits->marks & kConsoleVisitorWinner;
+            }
+            SplitNames(names, c.homeName, c.visitorName);
+            c.blank = c.blank && c.homeName.empty() && c.visitorName.empty();
+            v.courts.push_back(c);
+        }
+        if (const CMdpDriverPicture* t = line.Find(20)) {
+            used.insert(20);
+            v.hasClock = v.hasTeamScores = true;
+            v.clock = t->digits.substr(0, 2) + ":" + t->digits.substr(2, 2);
+            v.homeTeamScore = t->digits.substr(4, 2);
+            v.visitorTeamScore = t->digits.substr(6, 2);
+        }
+        used.insert(230);
+        SplitNames(line.Find(230), v.homeTeamName, v.visitorTeamName);
+    } else if (layout == EBoardLayout::Brenmoor) {
+        const std::string text = Chain(line, 11, 6);
+        for (int a = 11; a <= 16; ++a) used.insert(a);
+        for (int n = 1; n <= 6; ++n)
+            v.courts.push_back(DigitCourt(n, text.substr(16 * (n - 1), 16), 5));
+        // Courts 1 and 4 carry the home team score, 3 and 6 the visitor's.
+        v.hasTeamScores = true;
+        v.homeTeamScore = text.substr(10, 2);
+        v.visitorTeamScore = text.substr(32 + 10, 2);
+    } else if (layout == EBoardLayout::Zorrin) {
+        const std::string text = Chain(line, 11, 5);
+        for (int a = 11; a <= 15; ++a) used.insert(a);
+        v.hasTeamScores = true;
+        v.homeTeamScore = text.substr(0, 2);
+        v.visitorTeamScore = text.substr(2, 2);
+        static const int kAt[6][4] = {{16, 18, 21, 23}, {26, 28, 32, 34}, {37, 39, 42, 44},
+                                      {48, 50, 53, 55}, {58, 60, 64, 66}, {69, 71, 74, 76}};
+        for (int n = 0; n < 6; ++n) {
+            CBoardCourtView c;
+            c.number = n + 1;
+            c.homeGame = text.substr(kAt[n][0], 2);
+            c.homeSets = text.substr(kAt[n][1], 3);
+            c.visitorGame = text.substr(kAt[n][2], 2);
+            c.visitorSets = text.substr(kAt[n][3], 3);
+            c.blank =
+                (c.homeGame + c.homeSets + c.visitorGame + c.visitorSets).find_first_not_of(' ') ==
+                std::string::npos;
+            v.courts.push_back(c);
+        }
+    }
+    for (const auto& [address, driver] : line.Drivers())
+        if (!used.count(address)) v.otherDrivers += DescribeDriver(driver) + "\n";
+    return v;
+}
+
+CBoardView ViewRtdPicture(const CBoardRtdPicture& p) {
+    CBoardView v;
+    v.title = "RTD";
+    v.hasTeamScores = true;
+    v.homeTeamScore = p.homeScore;
+    v.visitorTeamScore = p.visitorScore;
+    v.homeTeamName = p.homeTeam;
+    v.visitorTeamName = p.visitorTeam;
+    for (const CBoardRtdCourt& r : p.courts) {
+        CBoardCourtView c;
+        c.number = r.index + 1;
+        c.blank = !r.enabled;
+        c.homeGame = r.game.substr(0, 2);
+        c.visitorGame = r.game.substr(2, 2);
+        c.homeSets = c.visitorSets = std::string();
+        for (const std::string& s : r.sets) {
+            c.homeSets += s[0];
+            c.visitorSets += s[1];
+        }
+        c.homeServes = r.homeServes;
+        c.visitorServes = r.visitorServes;
+        c.homeWon = r.homeWon;
+        c.visitorWon = r.visitorWon;
+        c.homeName = r.names[0] + (r.names[1].empty() ? "" : " / " + r.names[1]);
+        c.visitorName = r.names[2] + (r.names[3].empty() ? "" : " / " + r.names[3]);
+        v.courts.push_back(c);
+    }
+    return v;
+}
+
 std::string DescribeMdpBoard(const CMdpLinePicture& line, EBoardLayout layout) {
-    static const char* const kNames[] = {"standard", "Brenmoor outdoor", "Zorrin", "drivers"};
-    std::string out = std::string("scoreboards (") + kNames[static_cast<int>(layout)] + "):\n";
+    std::string out =
+        std::string("scoreboards (") + kLayoutNames[static_cast<int>(layout)] + "):\n";
     std::set<int> used;
     if (layout == EBoardLayout::Standard) Standard(line, out, used);
     if (layout == EBoardLayout::Brenmoor) Brenmoor(line, out, used);

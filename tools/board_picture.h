@@ -37,3 +37,29 @@ enum class EBoardLayout { Standard, Brenmoor, Zorrin, Drivers };
 // The drivers of one line as the scoreboards of a layout show them; drivers the layout does not
 // read are listed as they are.
 std::string DescribeMdpBoard(const CMdpLinePicture& line, EBoardLayout layout);
+
+// The same reading kept as values, for a window that draws the boards as spectators see them.
+struct CBoardCourtView {
+    int number = 0;  // the court on the board (1-based); an RTD text: display position + 1
+    bool blank = true;
+    std::string homeGame = "  ", visitorGame = "  ";    // two characters each, as lit
+    std::string homeSets = "   ", visitorSets = "   ";  // one character per set
+    bool homeServes = false, visitorServes = false;
+    bool homeWon = false, visitorWon = false;
+    std::string homeName, visitorName;  // message-centre texts; empty when there is none
+};
+
+struct CBoardView {
+    std::string title;  // "standard", "Brenmoor outdoor", "Zorrin", "RTD" or "drivers"
+    std::vector<CBoardCourtView> courts;
+    bool hasClock = false;
+    std::string clock;  // "hh:mm", blanks as lit
+    bool hasTeamScores = false;
+    std::string homeTeamScore = "  ", visitorTeamScore = "  ";
+    std::string homeTeamName, visitorTeamName;
+    // What the layout does not read (every driver for "drivers"), as DescribeMdpBoard lists it.
+    std::string otherDrivers;
+};
+
+CBoardView ViewMdpBoard(const CMdpLinePicture& line, EBoardLayout layout);
+CBoardView ViewRtdPicture(const CBoardRtdPicture& picture);

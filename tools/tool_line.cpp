@@ -59,6 +59,12 @@ addrinfo* Resolve(const std::string& host, int port, bool passive, std::string* 
 }
 }  // namespace
 
+std::unique_ptr<CToolLine> CToolLine::Adopt(int fd) {
+    std::unique_ptr<CToolLine> line(new CToolLine());
+    line->m_fd = fd;
+    return line;
+}
+
 bool SplitHostPort(const std::string& text, std::string* host, int* port) {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;

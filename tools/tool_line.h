@@ -21,6 +21,9 @@ class CToolLine {
     // Null, with the reason in *error, when the device cannot be opened, the address not bound
     // or not reached.
     static std::unique_ptr<CToolLine> Open(const CToolLineOptions& options, std::string* error);
+    // A descriptor the caller opened, such as the master side of a pseudo-terminal whose other
+    // side the program uses as its port; the line owns (and closes) it from now on.
+    static std::unique_ptr<CToolLine> Adopt(int fd);
     ~CToolLine();
     CToolLine(const CToolLine&) = delete;
     CToolLine& operator=(const CToolLine&) = delete;

@@ -9,8 +9,9 @@
 #include "devices/mdp_describe.h"
 #include "devices/mdp_driver_picture.h"
 #include "engine/engine_parts.h"
+#include "tools/board_monitor.h"
 #include "tools/board_picture.h"
-#include "tools/board_stream.h"
+#include "tools/board_window.h"
 #include "tools/tool_line.h"
 #include "tools/tool_options.h"
 
@@ -32,6 +33,7 @@ const char kHelp[] =
     "  --once               print the next complete picture, then exit\n"
     "  --timeout MS         with --once: exit with status 1 when no picture came within MS\n"
     "  --frames             also print every frame as it arrives\n"
+    "  --window             draw the scoreboards in a window, live, as spectators see them\n"
     "  --help               this text\n"
     "\n"
     "A picture is printed whenever it differs from the last one printed: an RTD text as soon as "
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         return Fail("--timeout needs milliseconds", 2);
     const bool once = TakeFlag(args, "--once");
     const bool frames = TakeFlag(args, "--frames");
+    const bool window = TakeFlag(args, "--window");
     if (const std::string bad = FindUnknownOption(args); !bad.empty())
         return Fail("unknown option " + bad + " (see --help)", 2);
     if (!given) return Fail("name a line: --device, --listen or --connect (see --help)", 2);
@@ -88,71 +91,31 @@ int main(int argc, char** argv) {
 
     const auto line = CToolLine::Open(options, &error);
     if (!line) return Fail(error, 1);
-    const bool listening = options.kind == CToolLineOptions::EKind::Listen;
-    if (listening) std::cerr << "listening on " << line->ListenAddress() << std::endl;
-    const auto deadline = steady_clock::now() + milliseconds(timeout);
-    auto timeLeft = [&]() -> milliseconds {
-        if (!once || timeout < 0) return milliseconds(quiet);
-        return std::min(milliseconds(quiet),
-                        duration_cast<milliseconds>(deadline - steady_clock::now()));
-    };
+    CBoardMonitorSettings settings;
+    settings.listening = options.kind == CToolLineOptions::EKind::Listen;
+    if (settings.listening) std::cerr << "listening on " << line->ListenAddress() << std::endl;
+    settings.quiet = milliseconds(quiet);
+    settings.frames = frames;
+    if (once && timeout >= 0) settings.deadline = steady_clock::now() + milliseconds(timeout);
+    if (window) return RunBoardWindow(*line, settings, layout, argc, argv);
 
-    CBoardStream stream;
-    CMdpLinePicture drivers;
-    bool dirty = false;
     std::string last;
+    // A picture is printed when it differs from the last one; with --once the first ends the run.
     auto print = [&](const std::string& picture) {
         if (picture == last) return false;
         last = picture;
         std::cout << picture << std::endl;
-        return true;
+        return once;
     };
-    std::vector<std::uint8_t> buffer(4096);
-    for (;;) {
-        if (once && timeout >= 0 && steady_clock::now() >= deadline)
-            return Fail("no picture came", 1);
-        if (!line->HasPeer()) {
-            if (!line->WaitPeer(once && timeout >= 0 ? std::optional(timeLeft()) : std::nullopt)) {
-                if (!listening) return Fail("the line is gone", 1);
-                continue;
-            }
-            stream.Quiet();
-        }
-        const int n =
-            line->Read(buffer.data(), buffer.size(), std::max(timeLeft(), milliseconds(1)));
-        // A pause, or the peer gone (then the next one is waited for), ends a picture.
-        if (n <= 0) {
-            stream.Quiet();
-            if (dirty) {
-                dirty = false;
-                if (print(DescribeMdpBoard(drivers, layout)) && once) return 0;
-            }
-            continue;
-        }
-        for (const CBoardMessage& m :
-             stream.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) {
-            switch (m.kind) {
-                case CBoardMessage::EKind::DriverFrame:
-                    if (frames) std::cout << "frame: " << DescribeMdpFrame(m.frame) << std::endl;
-                    if (!drivers.Apply(m.frame))
-                        std::cout << "refused: " << DescribeMdpFrame(m.frame) << std::endl;
-                    dirty = true;
-                    break;
-                case CBoardMessage::EKind::SwitchFrame:
-                    std::cout << "switch " << m.switchNumber << "\n" << std::endl;
-                    last.clear();
-                    if (once) return 0;
-                    break;
-                case CBoardMessage::EKind::RtdText:
-                    if (const auto picture = DecodeRtdText(m.text)) {
-                        if (print(DescribeRtdPicture(*picture)) && once) return 0;
-                    } else {
-                        std::cout << "RTD text of " << m.text.size()
-                                  << " characters, not 4100: " << QuotedText(m.text.substr(0, 100))
-                                  << std::endl;
-                    }
-                    break;
-            }
-        }
-    }
+    CBoardMonitorEvents events;
+    events.onDrivers = [&](const CMdpLinePicture& d) { return print(DescribeMdpBoard(d, layout)); };
+    events.onRtd = [&](const CBoardRtdPicture& p) { return print(DescribeRtdPicture(p)); };
+    events.onSwitch = [&](int n) {
+        std::cout << "switch " << n << "\n" << std::endl;
+        last.clear();
+        return once;
+    };
+    events.onNote = [](const std::string& text) { std::cout << text << std::endl; };
+    if (RunBoardMonitor(*line, settings, events, &error) != 0) return Fail(error, 1);
+    return 0;
 }

@@ -26,10 +26,12 @@ bool CZelTenConfigDlg::EndDialogOK() {
 }
 
 void CZelTenConfigDlg::CommitWorkingCopy(ECommitPorts ports) {
+    m_liveBefore = std::make_shared<const CZelTenConfiguration>(*m_pLiveConfig);
     CommitConfiguration(*m_pLiveConfig, m_config, ports);
+    m_liveAfter = std::make_shared<const CZelTenConfiguration>(*m_pLiveConfig);
     if (m_pEngine != nullptr) {
         m_pEngine->RouteLineStatus();
-        m_pEngine->NotifyChanged();
+        m_pEngine->NotifyChanged(windowTitle().toStdString());
     }
 }
 

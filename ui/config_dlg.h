@@ -9,6 +9,7 @@
 // Ownership: the dialog owns its working copy; the live configuration (and the engine, when given)
 // belong to the caller and outlive the modal run.
 #include <QDialog>
+#include <memory>
 
 #include "config/config_commit.h"
 #include "config/configuration.h"
@@ -31,6 +32,10 @@ class CZelTenConfigDlg : public QDialog {
     void reject() override { OnCancel(); }
 
     const CZelTenConfiguration& WorkingCopy() const { return m_config; }
+    // After a commit: the live configuration right before and right after it (null before), for
+    // the main window's undo.
+    std::shared_ptr<const CZelTenConfiguration> LiveBeforeCommit() const { return m_liveBefore; }
+    std::shared_ptr<const CZelTenConfiguration> LiveAfterCommit() const { return m_liveAfter; }
 
   protected:
     // Fields from the working copy (bSave false) or into it (true). A field it refuses has been
@@ -44,4 +49,5 @@ class CZelTenConfigDlg : public QDialog {
     CZelTenConfiguration m_config;
     CZelTenConfiguration* m_pLiveConfig;
     CZelTenEngine* m_pEngine = nullptr;
+    std::shared_ptr<const CZelTenConfiguration> m_liveBefore, m_liveAfter;
 };

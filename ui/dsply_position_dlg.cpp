@@ -357,6 +357,7 @@ void CZelTenDsplyPositionDlg::ApplyToLive() {
     // and every record and input that this OK does not change keeps what the courts sent.
     std::lock_guard<std::recursive_mutex> lock(live.GetLock());
     if (m_nIndex < 0 || m_nIndex >= live.GetNumDsplyPositions()) return;
+    m_liveBefore = TakeCorrectionState(live);
     auto firstInputFor = [&live](int nController) -> CZelTenPortInput* {
         for (int k = 0; k < live.GetNumInputs(); ++k) {
             CZelTenPortInput* in = live.GetInputPtr(k);
@@ -385,6 +386,7 @@ void CZelTenDsplyPositionDlg::ApplyToLive() {
         }
     }
     live.SetDsplyPosition(m_nIndex, dp);
+    m_liveAfter = TakeCorrectionState(live);
 }
 
 void CZelTenDsplyPositionDlg::accept() {

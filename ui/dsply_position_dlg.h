@@ -12,6 +12,7 @@
 
 #include "config/configuration.h"
 #include "match/display_position.h"
+#include "ui/correction_command.h"
 
 class CZelTenSpinEdit;
 class QButtonGroup;
@@ -43,6 +44,10 @@ class CZelTenDsplyPositionDlg : public QDialog {
     // template's order and stores them into m_dsplyPosition, FALSE with the message shown.
     bool UpdateData(bool bSaveAndValidate);
     const CZelTenDsplyPosition& GetRecord() const { return m_dsplyPosition; }
+    // After OK: the live state right before and right after this OK applied it (one step under
+    // the lock), for the main window's undo.
+    const CorrectionState& GetLiveBefore() const { return m_liveBefore; }
+    const CorrectionState& GetLiveAfter() const { return m_liveAfter; }
 
     // The controls, for tests and the accessibility bridge.
     CZelTenSpinEdit* SetEdit(bool bHome, int nSet) const;
@@ -109,4 +114,5 @@ class CZelTenDsplyPositionDlg : public QDialog {
     CZelTenConfiguration* m_pLiveConfig;   // the live configuration, while the editor runs
     CZelTenDsplyPosition m_dsplyPosition;  // the edited copy of the record
     CZelTenDsplyPosition m_opened;         // the live record as it was when the editor opened
+    CorrectionState m_liveBefore, m_liveAfter;
 };

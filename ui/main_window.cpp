@@ -5,6 +5,7 @@
 #include "ui/outputs_dlg.h"
 #include "ui/players_dlg.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -19,12 +20,15 @@
 #include "app/engine.h"
 #include "config/configuration.h"
 #include "ui/about_dlg.h"
+#include "ui/correction_menu.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_logo.h"
 #include "ui/dsply_position_dlg.h"
+#include "ui/history_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/restore_backup_dlg.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -63,6 +67,23 @@ CZelTennisDlg::~CZelTennisDlg() {
 
 void CZelTennisDlg::BuildControls() {
     m_menuBar = new QMenuBar(this);
+    QMenu* file = m_menuBar->addMenu("&File");
+    connect(file->addAction("&Restore Backup..."), &QAction::triggered, this,
+            &CZelTennisDlg::OnRestoreBackup);
+    m_corrections = new CCorrectionMenu(this, m_engine);
+    m_corrections->AddTo(m_menuBar->addMenu("&Edit"));
+    QMenu* view = m_menuBar->addMenu("&View");
+    connect(view->addAction("Court &History..."), &QAction::triggered, this,
+            &CZelTennisDlg::OnCourtHistory);
+    QMenu* tools = m_menuBar->addMenu("&Tools");
+    QAction* feed = tools->addAction(kLiveFeedMenuText);
+    connect(feed, &QAction::triggered, this, [this] {
+        if (m_liveFeedHandler)
+            m_liveFeedHandler();
+        else
+            ShowMessage(this, "The live feed cannot be set up in this run.",
+                        QMessageBox::Information);
+    });
     QMenu* help = m_menuBar->addMenu("&Help");
     QAction* about = help->addAction(kAboutMenuText);
     connect(about, &QAction::triggered, this, &CZelTennisDlg::OnAbout);
@@ -70,6 +91,11 @@ void CZelTennisDlg::BuildControls() {
     m_listDsplyPositions = new CZelTenListCtrl(this);
     m_listDsplyPositions->setAccessibleName("Display positions");
     connect(m_listDsplyPositions, &QTreeWidget::itemDoubleClicked, this, [this] { OnOK(); });
+    // The row's context menu (right click, or the menu key): its court's history.
+    m_listDsplyPositions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* rowHistory = new QAction("&History...", m_listDsplyPositions);
+    m_listDsplyPositions->addAction(rowHistory);
+    connect(rowHistory, &QAction::triggered, this, &CZelTennisDlg::OnCourtHistory);
 
     m_labelTeamScores = new QLabel("Team Scores:", this);
     m_editHomeTeamName = new QLineEdit(this);
@@ -320,10 +346,13 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
 void CZelTennisDlg::OnChangeTeamScore(int nMember) {
     // Changes while the window fills its own fields are not the operator's.
     if (m_bLoading || nMember == -1) return;
+    const CorrectionState before = TakeCorrectionState(m_config);
     UpdateData(true);
+    m_corrections->Record("Team Score", before, TakeCorrectionState(m_config),
+                          CCorrectionCommand::kTeamScoreId);
     // Saved even when a value was refused: the file always holds what the configuration holds.
     m_config.SaveToFile();
-    m_engine.NotifyChanged();
+    m_engine.NotifyChanged("main window");
 }
 
 void CZelTennisDlg::OnOK() {
@@ -332,8 +361,13 @@ void CZelTennisDlg::OnOK() {
     CZelTenDsplyPositionDlg dlg(&m_config, i, this);
     m_pDsplyPositionDlg = &dlg;
     if (dlg.exec() == QDialog::Accepted) {
+        // As the refresh below leaves it.
+        CorrectionState after = dlg.GetLiveAfter();
+        DropUnknownVisitors(after, m_config);
+        m_corrections->Record(QString("Display Position %1").arg(i + 1), dlg.GetLiveBefore(),
+                              after);
         RefreshDsplyPositionList();
-        m_engine.NotifyChanged();
+        m_engine.NotifyChanged("Display Position editor");
     }
     // Every input's map follows the enabled display positions again, whatever the result.
     for (int k = 0; k < m_config.GetNumInputs(); ++k) {
@@ -346,14 +380,16 @@ void CZelTennisDlg::OnOK() {
 void CZelTennisDlg::OnClearAll() {
     if (!AskYesNo(this, kMsgClearAll)) return;
     m_config.CloseAllPorts();
+    const CorrectionState before = TakeCorrectionState(m_config);
     m_config.ClearAllDsplyPositions();
     m_config.SetHomeTeamScore(0);
     m_config.SetVisitorTeamScore(0);
+    m_corrections->Record("Clear All", before, TakeCorrectionState(m_config));
     m_config.SaveToFile();
     m_config.OpenAllPorts();
     RefreshDsplyPositionList();
     UpdateData(false);
-    m_engine.NotifyChanged();
+    m_engine.NotifyChanged("Clear All");
 }
 
 bool CZelTennisDlg::CanExit() {
@@ -429,22 +465,46 @@ void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
 void CZelTennisDlg::RunGeneralDlg() {
     CZelTenGeneralDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunInputsDlg() {
     CZelTenInputsDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunOutputsDlg() {
     CZelTenOutputsDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunPlayerListDlg() {
     CZelTenPlayersDlg dlg(&m_engine, this);
     dlg.exec();
+    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunAboutDlg() {
     CZelTenAboutDlg dlg(this, m_engine.GetDataDirectory());
     dlg.m_strProductTitle = std::string("ZelTennis ") + kVersionText;
     dlg.m_arrProductLines = {"", "ZelTennis", std::string("Version: ") + kVersionText, "", ""};
     dlg.exec();
+}
+
+void CZelTennisDlg::OnCourtHistory() {
+    const int i = m_listDsplyPositions->GetSelectedItem();
+    CZelTenHistoryDlg dlg(m_engine, i < 0 ? 1 : i + 1, this);
+    dlg.exec();
+}
+
+void CZelTennisDlg::OnRestoreBackup() {
+    CZelTenRestoreBackupDlg dlg(m_engine, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    // The corrections on the stack were made on the state that is gone.
+    m_corrections->Clear();
+    RefreshDsplyPositionList();
+    UpdateData(false);
+    QString text = "The backup has been restored and the communications run again.";
+    if (!dlg.GetResult().keptName.empty())
+        text +=
+            "\nThe file in place before is kept as backups/" + ToQt(dlg.GetResult().keptName) + ".";
+    ShowMessage(this, text, QMessageBox::Information);
 }

@@ -12,12 +12,14 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CZelTenEngine;
 class CZelTenConfiguration;
 class CZelTenListCtrl;
 class CZelTenSpinEdit;
 class CZelTenDsplyPositionDlg;
+class CCorrectionMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,7 @@ class QPushButton;
 
 inline constexpr char kMainCaption[] = "ZelTennis v2.49.3 -- The Korvane Tennis Display Program";
 inline constexpr char kAboutMenuText[] = "&About ZelTennis...";
+inline constexpr char kLiveFeedMenuText[] = "&Live Feed...";
 inline constexpr char kMsgClearAll[] =
     "You are about to clear all display positions.\n\n\tAre you sure?";
 inline constexpr char kMsgExit[] =
@@ -77,6 +80,14 @@ class CZelTennisDlg : public QDialog {
     QPushButton* ClearAllButton() const { return m_btnClearAll; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     CZelTenDsplyPositionDlg* OpenEditor() const { return m_pDsplyPositionDlg; }
+    // What Tools > Live Feed... runs (the program sets it: the feed belongs to the program, not
+    // to the window); without it the menu item says that the feed is not part of this build.
+    void SetLiveFeedHandler(std::function<void()> handler) {
+        m_liveFeedHandler = std::move(handler);
+    }
+
+    // Undo and Redo of the operator's corrections (the Edit menu).
+    CCorrectionMenu* Corrections() const { return m_corrections; }
     // Refreshes run, and list cells written by them, since the window was made.
     std::uint64_t GetRefreshRuns() const { return m_nRefreshRuns; }
     std::uint64_t GetCellWrites() const { return m_nCellWrites; }
@@ -96,6 +107,11 @@ class CZelTennisDlg : public QDialog {
     void OnOutputs();
     void OnPlayerList();
     void OnAbout();
+    // The History window of the selected row's court (View > Court History..., or the row's
+    // context menu).
+    void OnCourtHistory();
+    // File > Restore Backup...: a backup chosen, a question, the venue restarted from it.
+    void OnRestoreBackup();
 
   protected:
     // The configuration dialogs and the About window, each run modally on the live
@@ -137,9 +153,11 @@ class CZelTennisDlg : public QDialog {
     int m_nVisitorTeamScore = -1;
     CZelTenListCtrl* m_listDsplyPositions = nullptr;
     bool m_bAutomationHeld = false;
+    CCorrectionMenu* m_corrections = nullptr;
     CZelTenDsplyPositionDlg* m_pDsplyPositionDlg = nullptr;
 
     QMenuBar* m_menuBar = nullptr;
+    std::function<void()> m_liveFeedHandler;
     QLineEdit* m_editHomeTeamName = nullptr;
     QLineEdit* m_editVisitorTeamName = nullptr;
     QLabel* m_labelTeamScores = nullptr;

@@ -68,7 +68,12 @@ class ChildProcess {
     }
     void CloseInput() { m_process.closeWriteChannel(); }
 
-    void Signal(int signo) { ::kill(static_cast<pid_t>(m_process.processId()), signo); }
+    // Only to a program that runs: pid 0 (one that has ended) would signal the test's whole
+    // process group.
+    void Signal(int signo) {
+        const qint64 pid = m_process.processId();
+        if (pid > 0) ::kill(static_cast<pid_t>(pid), signo);
+    }
     long long ProcessId() const { return m_process.processId(); }
 
     // The exit code, or -1 when it did not end in time or crashed.

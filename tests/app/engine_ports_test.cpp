@@ -159,6 +159,7 @@ class OtherProgram {
     }
     // The exit status after SIGTERM, or -1.
     int Stop() {
+        if (m_pid <= 0) return -1;  // -1 would signal every process
         ::kill(m_pid, SIGTERM);
         int status = 0;
         const pid_t done = ::waitpid(m_pid, &status, 0);

@@ -98,7 +98,8 @@ TEST_F(EngineTest, KeepsAnUnreadableFileAsideBeforeTheStartUpSave) {
     // Wherever it was kept, the damaged bytes still exist beside the new file.
     bool kept = false;
     for (const auto& entry : std::filesystem::directory_iterator(Dir()))
-        if (entry.path().filename() != kConfigFileName && ReadAll(entry.path()) == damaged)
+        if (entry.is_regular_file() && entry.path().filename() != kConfigFileName &&
+            ReadAll(entry.path()) == damaged)
             kept = true;
     EXPECT_TRUE(kept);
     EXPECT_NE(ReadAll(Dir() / kConfigFileName), damaged);

@@ -223,9 +223,11 @@ def dump_config(data_dir):
 
 class Engine:
     """zeltennis --no-window in data_dir, started and waited for; with display (an X display
-    such as ":5"), zeltennis with its window on that display instead."""
+    such as ":5"), zeltennis with its window on that display instead. args: more arguments
+    (--feed HOST:PORT)."""
 
-    def __init__(self, data_dir, timeout=10.0, display=None):
+    def __init__(self, data_dir, timeout=10.0, display=None, args=()):
+        extra = list(args)
         env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
@@ -237,7 +239,7 @@ class Engine:
             env["XDG_DATA_HOME"] = os.path.join(data_dir, "xdg-data")
             args = [program("zeltennis")]
         self.proc = subprocess.Popen(
-            args,
+            args + extra,
             cwd=data_dir,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,

@@ -61,6 +61,22 @@ TEST(BoardPicture, RtdTextOfTheProgramReadsBack) {
               "home H\n"
               "position 1: \"\" v \"Bea Brown\" | game AD-__ | sets _-_ _-_ _-_ | home won H\n");
     EXPECT_FALSE(DecodeRtdText(text.substr(1)));
+
+    // The window's view of the same text.
+    const CBoardView view = ViewRtdPicture(*picture);
+    ASSERT_EQ(view.courts.size(), 2u);
+    EXPECT_EQ(view.homeTeamName, "Westfield");
+    EXPECT_EQ(view.visitorTeamScore, "12");
+    const CBoardCourtView& c3 = view.courts[0];
+    EXPECT_EQ(c3.number, 1);
+    EXPECT_EQ(c3.homeGame + c3.visitorGame, "4015");
+    EXPECT_EQ(c3.homeSets, "62 ");
+    EXPECT_EQ(c3.visitorSets, "43 ");
+    EXPECT_TRUE(c3.homeServes);
+    EXPECT_FALSE(c3.visitorServes);
+    EXPECT_EQ(c3.homeName, "Anna Adams");
+    EXPECT_TRUE(view.courts[1].homeWon);
+    EXPECT_EQ(view.courts[1].homeGame, "AD");
 }
 
 TEST(BoardPicture, StandardPassOverALineReadsBack) {
@@ -103,6 +119,27 @@ TEST(BoardPicture, StandardPassOverALineReadsBack) {
         "time 12:05 | team scores  3 - 12 | points 3 and 4 lit\n"
         "team names home \"Westfiel\" | visitor \"Eastbro\"\n"
         "driver 254 digits 16 option 1 \"0220zelt000     \"\n");
+
+    const CBoardView view = ViewMdpBoard(line, EBoardLayout::Standard);
+    ASSERT_EQ(view.courts.size(), 8u);
+    EXPECT_TRUE(view.hasClock);
+    EXPECT_EQ(view.clock, "12:05");
+    EXPECT_EQ(view.homeTeamScore + "-" + view.visitorTeamScore, " 3-12");
+    EXPECT_EQ(view.homeTeamName, "Westfiel");
+    EXPECT_EQ(view.visitorTeamName, "Eastbro");
+    const CBoardCourtView& c1 = view.courts[0];
+    EXPECT_FALSE(c1.blank);
+    EXPECT_EQ(c1.homeGame, "AD");
+    EXPECT_EQ(c1.visitorName, "Bea Brown");
+    EXPECT_TRUE(c1.homeName.empty());
+    EXPECT_TRUE(view.courts[1].blank);
+    const CBoardCourtView& c3 = view.courts[2];
+    EXPECT_EQ(c3.homeGame + "|" + c3.homeSets + "|" + c3.visitorGame + "|" + c3.visitorSets,
+              "40|62 |15|43 ");
+    EXPECT_TRUE(c3.homeServes);
+    EXPECT_FALSE(c3.visitorServes);
+    EXPECT_EQ(c3.homeName, "Anna Adams");
+    EXPECT_EQ(view.otherDrivers, "driver 254 digits 16 option 1 \"0220zelt000     \"\n");
 }
 
 // The six-court layouts: the digit text the output builds, on drivers 11 and on, read back.
@@ -139,6 +176,15 @@ TEST(BoardPicture, OutdoorLayoutsReadBack) {
         ASSERT_TRUE(frames);
         for (const auto& f : *frames) ASSERT_TRUE(line.Apply(f));
         EXPECT_EQ(DescribeMdpBoard(line, c.layout), c.picture);
+        // The window's view: court 3 and the team scores sit where the layout puts them.
+        const CBoardView view = ViewMdpBoard(line, c.layout);
+        ASSERT_EQ(view.courts.size(), 6u);
+        EXPECT_EQ(view.courts[2].homeGame + view.courts[2].visitorGame, "4015");
+        EXPECT_EQ(view.courts[2].homeSets + "|" + view.courts[2].visitorSets, "62 |43 ");
+        EXPECT_EQ(view.courts[0].homeGame, "AD");
+        EXPECT_TRUE(view.courts[1].blank);
+        EXPECT_EQ(view.homeTeamScore + "-" + view.visitorTeamScore, " 3-12");
+        EXPECT_FALSE(view.hasClock);
     }
 }
 

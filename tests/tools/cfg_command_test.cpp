@@ -270,7 +270,9 @@ TEST(CfgCommand, HelpGivesTheWholeUsageAndBadCommandLinesAreNamed) {
         const char* args;
         const char* error;
     } cases[] = {
-        {"", "zeltennis-cfg: name a command: dump, write, check or apply (see --help)\n"},
+        {"",
+         "zeltennis-cfg: name a command: dump, write, check, apply, history, backups or "
+         "restore (see --help)\n"},
         {"--frob", "zeltennis-cfg: unknown option --frob (see --help)\n"},
         {"dump -x", "zeltennis-cfg: unknown option -x (see --help)\n"},
         {"frob", "zeltennis-cfg: unknown command frob (see --help)\n"},

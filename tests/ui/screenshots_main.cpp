@@ -1,4 +1,5 @@
-// Takes the documentation's pictures of the real main window and editor: a venue of a few live
+// Takes the documentation's pictures of the real main window, the editor and the Live Feed
+// dialog: a venue of a few live
 // courts in a temporary folder, the window opened on it, each window grabbed into a PNG file.
 // Run it on a real display or under Xvfb (scripts/screenshots).
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "engine/engine_parts.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
+#include "ui/live_feed_dlg.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -88,6 +90,24 @@ int main(int argc, char** argv) {
             editor.reject();
         });
         editor.exec();
+        // The Live Feed dialog of a feed that runs (its state as the feed would give it).
+        CLiveFeedSettings feed;
+        feed.bEnabled = true;
+        feed.strHost = "127.0.0.1";
+        feed.strUser = "venue-centre";
+        feed.strPassword = "not shown";
+        feed.strVenue = "centre";
+        CLiveFeedState state;
+        state.bRunning = true;
+        state.bConnected = true;
+        state.nSent = 318;
+        CZelTenLiveFeedDlg feedDlg(
+            feed, [state] { return state; }, &window);
+        QTimer::singleShot(500, [&] {
+            failures += !Save(feedDlg, out + "/live-feed-dialog.png");
+            feedDlg.reject();
+        });
+        feedDlg.exec();
         window.EndProgram();
         app.quit();
     });

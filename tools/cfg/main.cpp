@@ -16,8 +16,10 @@
 #include "config/data_folder_lock.h"
 #include "config/safe_file.h"
 #include "tools/cfg/apply_command.h"
+#include "tools/cfg/backup_command.h"
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
+#include "tools/cfg/history_command.h"
 
 namespace {
 const char kUsage[] =
@@ -25,6 +27,9 @@ const char kUsage[] =
     "       zeltennis-cfg write FILE [JSON]\n"
     "       zeltennis-cfg check [FILE]\n"
     "       zeltennis-cfg apply [--system] FILE\n"
+    "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "       zeltennis-cfg backups [FOLDER]\n"
+    "       zeltennis-cfg restore NAME [FOLDER]\n"
     "       zeltennis-cfg --help\n";
 
 const char kHelp[] =
@@ -51,6 +56,19 @@ const char kHelp[] =
     "                     takes it over as General Options' OK does: ports closed, the settings\n"
     "                     taken over with the live scores kept, saved, ports opened again\n"
     "                     (docs/automation.md). It answers with what it did or why it refused.\n"
+    "  history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "                     print the score history of a day (default today, UTC) from FOLDER\n"
+    "                     (default the current folder) as a table: every change of every court\n"
+    "                     with its time, its source (input and controller, or the operator's\n"
+    "                     window) and the fields before and after; --court N only court N (0:\n"
+    "                     the team scores). The files are described in docs/history.md.\n"
+    "  backups [FOLDER]   list the backups of ZelTenCfg.dat in FOLDER/backups (default the\n"
+    "                     current folder), newest first: one made at every start of the\n"
+    "                     program and one an hour while the file changes.\n"
+    "  restore NAME [FOLDER]\n"
+    "                     put the backup NAME (a name as backups lists it, not a path) back as\n"
+    "                     FOLDER/ZelTenCfg.dat, keeping the current file in backups/ first.\n"
+    "                     Refused while the program runs in FOLDER.\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 done (warnings allowed), 1 refused or not readable, 2 a wrong command line.\n"
@@ -193,9 +211,20 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[1] == "--system") return ApplyCommand(args[2], true);
         return Usage("apply needs the JSON file to apply: apply [--system] FILE");
     }
+    // history takes options of its own and names a bad one itself.
+    if (!args.empty() && args[0] == "history")
+        return RunHistoryCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
+    if (!args.empty() && args[0] == "backups")
+        return RunBackupsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
+    if (!args.empty() && args[0] == "restore")
+        return RunRestoreCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
-    if (args.empty()) return Usage("name a command: dump, write, check or apply");
+    if (args.empty())
+        return Usage("name a command: dump, write, check, apply, history, backups or restore");
     const std::string command = args[0];
     const std::size_t n = args.size() - 1;
     if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);

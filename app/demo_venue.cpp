@@ -1,0 +1,255 @@
+#include "app/demo_venue.h"
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <random>
+
+#include "app/engine.h"
+#include "config/configuration.h"
+#include "inputs/switch_frame.h"
+#include "tools/board_monitor.h"
+#include "tools/tool_line.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr int kSwitchPort = 1, kDirectPort = 2, kRtdPort = 3;
+// The Brenmoor controller's items on page 1: point, the three set scores, serve (offered because
+// the first output drives the boards directly).
+constexpr int kItemPoint = 1, kItemServe = 5;
+
+const char* const kPlayers[2 * kDemoCourts] = {
+    "Ada Alder", "Bo Birch",    "Cy Cedar", "Di Dogwood", "Ed Elm",    "Fay Fir",
+    "Gus Gorse", "Hal Hazel",   "Ivy Ilex", "Jo Juniper", "Kit Larch", "Lu Linden",
+    "Mo Maple",  "Nell Nettle", "Otto Oak", "Pia Poplar"};
+
+CQxPortSettings SerialPort(int number, const std::string& path) {
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = number;
+    s.strName = path;
+    return s;
+}
+
+// A set is over at 6 games with a lead of two, or at 7.
+bool SetOver(int home, int visitor) {
+    return (home >= 6 || visitor >= 6) &&
+           (std::abs(home - visitor) >= 2 || home == 7 || visitor == 7);
+}
+}  // namespace
+
+// The controller side of a pseudo-terminal; the program opens the other side by its path.
+struct CZelTenDemoVenue::Line {
+    int master = -1;
+    int keepSlave = -1;  // keeps the line up between the program's opens
+    std::string path;
+    std::unique_ptr<CToolLine> reader;  // scoreboard lines: the master, read back
+
+    bool Open(std::string* error) {
+        char name[128] = {};
+        if (openpty(&master, &keepSlave, name, nullptr, nullptr) != 0) {
+            *error = "no pseudo-terminal for the demo venue";
+            return false;
+        }
+        termios tio{};
+        for (int fd : {master, keepSlave}) {
+            tcgetattr(fd, &tio);
+            cfmakeraw(&tio);
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+        path = name;
+        return true;
+    }
+    ~Line() {
+        if (reader)
+            reader.reset();  // it owns the master
+        else if (master >= 0)
+            ::close(master);
+        if (keepSlave >= 0) ::close(keepSlave);
+    }
+};
+
+CZelTenDemoVenue::CZelTenDemoVenue() = default;
+
+CZelTenDemoVenue::~CZelTenDemoVenue() {
+    StopPlay();
+    m_boards.clear();
+    m_switchBox.reset();
+    if (!m_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+}
+
+bool CZelTenDemoVenue::Create(std::string* error) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zeltennis-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        *error =
+            "no folder for the demo venue in " + std::filesystem::temp_directory_path().string();
+        return false;
+    }
+    m_folder = pattern;
+    m_switchBox = std::make_unique<Line>();
+    if (!m_switchBox->Open(error)) return false;
+    for (int i = 0; i < 2; ++i) {
+        m_boards.push_back(std::make_unique<Line>());
+        if (!m_boards.back()->Open(error)) return false;
+        // From here the reader owns the master.
+        m_boards.back()->reader = CToolLine::Adopt(m_boards.back()->master);
+    }
+
+    CZelTenConfiguration cfg;
+    cfg.SetDataDirectory(m_folder);
+    cfg.SetHomeTeamName("Riverside");
+    cfg.SetVisitorTeamName("Hilltop");
+    cfg.SetControllerType(kControllerBrenmoor);
+    cfg.SetHomeIndicator("H");
+    cfg.SetVisitorIndicator("V");
+    for (int i = 0; i < 2 * kDemoCourts; ++i)
+        cfg.InsertPlayer(-1, CZelTenPlayer(i + 1, kPlayers[i]));
+    cfg.SetNumDsplyPositions(kDemoCourts);
+    for (int c = 0; c < kDemoCourts; ++c) {
+        cfg.AddDsplyPosition();
+        CZelTenDsplyPosition dp;
+        dp.SetController(c + 1);
+        dp.SetEnabled(TRUE);
+        dp.SetHomePlayer(0, 2 * c + 1);
+        dp.SetVisitorPlayer(0, 2 * c + 2);
+        dp.SetHomeServe(TRUE);
+        cfg.SetDsplyPosition(c, dp);
+    }
+    CZelTenPortInput input;
+    input.SetSettings(SerialPort(kSwitchPort, m_switchBox->path));
+    input.SetFirstController(1);
+    input.SetLastController(kDemoCourts);
+    std::vector<std::int32_t> map;
+    for (int c = 0; c < kDemoCourts; ++c) map.push_back(c);
+    input.SetDsplyPosMap(map);
+    cfg.SetInput(-1, input);
+    CZelTenPortOutput direct;
+    direct.SetSettings(SerialPort(kDirectPort, m_boards[0]->path));
+    direct.SetOutputType(kOutputMdpStandard);
+    cfg.SetOutput(-1, direct);
+    CZelTenPortOutput rtd;
+    rtd.SetSettings(SerialPort(kRtdPort, m_boards[1]->path));
+    rtd.SetOutputType(kOutputRtd);
+    cfg.SetOutput(-1, rtd);
+    cfg.SetErrorSink([error](const std::string& message) { *error = message; });
+    return cfg.SaveToFile();
+}
+
+void CZelTenDemoVenue::SetViewSink(std::function<void(int, const CBoardView&)> sink) {
+    m_sink = std::move(sink);
+}
+
+void CZelTenDemoVenue::StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace) {
+    m_bStop = false;
+    for (int i = 0; i < static_cast<int>(m_boards.size()); ++i)
+        m_threads.emplace_back([this, i] { ReadBoards(i); });
+    m_threads.emplace_back([this, &engine, pace] { Umpires(engine, pace); });
+}
+
+void CZelTenDemoVenue::StopPlay() {
+    m_bStop = true;
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+}
+
+void CZelTenDemoVenue::ReadBoards(int index) {
+    CBoardMonitorSettings settings;
+    settings.stop = [this] { return m_bStop.load(); };
+    CBoardMonitorEvents events;
+    events.onDrivers = [this, index](const CMdpLinePicture& d) {
+        if (m_sink) m_sink(index, ViewMdpBoard(d, EBoardLayout::Standard));
+        return false;
+    };
+    events.onRtd = [this, index](const CBoardRtdPicture& p) {
+        if (m_sink) m_sink(index, ViewRtdPicture(p));
+        return false;
+    };
+    std::string error;
+    RunBoardMonitor(*m_boards[static_cast<std::size_t>(index)]->reader, settings, events, &error);
+}
+
+void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace) {
+    std::mt19937 rng(20261218);
+    // What each umpire still has to do after a game: give it (0 none, 1 home, 2 visitor), then
+    // hand the serve over.
+    std::array<int, kDemoCourts> gameFor{}, serveFor{};
+    CZelTenConfiguration& cfg = engine.GetConfiguration();
+    auto press = [&](int court, int button) {
+        const std::uint64_t before = engine.GetRefreshCount();
+        const auto frame = EncodeSwitchFrame(4 * court + button);
+        if (::write(m_switchBox->master, frame->data(), frame->size()) !=
+            static_cast<ssize_t>(frame->size()))
+            return;
+        ++m_nPresses;
+        // The next press waits until this one is applied, so every umpire sees the court as
+        // the boards show it.
+        for (int i = 0; i < 200 && engine.GetRefreshCount() == before && !m_bStop; ++i)
+            std::this_thread::sleep_for(5ms);
+    };
+    for (int court = 0; !m_bStop; court = (court + 1) % kDemoCourts) {
+        std::this_thread::sleep_for(pace / kDemoCourts);
+        const CZelTenDsplyPosition dp = cfg.GetDsplyPosition(court);
+        const int item = dp.GetSelectedItem();
+        // The set being played: the first that is not over.
+        int set = 0, homeSets = 0, visitorSets = 0;
+        while (set < 3 && SetOver(std::max(0, dp.GetHomeSetScore(set)),
+                                  std::max(0, dp.GetVisitorSetScore(set)))) {
+            (dp.GetHomeSetScore(set) > dp.GetVisitorSetScore(set) ? homeSets : visitorSets)++;
+            ++set;
+        }
+        if (homeSets == 2 || visitorSets == 2 || set == 3) {
+            // Match over: the umpire starts the next one on that court, as the operator would.
+            {
+                std::lock_guard lock(cfg.GetLock());
+                CZelTenDsplyPosition* live = cfg.GetDsplyPositionPtr(court);
+                for (int s = 0; s < 3; ++s)
+                    live->SetHomeSetScore(s, -1), live->SetVisitorSetScore(s, -1);
+                live->SetHomeGame(0);
+                live->SetVisitorGame(0);
+            }
+            cfg.SaveToFile();
+            engine.NotifyChanged("demo umpire");
+            continue;
+        }
+        if (gameFor[court] != 0) {
+            // Select the set and give the game.
+            if (item != set + 2) {
+                press(court, 1);
+            } else {
+                press(court, gameFor[court] == 1 ? 3 : 4);
+                gameFor[court] = 0;
+            }
+        } else if (serveFor[court] != 0) {
+            if (item != kItemServe) {
+                press(court, 1);
+            } else {
+                press(court, serveFor[court] == 1 ? 3 : 4);
+                serveFor[court] = 0;
+            }
+        } else if (item != kItemPoint) {
+            press(court, 1);
+        } else {
+            // A point: the server wins a little more often.
+            const bool homeServes = dp.GetHomeServe();
+            const bool home = std::bernoulli_distribution(homeServes ? 0.58 : 0.42)(rng);
+            CZelTenDsplyPosition after = dp;
+            home ? after.HomePoint(cfg.GetScoringSystem())
+                 : after.VisitorPoint(cfg.GetScoringSystem());
+            const bool won = home ? dp.GetHomeGame() != 0 && after.GetHomeGame() == 0
+                                  : dp.GetVisitorGame() != 0 && after.GetVisitorGame() == 0;
+            press(court, home ? 3 : 4);
+            if (won) {
+                gameFor[court] = home ? 1 : 2;
+                serveFor[court] = homeServes ? 2 : 1;
+            }
+        }
+    }
+}

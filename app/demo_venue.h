@@ -1,0 +1,63 @@
+#pragma once
+// A whole venue with no hardware, for trying the program: a folder of its own (never the user's
+// data folder), eight courts driven by one switch box, and two scoreboard lines (the RTD text
+// through a controller, and the standard layout of the drivers), all on pseudo-terminals. An
+// umpire on every court plays points at a pace through the switch box, as a court controller
+// would, and the scoreboard lines are read back into views that a window can draw.
+//
+// Ownership: the venue owns its folder (removed when the venue goes), the controller side of
+// every pseudo-terminal, and its threads (the umpires and one reader per scoreboard line). The
+// engine that runs the venue is the caller's; it must outlive StopPlay().
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/board_picture.h"
+
+class CZelTenEngine;
+class CToolLine;
+
+inline constexpr int kDemoCourts = 8;
+
+class CZelTenDemoVenue {
+  public:
+    CZelTenDemoVenue();
+    ~CZelTenDemoVenue();
+    CZelTenDemoVenue(const CZelTenDemoVenue&) = delete;
+    CZelTenDemoVenue& operator=(const CZelTenDemoVenue&) = delete;
+
+    // Makes the folder (under the system's temporary folder) and the lines, and writes the
+    // venue's ZelTenCfg.dat there. False with the reason in *error.
+    bool Create(std::string* error);
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+    // Called on a reader thread with each new picture of a scoreboard line (0: the direct
+    // drivers, 1: the RTD text). Set before StartPlay.
+    void SetViewSink(std::function<void(int line, const CBoardView& view)> sink);
+
+    // Starts the scoreboard readers and the umpires. An umpire presses one button at a time and
+    // waits until the engine has applied it before the next press on any court.
+    void StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace);
+    void StopPlay();
+    std::uint64_t Presses() const { return m_nPresses.load(); }
+
+  private:
+    struct Line;
+    void Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace);
+    void ReadBoards(int index);
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<Line> m_switchBox;
+    std::vector<std::unique_ptr<Line>> m_boards;  // 0: direct drivers, 1: RTD controller
+    std::function<void(int, const CBoardView&)> m_sink;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<std::uint64_t> m_nPresses{0};
+    std::vector<std::thread> m_threads;
+};

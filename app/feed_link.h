@@ -1,0 +1,70 @@
+#pragma once
+// The live feed of a running venue: reads ZelTenFeed.json beside ZelTenCfg.dat, applies the
+// command line's --feed, starts the feed when it is on and hears every change of the engine.
+//
+// Ownership: made by the program after the engine has started and destroyed before the engine
+// (its destructor publishes "offline" and removes its listener).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "feed/live_feed.h"
+
+class CZelTenEngine;
+class CZelTenConfiguration;
+class CQxTrafficMonitor;
+
+class CZelTenFeedLink {
+  public:
+    // broker: HOST and PORT from --feed; turns the feed on for this run, the other settings
+    // coming from the file. A settings file that cannot be used is reported and the feed stays
+    // off. Messages go to sink.
+    CZelTenFeedLink(CZelTenEngine& engine, std::optional<std::pair<std::string, int>> broker,
+                    std::function<void(const std::string&)> sink);
+    ~CZelTenFeedLink();
+    CZelTenFeedLink(const CZelTenFeedLink&) = delete;
+    CZelTenFeedLink& operator=(const CZelTenFeedLink&) = delete;
+
+    // Null while the feed is off.
+    CLiveFeed* GetFeed() { return m_pFeed.get(); }
+    // The settings in use (the file's, with --feed applied); the defaults when the file was bad.
+    const CLiveFeedSettings& GetSettings() const { return m_settings; }
+    // The running feed's state; "not running" while it is off.
+    CLiveFeedState GetState() const;
+    // Stops the feed (status offline) and starts it again with these settings when they turn
+    // it on: the operator's OK in the Live Feed dialog. From the thread that made the link.
+    void Restart(const CLiveFeedSettings& settings);
+
+  private:
+    void Start();
+    void Stop();
+
+    CZelTenEngine& m_engine;
+    std::function<void(const std::string&)> m_sink;
+    CLiveFeedSettings m_settings;
+    const std::int64_t m_nStarted;  // the program's start, for the status message
+    std::unique_ptr<CLiveFeed> m_pFeed;
+    int m_nListener = 0;
+};
+
+// The input and output lines of the live configuration as the feed reports them. Keeps, per
+// port, how far it has read the port's traffic record, so each call looks only at what is new;
+// the configuration's lock is held only while the records are looked up, never while the traffic
+// is read. One caller at a time (the feed's publisher thread).
+class CFeedLineReader {
+  public:
+    explicit CFeedLineReader(CZelTenConfiguration& live) : m_live(live) {}
+    CFeedLines Read();
+
+  private:
+    struct Seen {
+        std::uint64_t nSequence = 0;
+        std::string strError;
+    };
+    CZelTenConfiguration& m_live;
+    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> m_seen;
+};

@@ -1,0 +1,202 @@
+#include "history/history_log.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "config/configuration.h"
+
+namespace {
+std::int64_t SystemMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A program killed in the middle of a line leaves it without its newline; the next line must not
+// be glued to it (readers skip the cut line and keep the whole ones after it).
+bool EndLine(std::FILE* file) {
+    if (std::fseek(file, -1, SEEK_END) != 0) return std::fseek(file, 0, SEEK_END) == 0;  // empty
+    const int last = std::fgetc(file);
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    return last == '\n' || last == EOF || std::fputc('\n', file) != EOF;
+}
+}  // namespace
+
+CZelTenHistoryLog::CZelTenHistoryLog(CZelTenConfiguration& live, std::filesystem::path folder)
+    : m_live(live), m_folder(std::move(folder)), m_now(SystemMs) {}
+
+CZelTenHistoryLog::~CZelTenHistoryLog() { Stop(); }
+
+void CZelTenHistoryLog::SetTimeSource(std::function<std::int64_t()> now) { m_now = std::move(now); }
+
+void CZelTenHistoryLog::SetErrorSink(std::function<void(const std::string&)> sink) {
+    m_errorSink = std::move(sink);
+}
+
+CZelTenHistoryLog::Snapshot CZelTenHistoryLog::Take() const {
+    Snapshot s;
+    std::lock_guard lock(m_live.GetLock());
+    const int n = m_live.GetNumDsplyPositions();
+    s.courts.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) s.courts.push_back(m_live.GetDsplyPosition(i));
+    s.nHomeTeamScore = m_live.GetHomeTeamScore();
+    s.nVisitorTeamScore = m_live.GetVisitorTeamScore();
+    return s;
+}
+
+void CZelTenHistoryLog::Start() {
+    if (m_thread.joinable()) return;
+    m_last = Take();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = false;
+    }
+    m_thread = std::thread([this] { Writer(); });
+}
+
+void CZelTenHistoryLog::Stop() {
+    if (!m_thread.joinable()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+void CZelTenHistoryLog::NoteCourtChange() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bCourtDue) return;  // the writer's next look covers this message too
+        m_bCourtDue = true;
+        ++m_nNoted;
+    }
+    m_wake.notify_one();
+}
+
+void CZelTenHistoryLog::NoteOperatorChange(const std::string& window) {
+    OperatorChange change{Take(), window};
+    {
+        std::lock_guard lock(m_mutex);
+        m_operatorChanges.push_back(std::move(change));
+        ++m_nNoted;
+    }
+    m_wake.notify_one();
+}
+
+std::uint64_t CZelTenHistoryLog::RecordsWritten() const {
+    std::lock_guard lock(m_mutex);
+    return m_nWritten;
+}
+
+void CZelTenHistoryLog::Flush() {
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_nNoted;
+    m_done.wait(lock, [&] { return m_nHandled >= target || !m_thread.joinable(); });
+}
+
+CHistorySource CZelTenHistoryLog::SourceOfCourt(int court) const {
+    // The input whose controller map points at the court; the controller is the map entry's.
+    CHistorySource source;
+    std::lock_guard lock(m_live.GetLock());
+    source.nController = m_live.GetDsplyPosition(court).GetController();
+    for (int i = 0; i < m_live.GetNumInputs(); ++i) {
+        const CZelTenPortInput input = m_live.GetInput(i);
+        const std::vector<std::int32_t>& map = input.GetDsplyPosMap();
+        for (std::size_t offset = 0; offset < map.size(); ++offset) {
+            if (map[offset] != court) continue;
+            source.nInput = i + 1;
+            source.nController = static_cast<int>(static_cast<long>(input.GetFirstController()) +
+                                                  static_cast<long>(offset));
+            return source;
+        }
+    }
+    return source;
+}
+
+void CZelTenHistoryLog::Compare(const Snapshot& now, const CHistorySource* operatorSource) {
+    std::vector<CHistoryRecord> records;
+    const std::int64_t time = m_now();
+    const CZelTenDsplyPosition blank;
+    for (std::size_t c = 0; c < now.courts.size(); ++c) {
+        const CZelTenDsplyPosition& before = c < m_last.courts.size() ? m_last.courts[c] : blank;
+        CHistoryRecord r;
+        r.changes = DiffCourt(before, now.courts[c]);
+        if (r.changes.empty()) continue;
+        r.nTimeMs = time;
+        r.nCourt = static_cast<int>(c) + 1;
+        r.source = operatorSource ? *operatorSource : SourceOfCourt(static_cast<int>(c));
+        records.push_back(std::move(r));
+    }
+    CHistoryRecord teams;
+    teams.changes = DiffTeamScores(m_last.nHomeTeamScore, m_last.nVisitorTeamScore,
+                                   now.nHomeTeamScore, now.nVisitorTeamScore);
+    if (!teams.changes.empty()) {
+        teams.nTimeMs = time;
+        teams.source = operatorSource ? *operatorSource : CHistorySource{};
+        records.push_back(std::move(teams));
+    }
+    m_last = now;
+    if (!records.empty()) Append(records);
+}
+
+void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
+    const std::string name = HistoryFileName(records.front().nTimeMs);
+    if (m_file && name != m_fileName) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    bool ok = true;
+    if (!m_file) {
+        m_file = std::fopen((m_folder / name).c_str(), "a+e");
+        m_fileName = name;
+        ok = m_file != nullptr && EndLine(m_file);
+    }
+    ok = ok && m_file != nullptr;
+    for (const CHistoryRecord& r : records) {
+        if (!ok) break;
+        const std::string line = EncodeHistoryRecord(r) + "\n";
+        ok = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
+    }
+    // Every batch goes to the system at once: a killed program loses nothing written here.
+    ok = ok && std::fflush(m_file) == 0;
+    if (!ok && !m_bFailing && m_errorSink)
+        m_errorSink("The score history " + (m_folder / name).string() + " cannot be written: " +
+                    std::strerror(errno) + "; court changes are not recorded until it can.");
+    if (ok && m_bFailing && m_errorSink)
+        m_errorSink("The score history " + (m_folder / name).string() + " is written again.");
+    m_bFailing = !ok;
+    if (!ok && m_file) {
+        std::fclose(m_file);  // opened anew at the next batch
+        m_file = nullptr;
+    }
+    std::lock_guard lock(m_mutex);
+    if (ok) m_nWritten += records.size();
+}
+
+void CZelTenHistoryLog::Writer() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_bStop || m_bCourtDue || !m_operatorChanges.empty(); });
+        const bool stopping = m_bStop;
+        std::deque<OperatorChange> operatorChanges;
+        operatorChanges.swap(m_operatorChanges);
+        const bool courtDue = m_bCourtDue;
+        m_bCourtDue = false;
+        const std::uint64_t noted = m_nNoted;
+        lock.unlock();
+        // Operator changes in their order, then the courts as they stand now.
+        for (const OperatorChange& change : operatorChanges) {
+            CHistorySource source;
+            source.kind = CHistorySource::EKind::Operator;
+            source.window = change.window;
+            Compare(change.state, &source);
+        }
+        if (courtDue || stopping) Compare(Take(), nullptr);
+        lock.lock();
+        m_nHandled = noted;
+        m_done.notify_all();
+        if (stopping && m_operatorChanges.empty() && !m_bCourtDue) return;
+    }
+}

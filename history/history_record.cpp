@@ -1,0 +1,204 @@
+#include "history/history_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+namespace {
+using json = nlohmann::ordered_json;
+
+void Diff(std::vector<CHistoryChange>& out, const std::string& field, int before, int after) {
+    if (before != after) out.push_back({field, before, after});
+}
+
+std::tm UtcOf(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    return tm;
+}
+
+std::string TimeText(std::int64_t ms) {
+    const std::tm tm = UtcOf(ms);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return text;
+}
+
+std::optional<std::int64_t> ParseTime(const std::string& text) {
+    std::tm tm{};
+    int millis = 0;
+    char zone = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &tm.tm_year, &tm.tm_mon,
+                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &millis, &zone) != 8 ||
+        zone != 'Z')
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    const std::time_t seconds = timegm(&tm);
+    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    return static_cast<std::int64_t>(seconds) * 1000 + millis;
+}
+}  // namespace
+
+std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& a,
+                                      const CZelTenDsplyPosition& b) {
+    std::vector<CHistoryChange> out;
+    Diff(out, "controller", a.GetController(), b.GetController());
+    Diff(out, "enabled", a.GetEnabled() != 0, b.GetEnabled() != 0);
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = "[" + std::to_string(i) + "]";
+        Diff(out, "homePlayers" + n, a.GetHomePlayer(i), b.GetHomePlayer(i));
+        Diff(out, "visitorPlayers" + n, a.GetVisitorPlayer(i), b.GetVisitorPlayer(i));
+    }
+    Diff(out, "homeGame", a.GetHomeGame(), b.GetHomeGame());
+    Diff(out, "visitorGame", a.GetVisitorGame(), b.GetVisitorGame());
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = "[" + std::to_string(i) + "]";
+        Diff(out, "homeSetScores" + n, a.GetHomeSetScore(i), b.GetHomeSetScore(i));
+        Diff(out, "visitorSetScores" + n, a.GetVisitorSetScore(i), b.GetVisitorSetScore(i));
+    }
+    Diff(out, "homeServe", a.GetHomeServe() != 0, b.GetHomeServe() != 0);
+    Diff(out, "visitorServe", a.GetVisitorServe() != 0, b.GetVisitorServe() != 0);
+    Diff(out, "homeWinner", a.GetHomeWinner() != 0, b.GetHomeWinner() != 0);
+    Diff(out, "visitorWinner", a.GetVisitorWinner() != 0, b.GetVisitorWinner() != 0);
+    Diff(out, "matchType", a.GetMatchType(), b.GetMatchType());
+    return out;
+}
+
+namespace {
+// "homeSetScores[2]" -> ("homeSetScores", 2); a name without an index gives -1.
+std::pair<std::string_view, int> SplitField(std::string_view field) {
+    if (field.size() > 3 && field.back() == ']' && field[field.size() - 3] == '[') {
+        const char digit = field[field.size() - 2];
+        if (digit >= '0' && digit <= '9') return {field.substr(0, field.size() - 3), digit - '0'};
+    }
+    return {field, -1};
+}
+}  // namespace
+
+std::optional<int> CourtFieldValue(const CZelTenDsplyPosition& dp, std::string_view field) {
+    const auto [name, i] = SplitField(field);
+    if (i < 0) {
+        if (name == "controller") return dp.GetController();
+        if (name == "enabled") return dp.GetEnabled() != 0;
+        if (name == "homeGame") return dp.GetHomeGame();
+        if (name == "visitorGame") return dp.GetVisitorGame();
+        if (name == "homeServe") return dp.GetHomeServe() != 0;
+        if (name == "visitorServe") return dp.GetVisitorServe() != 0;
+        if (name == "homeWinner") return dp.GetHomeWinner() != 0;
+        if (name == "visitorWinner") return dp.GetVisitorWinner() != 0;
+        if (name == "matchType") return dp.GetMatchType();
+        return std::nullopt;
+    }
+    if (i < 2 && name == "homePlayers") return dp.GetHomePlayer(i);
+    if (i < 2 && name == "visitorPlayers") return dp.GetVisitorPlayer(i);
+    if (i < 3 && name == "homeSetScores") return dp.GetHomeSetScore(i);
+    if (i < 3 && name == "visitorSetScores") return dp.GetVisitorSetScore(i);
+    return std::nullopt;
+}
+
+bool SetCourtFieldValue(CZelTenDsplyPosition& dp, std::string_view field, int v) {
+    if (!CourtFieldValue(dp, field)) return false;
+    const auto [name, i] = SplitField(field);
+    if (name == "controller") dp.SetController(v);
+    if (name == "enabled") dp.SetEnabled(v);
+    if (name == "homeGame") dp.SetHomeGame(v);
+    if (name == "visitorGame") dp.SetVisitorGame(v);
+    if (name == "homeServe") dp.SetHomeServe(v);
+    if (name == "visitorServe") dp.SetVisitorServe(v);
+    if (name == "homeWinner") dp.SetHomeWinner(v);
+    if (name == "visitorWinner") dp.SetVisitorWinner(v);
+    if (name == "matchType") dp.SetMatchType(v);
+    if (name == "homePlayers") dp.SetHomePlayer(i, v);
+    if (name == "visitorPlayers") dp.SetVisitorPlayer(i, v);
+    if (name == "homeSetScores") dp.SetHomeSetScore(i, v);
+    if (name == "visitorSetScores") dp.SetVisitorSetScore(i, v);
+    return true;
+}
+
+std::vector<CHistoryChange> DiffTeamScores(int homeBefore, int visitorBefore, int homeAfter,
+                                           int visitorAfter) {
+    std::vector<CHistoryChange> out;
+    Diff(out, "homeTeamScore", homeBefore, homeAfter);
+    Diff(out, "visitorTeamScore", visitorBefore, visitorAfter);
+    return out;
+}
+
+std::string EncodeHistoryRecord(const CHistoryRecord& r) {
+    json source;
+    if (r.source.kind == CHistorySource::EKind::Input) {
+        source = {
+            {"kind", "input"}, {"input", r.source.nInput}, {"controller", r.source.nController}};
+    } else {
+        // Window names are the program's own ASCII texts.
+        source = {{"kind", "operator"}, {"window", r.source.window}};
+    }
+    json before = json::object(), after = json::object();
+    for (const CHistoryChange& c : r.changes) {
+        before[c.field] = c.nBefore;
+        after[c.field] = c.nAfter;
+    }
+    json line = {{"time", TimeText(r.nTimeMs)}, {"source", source}};
+    line["court"] = r.nCourt == 0 ? json(nullptr) : json(r.nCourt);
+    line["before"] = before;
+    line["after"] = after;
+    return line.dump();
+}
+
+std::optional<CHistoryRecord> DecodeHistoryRecord(std::string_view text) {
+    const json line = json::parse(text, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) return std::nullopt;
+    try {
+        CHistoryRecord r;
+        const auto time = ParseTime(line.at("time").get<std::string>());
+        if (!time) return std::nullopt;
+        r.nTimeMs = *time;
+        const json& source = line.at("source");
+        const std::string kind = source.at("kind").get<std::string>();
+        if (kind == "input") {
+            r.source.kind = CHistorySource::EKind::Input;
+            r.source.nInput = source.at("input").get<int>();
+            r.source.nController = source.at("controller").get<int>();
+        } else if (kind == "operator") {
+            r.source.kind = CHistorySource::EKind::Operator;
+            r.source.window = source.at("window").get<std::string>();
+        } else {
+            return std::nullopt;
+        }
+        r.nCourt = line.at("court").is_null() ? 0 : line.at("court").get<int>();
+        const json& before = line.at("before");
+        const json& after = line.at("after");
+        if (!before.is_object() || !after.is_object() || before.size() != after.size())
+            return std::nullopt;
+        for (const auto& [field, value] : before.items())
+            r.changes.push_back({field, value.get<int>(), after.at(field).get<int>()});
+        return r;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string HistoryFileName(std::int64_t nTimeMs) {
+    const std::tm tm = UtcOf(nTimeMs);
+    char name[80];
+    std::snprintf(name, sizeof name, "History.%04d-%02d-%02d.jsonl", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday);
+    return name;
+}
+
+std::vector<CHistoryRecord> ReadHistoryFile(const std::string& path, int* broken) {
+    std::vector<CHistoryRecord> records;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (auto r = DecodeHistoryRecord(line))
+            records.push_back(std::move(*r));
+        else if (broken && !line.empty())
+            ++*broken;
+    }
+    return records;
+}

@@ -1,0 +1,74 @@
+// zeltennis --demo as a newcomer starts it: the courts play by themselves within seconds, in a
+// folder of the demo's own, and the user's folder (with its ZelTenCfg.dat) stays as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "child_process.h"
+#include "config/configuration.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+const std::string kEngine = ZELTEN_ENGINE_EXE;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Courts of the file in folder whose game or set scores are no longer those of a new match.
+int CourtsScored(const std::filesystem::path& folder) {
+    CZelTenConfiguration cfg;
+    cfg.SetDataDirectory(folder);
+    cfg.SetErrorSink([](const std::string&) {});  // a file caught in its rename is read again
+    if (!cfg.LoadFromFile()) return 0;
+    int scored = 0;
+    for (int c = 0; c < cfg.GetNumDsplyPositions(); ++c) {
+        const CZelTenDsplyPosition dp = cfg.GetDsplyPosition(c);
+        scored += dp.GetHomeGame() != 0 || dp.GetVisitorGame() != 0 ||
+                  dp.GetHomeSetScore(0) != -1 || dp.GetVisitorSetScore(0) != -1;
+    }
+    return scored;
+}
+
+TEST(Demo, CourtsPlayOffscreenInAFolderOfTheirOwnAndTheUsersFileStaysAsItWas) {
+    QTemporaryDir user, temp;
+    const std::filesystem::path userDir = user.path().toStdString();
+    const std::string userFile = "a venue's own file, never to be touched by the demo";
+    std::ofstream(userDir / kConfigFileName, std::ios::binary) << userFile;
+
+    ChildProcess demo;
+    demo.SetEnvironment("QT_QPA_PLATFORM", "offscreen");
+    demo.SetEnvironment("TMPDIR", temp.path());
+    demo.SetEnvironment("HOME", user.path());
+    ASSERT_TRUE(demo.Start(kEngine, {"--demo"}, userDir.string()));
+    ASSERT_TRUE(demo.WaitForOutput("play by themselves", 20s)) << demo.Out() << demo.Err();
+    const std::string out = demo.Out();
+    const std::size_t at = out.find(" in ") + 4;
+    const std::filesystem::path demoDir = out.substr(at, out.find(": eight") - at);
+    EXPECT_EQ(demoDir.parent_path(), std::filesystem::path(temp.path().toStdString()));
+
+    // Within ten seconds at least four courts have scored, as the saved file shows.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int scored = 0;
+    while ((scored = CourtsScored(demoDir)) < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_GE(scored, 4);
+
+    demo.Signal(SIGTERM);
+    EXPECT_EQ(demo.WaitForExit(30s), 0) << demo.Err();
+    EXPECT_NE(demo.Out().find("of 8 courts."), std::string::npos) << demo.Out();
+    // The demo's folder goes with it; the user's folder holds its file and nothing else.
+    EXPECT_FALSE(std::filesystem::exists(demoDir));
+    EXPECT_EQ(ReadAll(userDir / kConfigFileName), userFile);
+    EXPECT_EQ(QDir(user.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+}
+}  // namespace
