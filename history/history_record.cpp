@@ -13,6 +13,16 @@ void Diff(std::vector<CHistoryChange>& out, const std::string& field, int before
     if (before != after) out.push_back({field, before, after});
 }
 
+// "homeSetScores[1]": built by appending (a literal joined to a temporary trips GCC 12's
+// -Wrestrict at -O3).
+std::string Indexed(const char* name, int i) {
+    std::string field(name);
+    field += '[';
+    field += std::to_string(i);
+    field += ']';
+    return field;
+}
+
 std::tm UtcOf(std::int64_t ms) {
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
@@ -51,16 +61,14 @@ std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& a,
     Diff(out, "controller", a.GetController(), b.GetController());
     Diff(out, "enabled", a.GetEnabled() != 0, b.GetEnabled() != 0);
     for (int i = 0; i < 2; ++i) {
-        const std::string n = "[" + std::to_string(i) + "]";
-        Diff(out, "homePlayers" + n, a.GetHomePlayer(i), b.GetHomePlayer(i));
-        Diff(out, "visitorPlayers" + n, a.GetVisitorPlayer(i), b.GetVisitorPlayer(i));
+        Diff(out, Indexed("homePlayers", i), a.GetHomePlayer(i), b.GetHomePlayer(i));
+        Diff(out, Indexed("visitorPlayers", i), a.GetVisitorPlayer(i), b.GetVisitorPlayer(i));
     }
     Diff(out, "homeGame", a.GetHomeGame(), b.GetHomeGame());
     Diff(out, "visitorGame", a.GetVisitorGame(), b.GetVisitorGame());
     for (int i = 0; i < 3; ++i) {
-        const std::string n = "[" + std::to_string(i) + "]";
-        Diff(out, "homeSetScores" + n, a.GetHomeSetScore(i), b.GetHomeSetScore(i));
-        Diff(out, "visitorSetScores" + n, a.GetVisitorSetScore(i), b.GetVisitorSetScore(i));
+        Diff(out, Indexed("homeSetScores", i), a.GetHomeSetScore(i), b.GetHomeSetScore(i));
+        Diff(out, Indexed("visitorSetScores", i), a.GetVisitorSetScore(i), b.GetVisitorSetScore(i));
     }
     Diff(out, "homeServe", a.GetHomeServe() != 0, b.GetHomeServe() != 0);
     Diff(out, "visitorServe", a.GetVisitorServe() != 0, b.GetVisitorServe() != 0);

@@ -10,8 +10,8 @@ CFeedVenue Venue() {
     v.nScoringSystem = kScoringStandard;
     v.strHomeTeamName = "Ri\xe9ville";  // Latin-1 e acute
     v.strVisitorTeamName = "Visitor";
-    v.strHomeIndicator = "H";
-    v.strVisitorIndicator = "V";
+    v.strHomeIndicator.assign(1, 'H');
+    v.strVisitorIndicator.assign(1, 'V');
     v.nHomeTeamScore = 3;
     v.nVisitorTeamScore = 12;
     v.players = {CZelTenPlayer(4, "Ann Lee"), CZelTenPlayer(9, "Bo \"Q\" Sun"),

@@ -39,7 +39,11 @@ TEST(HistoryRecord, LinesOfBothSourcesAreExactAndReadBack) {
 }
 
 TEST(HistoryRecord, BrokenLinesAreRefused) {
-    const std::string good = EncodeHistoryRecord({kTime, {}, 1, {{"homeGame", 0, 15}}});
+    CHistoryRecord record;
+    record.nTimeMs = kTime;
+    record.nCourt = 1;
+    record.changes = {{"homeGame", 0, 15}};
+    const std::string good = EncodeHistoryRecord(record);
     ASSERT_TRUE(DecodeHistoryRecord(good));
     for (
         const std::string& bad : {
