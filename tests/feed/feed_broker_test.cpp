@@ -146,6 +146,11 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     EXPECT_EQ(court2["home"]["game"], json::parse(R"({"shown":"0","code":0})"));
     EXPECT_EQ(early.All(kPrefix + "court/2").back().payload, CourtNow(1));
     // A court message changes only its own court: court 1 and 3 were sent once, at the start.
+    // Topics are queued apart (the newest state of each wins), so those first messages may come
+    // after court 2's.
+    const auto arrived = [](const Received&) { return true; };
+    ASSERT_TRUE(early.WaitFor(kPrefix + "court/1", arrived));
+    ASSERT_TRUE(early.WaitFor(kPrefix + "court/3", arrived));
     EXPECT_EQ(early.All(kPrefix + "court/1").size(), 1u);
     EXPECT_EQ(early.All(kPrefix + "court/3").size(), 1u);
     EXPECT_TRUE(early.WaitFor(kPrefix + "lines", [](const Received& r) {
