@@ -22,6 +22,7 @@
 #include "venue_support.h"
 
 namespace {
+using venue::OneCourtOnALine;
 using venue::Serial;
 using venue::SwitchFrame;
 using venue::WaitUntil;
@@ -68,18 +69,7 @@ TEST_F(EngineTest, ReportsAPortWhoseDeviceIsMissingAndRunsTheOthers) {
 TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
-    WriteVenue([&](CZelTenConfiguration& c) {
-        c.SetNumDsplyPositions(1);
-        CZelTenDsplyPosition dp;
-        dp.SetController(1);
-        dp.SetEnabled(TRUE);
-        c.AddDsplyPosition();
-        c.SetDsplyPosition(0, dp);
-        CZelTenPortInput input;
-        input.SetSettings(Serial(1, line.SlavePath()));
-        input.SetDsplyPosMap({0, -1, -1, -1, -1, -1, -1, -1});
-        c.SetInput(-1, input);
-    });
+    WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
     {
         CZelTenEngine& engine = MakeEngine();
         // Listeners hear every court message; a removed one hears nothing more.

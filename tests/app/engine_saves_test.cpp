@@ -14,6 +14,7 @@
 #include "venue_support.h"
 
 namespace {
+using venue::OneCourtOnALine;
 using venue::Serial;
 using venue::SwitchFrame;
 using venue::WaitUntil;
@@ -45,18 +46,7 @@ class EngineSaves : public EngineTest {
 TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
-    WriteVenue([&](CZelTenConfiguration& c) {
-        c.SetNumDsplyPositions(1);
-        CZelTenDsplyPosition dp;
-        dp.SetController(1);
-        dp.SetEnabled(TRUE);
-        c.AddDsplyPosition();
-        c.SetDsplyPosition(0, dp);
-        CZelTenPortInput input;
-        input.SetSettings(Serial(1, line.SlavePath()));
-        input.SetDsplyPosMap({0, -1, -1, -1, -1, -1, -1, -1});
-        c.SetInput(-1, input);
-    });
+    WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
     CZelTenEngine& engine = MakeEngine();
     // The minute of the repeated reports, shortened.
     engine.GetConfiguration().SetSaveRetryTiming(std::chrono::milliseconds(20),

@@ -16,7 +16,7 @@
 
 namespace {
 using namespace std::chrono_literals;
-using venue::Serial;
+using venue::OneCourtOnALine;
 using venue::SwitchFrame;
 using venue::WaitUntil;
 
@@ -33,19 +33,6 @@ std::vector<CHistoryRecord> ReadHistory(const std::filesystem::path& dir, int* b
         }
     }
     return records;
-}
-
-void OneCourtOnALine(CZelTenConfiguration& c, const std::string& path) {
-    c.SetNumDsplyPositions(1);
-    c.AddDsplyPosition();
-    CZelTenDsplyPosition dp;
-    dp.SetController(1);
-    dp.SetEnabled(TRUE);
-    c.SetDsplyPosition(0, dp);
-    CZelTenPortInput input;
-    input.SetSettings(Serial(1, path));
-    input.SetDsplyPosMap({0, -1, -1, -1, -1, -1, -1, -1});
-    c.SetInput(-1, input);
 }
 
 TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistory) {

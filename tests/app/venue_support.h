@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/configuration.h"
 #include "devices/port_settings.h"
 #include "inputs/switch_frame.h"
 
@@ -37,4 +38,17 @@ bool WaitUntil(Pred done, std::chrono::milliseconds timeout = std::chrono::secon
     return true;
 }
 
+// One enabled court driven by controller 1, on a switch input whose line is the device at `path`.
+inline void OneCourtOnALine(CZelTenConfiguration& c, const std::string& path) {
+    c.SetNumDsplyPositions(1);
+    CZelTenDsplyPosition dp;
+    dp.SetController(1);
+    dp.SetEnabled(TRUE);
+    c.AddDsplyPosition();
+    c.SetDsplyPosition(0, dp);
+    CZelTenPortInput input;
+    input.SetSettings(Serial(1, path));
+    input.SetDsplyPosMap({0, -1, -1, -1, -1, -1, -1, -1});
+    c.SetInput(-1, input);
+}
 }  // namespace venue
