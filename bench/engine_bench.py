@@ -216,7 +216,9 @@ def idle(args):
             received = zv.drain(rtd + std, args.seconds)
             cpu1, t1 = engine.cpu_seconds(), time.monotonic()
             rss, hwm = engine.memory_kib()
-            threads = len(os.listdir("/proc/%d/task" % engine.pid))
+            tasks = os.listdir("/proc/%d/task" % engine.pid)
+            threads = len(tasks)
+            names = sorted(open("/proc/%d/task/%s/comm" % (engine.pid, t)).read().strip() for t in tasks)
             # Address space reserved (thread stacks and allocator arenas count here, not in RSS).
             with open("/proc/%d/status" % engine.pid) as f:
                 vm = next(int(line.split()[1]) for line in f if line.startswith("VmSize:"))
@@ -231,6 +233,7 @@ def idle(args):
         "rss_mib": round(rss / 1024, 1),
         "peak_rss_mib": round(hwm / 1024, 1),
         "threads": threads,
+        "thread_names": names,
         "address_space_mib": round(vm / 1024, 1),
         "bytes_from_outputs": received,
     }

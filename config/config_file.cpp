@@ -5,6 +5,7 @@
 #include "config/configuration.h"
 #include "config/safe_file.h"
 #include "platform/archive.h"
+#include "platform/trace_points.h"
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -214,7 +215,10 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             newest = m_pending;
         }
         if (!newest.pBytes) return true;  // nothing was ever encoded
+        TracePoint(ETracePoint::kSaveStart, static_cast<std::int64_t>(newest.nCovers));
         written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
+        if (written)
+            TracePoint(ETracePoint::kSaveDurable, static_cast<std::int64_t>(newest.nCovers));
         if (written) {
             covers = newest.nCovers;
             m_nOnDiskCovers = std::max(m_nOnDiskCovers, covers);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "config/port_input.h"
+#include "platform/trace_points.h"
 
 namespace {
 constexpr BYTE kSync1 = 0x55;
@@ -66,6 +67,8 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
             if ((this->*m_pRunType->pfnCheckFrame)()) {
                 ++m_nFramesAccepted;
                 (this->*m_pRunType->pfnDecodeFrame)();
+                TracePoint(ETracePoint::kFrameApplied,
+                           static_cast<std::int64_t>(m_nFramesAccepted));
                 break;
             }
             // Resynchronise on the next 0x55 0xAA inside the rejected frame.

@@ -10,6 +10,7 @@
 
 #include "config/configuration.h"
 #include "devices/zelmdp.h"
+#include "platform/trace_points.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -207,6 +208,7 @@ BOOL CZelTenPortOutput::AllFlashItemsClear() const {
 void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
     if (m_pConfig == nullptr || !m_bOpen) return;
     std::lock_guard update(m_csUpdate);
+    TracePoint(ETracePoint::kPassStart, bFlashPhase ? 1 : 0);
     // A restored line first gets its drivers declared again, so that this pass is seen whole.
     if (m_bDeclareAgain.exchange(false)) DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
     if (m_pRunType != nullptr && m_pRunType->pfnPass != nullptr)

@@ -3,6 +3,7 @@
 
 #include "config/configuration.h"
 #include "devices/zelmdp.h"
+#include "platform/trace_points.h"
 
 BOOL CZelTenPortOutput::Signal(int nDsplyPosition, int nFlashItem) {
     if (m_pConfig == nullptr) return FALSE;
@@ -21,6 +22,7 @@ BOOL CZelTenPortOutput::Signal(int nDsplyPosition, int nFlashItem) {
 void CZelTenConfiguration::SignalOutputs(int nDsplyPosition, int nFlashItem) {
     std::lock_guard lock(GetLock());
     for (int i = 0; i < GetNumOutputs(); ++i) GetOutputPtr(i)->Signal(nDsplyPosition, nFlashItem);
+    TracePoint(ETracePoint::kOutputsSignalled, nDsplyPosition);
 }
 
 BOOL CZelTenPortOutput::AllDriversOff() {

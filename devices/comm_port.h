@@ -45,6 +45,11 @@ class CQxCommPort {
     // After Open: every received chunk is posted to the queue as WM_QXCOMM_RECEIVED.
     // Null stops the posting. The queue must outlive the open port or the next call.
     void SetupReadMessaging(CThreadMessageQueue* pQueue);
+    // After Open: what arrives goes to the receiver, called on the line's I/O thread (no queue,
+    // no thread of the caller's in between), instead of the queue. Null stops it; once that call
+    // (or Close) has returned, no call of the receiver is under way any more. Kept over
+    // reopening like the queue.
+    void SetupReadReceiver(IQxReceiver* pReceiver);
     // Sends bytes; nLength -1 sends the whole zero-terminated text. Returns the bytes accepted,
     // or -1 when the port is closed or the data could not be queued within the write time-out.
     int Write(const char* pData, int nLength);
@@ -132,6 +137,7 @@ class CQxCommPort {
     std::shared_ptr<IQxLine> m_pLink;
     std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
     CThreadMessageQueue* m_pQueue = nullptr;
+    IQxReceiver* m_pReceiver = nullptr;
     StatusSink m_statusSink;
     LineListener m_lineListener;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed

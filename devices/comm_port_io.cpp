@@ -8,6 +8,7 @@
 #include "devices/port_line.h"
 #include "devices/rtd_frame.h"
 #include "devices/traffic_monitor.h"
+#include "platform/trace_points.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ BOOL CQxCommPort::Open() {
     }
     m_strOpenError = error;  // empty unless the line is still to come
     link->SetQueue(m_pQueue);
+    if (m_pReceiver != nullptr) link->SetReceiver(m_pReceiver);
     m_pLink = std::move(link);
     return TRUE;
 }
@@ -106,6 +108,7 @@ BOOL CQxCommPort::Close() {
         link = std::move(m_pLink);
         m_pLink.reset();
         m_pQueue = nullptr;
+        m_pReceiver = nullptr;
     }
     if (!link) return TRUE;
     link->Close();
@@ -131,6 +134,18 @@ void CQxCommPort::SetupReadMessaging(CThreadMessageQueue* pQueue) {
     std::lock_guard lock(m_linkMutex);
     m_pQueue = pQueue;
     if (m_pLink) m_pLink->SetQueue(pQueue);
+}
+
+void CQxCommPort::SetupReadReceiver(IQxReceiver* pReceiver) {
+    std::shared_ptr<IQxLine> link;
+    {
+        std::lock_guard lock(m_linkMutex);
+        m_pReceiver = pReceiver;
+        link = m_pLink;
+    }
+    // Outside the port's lock: the line waits for a receiver call under way, which may itself
+    // ask this port something.
+    if (link) link->SetReceiver(pReceiver);
 }
 
 int CQxCommPort::Write(const char* pData, int nLength) {
@@ -165,6 +180,7 @@ int CQxCommPort::ERTDSendData(int nAddress, const unsigned char* pData, int nLen
     std::optional<IQxLine::Key> key;
     if (nArg5 != 0) key = kRtdKeyBase + nAddress;
     const int sent = link->Write(frame.data(), frame.size(), key);
+    TracePoint(ETracePoint::kPictureWritten, sent);
     return sent == static_cast<int>(frame.size()) ? nLength : -1;
 }
 

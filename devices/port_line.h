@@ -19,6 +19,18 @@ using CQxStatusSink = std::function<void(const std::string&)>;
 // Told on the I/O thread when the line went (false) or came back (true), after the status text.
 using CQxLineListener = std::function<void(bool)>;
 
+// Takes what a line receives, on the line's I/O thread and in the order it happened: every chunk
+// of bytes, and each loss (false) or return (true) of the line after the last bytes of the old
+// line. Owned by whoever sets it (an input); it must stay alive until SetReceiver has replaced
+// it or the line is closed. Its calls must not Close the port or set another receiver; they may
+// Write to any port.
+class IQxReceiver {
+  public:
+    virtual ~IQxReceiver() = default;
+    virtual void OnReceived(const std::uint8_t* pData, std::size_t nLength) = 0;
+    virtual void OnLineChanged(bool bUp) = 0;
+};
+
 struct CQxLinkOptions {
     CQxPortSettings settings;
     std::chrono::milliseconds writeTimeout{2000};
@@ -50,6 +62,9 @@ class IQxLine {
     // True while the line is up (false while it is being reopened after a loss).
     virtual bool IsConnected() const = 0;
     virtual void SetQueue(CThreadMessageQueue* pQueue) = 0;
+    // While a receiver is set, what arrives goes to it instead of the queue. Returns only once
+    // no call of the receiver it replaces is under way, so that the old one may then go.
+    virtual void SetReceiver(IQxReceiver* pReceiver) = 0;
     virtual void SetWriteTimeout(std::chrono::milliseconds timeout) = 0;
     virtual void SetStatusSink(CQxStatusSink sink) = 0;
     virtual void SetLineListener(CQxLineListener listener) = 0;

@@ -25,6 +25,7 @@
 #include "devices/traffic_monitor.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
+#include "platform/trace_points.h"
 #include "platform/win_types.h"
 
 namespace {
@@ -278,9 +279,13 @@ void CQxPortLink::OnReadyRead() {
     if (data.isEmpty()) return;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const auto n = static_cast<std::size_t>(data.size());
+    TracePoint(ETracePoint::kLineRead, static_cast<std::int64_t>(n));
     if (m_options.pMonitor) m_options.pMonitor->Record(CQxTrafficDirection::kReceived, bytes, n);
     std::lock_guard lock(m_queueMutex);
-    if (m_pQueue) m_pQueue->PostReceived(bytes, n);
+    if (m_pReceiver)
+        m_pReceiver->OnReceived(bytes, n);
+    else if (m_pQueue)
+        m_pQueue->PostReceived(bytes, n);
 }
 
 void CQxPortLink::Pump() {
@@ -301,6 +306,7 @@ void CQxPortLink::Pump() {
         }
         const auto size = static_cast<qint64>(seg.bytes.size());
         const qint64 n = m_pDevice->write(reinterpret_cast<const char*>(seg.bytes.data()), size);
+        TracePoint(ETracePoint::kLineWrite, n);
         if (n > 0 && m_options.pMonitor)
             m_options.pMonitor->Record(CQxTrafficDirection::kSent, seg.bytes.data(),
                                        static_cast<std::size_t>(n));
@@ -441,7 +447,10 @@ void CQxPortLink::PostLineChange(bool bUp) {
     message.message = WM_QXCOMM_LINE;
     message.wParam = bUp ? 1 : 0;
     std::lock_guard lock(m_queueMutex);
-    if (m_pQueue) m_pQueue->Post(std::move(message));
+    if (m_pReceiver)
+        m_pReceiver->OnLineChanged(bUp);
+    else if (m_pQueue)
+        m_pQueue->Post(std::move(message));
 }
 
 void CQxPortLink::RequestPumpLocked() {
@@ -466,6 +475,7 @@ void CQxPortLink::Close() {
     }
     m_cvRoom.notify_all();
     SetQueue(nullptr);
+    SetReceiver(nullptr);
     if (m_pThread) {
         m_pThread->quit();
         if (QThread::currentThread() != m_pThread.get()) m_pThread->wait();
@@ -504,6 +514,11 @@ bool CQxPortLink::IsConnected() const {
 void CQxPortLink::SetQueue(CThreadMessageQueue* pQueue) {
     std::lock_guard lock(m_queueMutex);
     m_pQueue = pQueue;
+}
+
+void CQxPortLink::SetReceiver(IQxReceiver* pReceiver) {
+    std::lock_guard lock(m_queueMutex);
+    m_pReceiver = pReceiver;
 }
 
 void CQxPortLink::SetWriteTimeout(std::chrono::milliseconds timeout) {

@@ -46,6 +46,7 @@ class CQxPortLink final : public IQxLine {
     // True while the line is up (false while it is being reopened after a loss).
     bool IsConnected() const override;
     void SetQueue(CThreadMessageQueue* pQueue) override;
+    void SetReceiver(IQxReceiver* pReceiver) override;
     void SetWriteTimeout(std::chrono::milliseconds timeout) override;
     void SetStatusSink(CQxStatusSink sink) override;
     void SetLineListener(CQxLineListener listener) override;
@@ -128,7 +129,9 @@ class CQxPortLink final : public IQxLine {
     CQxStatusSink m_sink;
     CQxLineListener m_lineListener;
 
-    // The reader's queue, under its own lock so that posting never waits for a writer.
+    // The reader's queue or receiver, under their own lock so that posting never waits for a
+    // writer. A receiver is called with the lock held, so that replacing it waits for the call.
     std::mutex m_queueMutex;
     CThreadMessageQueue* m_pQueue = nullptr;
+    IQxReceiver* m_pReceiver = nullptr;
 };

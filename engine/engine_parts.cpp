@@ -1,10 +1,13 @@
 #include "engine/engine_parts.h"
 
+#include "platform/trace_points.h"
+
 #include "devices/port_link.h"
 #include "inputs/input_types.h"
 #include "outputs/output_types.h"
 
 void InstallEngineParts() {
+    TraceStartFromEnvironment();
     CQxPortLink::InstallAsLineOpener();
     CZelTenPortInput::SetInputTypes(&InputTypes());
     CZelTenPortOutput::SetOutputTypes(&OutputTypes());

@@ -38,6 +38,13 @@ void CEvent::Unregister(Waiter* waiter) {
     std::erase(m_waiters, waiter);
 }
 
+bool CEvent::TryWait() {
+    std::lock_guard lock(m_mutex);
+    if (!m_bSet) return false;
+    if (!m_bManualReset) m_bSet = false;
+    return true;
+}
+
 bool CEvent::Wait(std::optional<std::chrono::milliseconds> timeout) {
     return WaitForAny({this}, timeout) == 0;
 }
@@ -68,6 +75,7 @@ int CEvent::WaitForAny(const std::vector<CEvent*>& events,
             }
         }
         if (result >= 0) break;
+        if (timeout && Clock::now() >= deadline) break;
         std::unique_lock wl(waiter.mutex);
         if (timeout) {
             if (!waiter.cv.wait_until(wl, deadline, [&] { return waiter.woken; })) break;

@@ -21,7 +21,8 @@ class CEvent {
     // Waits until the event is set or the time-out passes; true when it was set.
     bool Wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     // Tests without waiting (and consumes an auto-reset event that is set).
-    bool TryWait() { return Wait(std::chrono::milliseconds(0)); }
+    // Never sleeps: the state is read under the event's own lock only.
+    bool TryWait();
 
     // Index of the event that ended the wait, or -1 when the time-out passed first. The lowest
     // index wins when several are set.
