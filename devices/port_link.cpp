@@ -8,10 +8,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QSerialPort>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include <thread>
 
 #include "devices/comm_port.h"
+#include "devices/line_loop.h"
 #include "devices/network_address.h"
 #include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
@@ -75,8 +74,11 @@ void TuneTcpSocket(QTcpSocket& socket) {
 
 std::string ToStd(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-// Descriptors an open line needs at most besides its device: the wake-up of the I/O thread's
-// event loop and a lock file. Checked by taking and giving back a few.
+// What waitForConnected said when the first connection took too long.
+constexpr const char* kConnectTimedOut = "Socket operation timed out";
+
+// Descriptors an open line needs at most besides its device: a lock file, and the wake-ups of the
+// I/O thread's event loop when the line starts it. Checked by taking and giving back a few.
 constexpr int kDescriptorsPerLine = 4;
 bool HaveSpareDescriptors() {
     int fds[kDescriptorsPerLine];
@@ -91,18 +93,6 @@ bool HaveSpareDescriptors() {
 }
 
 }  // namespace
-
-class CQxPortLink::IoThread : public QThread {
-  public:
-    explicit IoThread(CQxPortLink* pLink) : m_pLink(pLink) {}
-    int Loop() { return exec(); }
-
-  protected:
-    void run() override { m_pLink->RunIo(*this); }
-
-  private:
-    CQxPortLink* m_pLink;
-};
 
 CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
     : m_options(options),
@@ -127,26 +117,26 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
             *pError = "no QCoreApplication: the program must create one before opening ports";
         return nullptr;
     }
-    // The I/O thread's event loop needs descriptors of its own, and Qt's event machinery ends
+    // The line and the I/O thread's event loop need descriptors, and Qt's event machinery ends
     // the program when it cannot get them: a port that would find none does not open.
     if (!HaveSpareDescriptors()) {
         if (pError) *pError = std::string("no free file descriptor: ") + std::strerror(EMFILE);
         return nullptr;
     }
-    std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
-    std::future<OpenResult> result = link->m_openResult.get_future();
-    link->m_pThread = std::make_unique<IoThread>(link.get());
-    link->m_pThread->setStackSize(static_cast<uint>(EngineThreadStack()));
-    link->m_pThread->start();
-    // Qt reports a thread the system refused only as a warning: the thread neither runs nor
-    // has finished.
-    if (!link->m_pThread->isRunning() && !link->m_pThread->isFinished()) {
-        if (pError) *pError = "no thread could be started for the line";
+    // The outcome of a TCP connection comes through the loop, which cannot serve while it waits.
+    if (CQxLineLoop::OnLoopThread() && options.settings.nKind == kPortNetwork) {
+        if (pError) *pError = "a network line cannot be opened on the line thread";
         return nullptr;
     }
+    CQxLineLoop& loop = CQxLineLoop::Instance();
+    if (!loop.Acquire(pError)) return nullptr;
+    std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
+    std::future<OpenResult> result = link->m_openResult.get_future();
+    // The loop serves the other lines while a TCP connection is being made.
+    loop.Run([&link] { link->StartOnLoop(); });
     const OpenResult opened = result.get();
     if (!opened.bOpened) {
-        link->m_pThread->wait();
+        loop.Release();
         if (pError) *pError = opened.strError;
         return nullptr;
     }
@@ -154,122 +144,157 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
     return link;
 }
 
-void CQxPortLink::RunIo(IoThread& thread) {
-    // The owner may destroy this link once Qt's wait() has seen this thread end, an order the
-    // thread sanitizer cannot see (Qt is not instrumented). Every run ends by taking the link's
-    // lock, which Close takes again after wait(), so that the order is plain to it too.
-    struct EndUnderLock {
-        std::mutex& m;
-        ~EndUnderLock() { std::lock_guard lock(m); }
-    } endUnderLock{m_mutex};
-    QObject context;
-    std::string error;
-    bool retry = false;
-    const bool up = OpenLine(context, &error, &retry);
-    if (error.empty()) error = "cannot open";
-    if (!up && !(m_options.bKeepTrying && retry && m_pDevice)) {
-        m_pDevice.reset();
-        m_openResult.set_value(OpenResult{false, error});
+void CQxPortLink::StartOnLoop() {
+    m_pContext = std::make_unique<QObject>();
+    m_pRetry = new QTimer(m_pContext.get());
+    m_pRetry->setInterval(m_options.reconnectInterval);
+    QObject::connect(m_pRetry, &QTimer::timeout, m_pContext.get(), [this] { RetryTick(); });
+    m_bOpening = true;
+    const CQxPortSettings& s = m_options.settings;
+    if (s.nKind == kPortSerial) {
+        std::string error;
+        bool retry = false;
+        const bool up = OpenSerial(&error, &retry);
+        FinishOpen(up, retry, std::move(error), false);
         return;
     }
-    QTimer retryTimer;
-    retryTimer.setInterval(m_options.reconnectInterval);
-    QObject::connect(&retryTimer, &QTimer::timeout, &context, [this] { RetryTick(); });
-    m_pRetry = &retryTimer;
-    m_bLineUp = up;
-    m_bWasUp = up;
+    if (s.nKind == kPortNetwork) {
+        CQxNetworkAddress address;
+        if (!ParseNetworkAddress(s.strName, &address)) {
+            FinishOpen(false, false, "not a host:port name", false);
+            return;
+        }
+        m_pDevice = std::make_unique<QTcpSocket>();
+        ConnectSocketSignals();
+        // No waitForConnected: the loop goes on serving the other lines meanwhile.
+        m_pConnectTimer = new QTimer(m_pContext.get());
+        m_pConnectTimer->setSingleShot(true);
+        m_pConnectTimer->setInterval(m_options.connectTimeout);
+        QObject::connect(m_pConnectTimer, &QTimer::timeout, m_pContext.get(), [this] {
+            if (m_bOpening) FinishOpen(false, true, kConnectTimedOut, true);
+        });
+        m_pConnectTimer->start();
+        m_connectStarted = std::chrono::steady_clock::now();
+        static_cast<QTcpSocket*>(m_pDevice.get())
+            ->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
+        return;
+    }
+    FinishOpen(false, false, "no port chosen", false);
+}
+
+void CQxPortLink::FinishOpen(bool bUp, bool bRetry, std::string error, bool bFromSignal) {
+    if (!m_bOpening) return;
+    m_bOpening = false;
+    if (m_pConnectTimer) m_pConnectTimer->stop();
+    if (error.empty()) error = "cannot open";
+    if (!bUp && !(m_options.bKeepTrying && bRetry && m_pDevice)) {
+        if (!bFromSignal) {
+            TearDown(false, false);
+            m_openResult.set_value(OpenResult{false, error});
+            return;
+        }
+        // Torn down from a task of its own, not from within the socket's signal; the task's
+        // reference keeps the link until the result is out.
+        CQxLineLoop::Instance().Post([self = shared_from_this(), error] {
+            self->TearDown(false, false);
+            self->m_openResult.set_value(OpenResult{false, error});
+        });
+        return;
+    }
+    if (bUp && m_options.settings.nKind == kPortNetwork)
+        TuneTcpSocket(*static_cast<QTcpSocket*>(m_pDevice.get()));
+    m_bLineUp = bUp;
+    m_bWasUp = bUp;
     {
         std::lock_guard lock(m_mutex);
-        m_bConnected = up;
-        m_pContext = &context;
-        if (up && m_options.settings.nKind == kPortSerial)
-            m_nSerialFd = static_cast<int>(static_cast<QSerialPort*>(m_pDevice.get())->handle());
+        m_bLive = true;
+        if (bUp) PublishLineUpLocked();
     }
     if (m_options.pMonitor)
-        m_options.pMonitor->RecordStatus(up ? "opened" : "open failed: " + error);
+        m_options.pMonitor->RecordStatus(bUp ? "opened" : "open failed: " + error);
     // The owner reports a line that is not there yet; the retries are quiet until it comes.
-    if (!up) retryTimer.start();
-    m_openResult.set_value(OpenResult{true, up ? std::string() : error});
+    if (!bUp) m_pRetry->start();
+    m_openResult.set_value(OpenResult{true, bUp ? std::string() : error});
+}
 
-    thread.Loop();
-
+void CQxPortLink::TearDown(bool bDeferDelete, bool bReportClosed) {
     // Closing the line must not be taken for a loss: no more signals from the device.
     m_bLineUp = false;
-    if (m_pDevice) QObject::disconnect(m_pDevice.get(), nullptr, &context, nullptr);
+    m_bOpening = false;
+    if (m_pDevice && m_pContext)
+        QObject::disconnect(m_pDevice.get(), nullptr, m_pContext.get(), nullptr);
+    for (QTimer* timer : {m_pRetry, m_pConnectTimer}) {
+        if (timer == nullptr) continue;
+        timer->stop();
+        QObject::disconnect(timer, nullptr, nullptr, nullptr);
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_pContext = nullptr;
+        m_bLive = false;
         m_bConnected = false;
         DropQueuedLocked();
     }
     m_cvRoom.notify_all();
     CloseLine();
-    m_pDevice.reset();
+    if (bDeferDelete) {
+        if (m_pDevice) m_pDevice.release()->deleteLater();
+        if (m_pContext) m_pContext.release()->deleteLater();
+    } else {
+        m_pDevice.reset();
+        m_pContext.reset();
+    }
     m_pRetry = nullptr;
-    if (m_options.pMonitor) m_options.pMonitor->RecordStatus("closed");
+    m_pConnectTimer = nullptr;
+    if (bReportClosed && m_options.pMonitor) m_options.pMonitor->RecordStatus("closed");
 }
 
-bool CQxPortLink::OpenLine(QObject& context, std::string* pError, bool* pRetry) {
+bool CQxPortLink::OpenSerial(std::string* pError, bool* pRetry) {
     *pRetry = false;
     const CQxPortSettings& s = m_options.settings;
-    if (s.nKind == kPortSerial) {
-        if (s.strName.empty()) {
-            *pError = "no device name";
-            return false;
-        }
-        auto port = std::make_unique<QSerialPort>();
-        port->setPortName(QString::fromLocal8Bit(s.strName.c_str()));
-        if (!ApplyLineSettings(s, *port, pError)) return false;
-        QSerialPort* p = port.get();
-        QObject::connect(p, &QSerialPort::readyRead, &context, [this] { OnReadyRead(); });
-        QObject::connect(p, &QSerialPort::bytesWritten, &context, [this] { Pump(); });
-        QObject::connect(p, &QSerialPort::errorOccurred, &context,
-                         [this, p](QSerialPort::SerialPortError e) {
-                             if (m_bLineUp && IsLineLoss(e)) Lost(ToStd(p->errorString()));
-                         });
-        const bool opened = port->open(QIODevice::ReadWrite);
-        if (!opened) *pError = ToStd(port->errorString());
-        // A device that is not there now may come (an adapter plugged in later).
-        *pRetry = true;
-        m_pDevice = std::move(port);
-        return opened;
+    if (s.strName.empty()) {
+        *pError = "no device name";
+        return false;
     }
-    if (s.nKind == kPortNetwork) {
-        CQxNetworkAddress address;
-        if (!ParseNetworkAddress(s.strName, &address)) {
-            *pError = "not a host:port name";
-            return false;
-        }
-        auto socket = std::make_unique<QTcpSocket>();
-        m_connectStarted = std::chrono::steady_clock::now();
-        socket->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
-        const bool connected =
-            socket->waitForConnected(static_cast<int>(m_options.connectTimeout.count()));
-        if (connected)
-            TuneTcpSocket(*socket);
-        else
-            *pError = ToStd(socket->errorString());
-        *pRetry = true;
-        m_pDevice = std::move(socket);
-        // Only now: the first connection is no restore.
-        ConnectSocketSignals(context);
-        return connected;
-    }
-    *pError = "no port chosen";
-    return false;
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(QString::fromLocal8Bit(s.strName.c_str()));
+    if (!ApplyLineSettings(s, *port, pError)) return false;
+    QSerialPort* p = port.get();
+    QObject* context = m_pContext.get();
+    QObject::connect(p, &QSerialPort::readyRead, context, [this] { OnReadyRead(); });
+    QObject::connect(p, &QSerialPort::bytesWritten, context, [this] { Pump(); });
+    QObject::connect(p, &QSerialPort::errorOccurred, context,
+                     [this, p](QSerialPort::SerialPortError e) {
+                         if (m_bLineUp && IsLineLoss(e)) Lost(ToStd(p->errorString()));
+                     });
+    const bool opened = port->open(QIODevice::ReadWrite);
+    if (!opened) *pError = ToStd(port->errorString());
+    // A device that is not there now may come (an adapter plugged in later).
+    *pRetry = true;
+    m_pDevice = std::move(port);
+    return opened;
 }
 
-void CQxPortLink::ConnectSocketSignals(QObject& context) {
+void CQxPortLink::ConnectSocketSignals() {
     auto* p = static_cast<QTcpSocket*>(m_pDevice.get());
-    QObject::connect(p, &QTcpSocket::readyRead, &context, [this] { OnReadyRead(); });
-    QObject::connect(p, &QTcpSocket::bytesWritten, &context, [this] { Pump(); });
-    QObject::connect(p, &QTcpSocket::connected, &context, [this] { OnConnected(); });
-    QObject::connect(p, &QTcpSocket::disconnected, &context, [this] {
+    QObject* context = m_pContext.get();
+    QObject::connect(p, &QTcpSocket::readyRead, context, [this] { OnReadyRead(); });
+    QObject::connect(p, &QTcpSocket::bytesWritten, context, [this] { Pump(); });
+    QObject::connect(p, &QTcpSocket::connected, context, [this] {
+        // The first connection is no restore.
+        if (m_bOpening)
+            FinishOpen(true, true, {}, true);
+        else
+            OnConnected();
+    });
+    QObject::connect(p, &QTcpSocket::disconnected, context, [this] {
         if (m_bLineUp) Lost("connection closed");
     });
-    QObject::connect(p, &QTcpSocket::errorOccurred, &context,
+    QObject::connect(p, &QTcpSocket::errorOccurred, context,
                      [this, p](QAbstractSocket::SocketError) {
-                         if (m_bLineUp) Lost(ToStd(p->errorString()));
+                         if (m_bOpening)
+                             FinishOpen(false, true, ToStd(p->errorString()), true);
+                         else if (m_bLineUp)
+                             Lost(ToStd(p->errorString()));
                      });
 }
 
@@ -302,7 +327,8 @@ void CQxPortLink::Pump() {
             seg = std::move(m_queue.front());
             m_queue.pop_front();
             m_nQueued -= seg.bytes.size();
-            m_nDeviceBacklog += seg.bytes.size();  // until the device says what it still holds
+            // Until the device says what it still holds: no direct write passes it meanwhile.
+            m_nDeviceBacklog += seg.bytes.size();
         }
         const auto size = static_cast<qint64>(seg.bytes.size());
         const qint64 n = m_pDevice->write(reinterpret_cast<const char*>(seg.bytes.data()), size);
@@ -361,18 +387,14 @@ void CQxPortLink::RetryTick() {
 }
 
 bool CQxPortLink::ReopenSerial() {
-    auto* port = static_cast<QSerialPort*>(m_pDevice.get());
-    if (!port->open(QIODevice::ReadWrite)) return false;
-    std::lock_guard lock(m_mutex);
-    m_nSerialFd = static_cast<int>(port->handle());
-    return true;
+    return static_cast<QSerialPort*>(m_pDevice.get())->open(QIODevice::ReadWrite);
 }
 
 void CQxPortLink::StartConnect() {
     auto* socket = static_cast<QTcpSocket*>(m_pDevice.get());
     socket->abort();
     CQxNetworkAddress address;
-    ParseNetworkAddress(m_options.settings.strName, &address);  // checked by OpenLine
+    ParseNetworkAddress(m_options.settings.strName, &address);  // checked by StartOnLoop
     m_connectStarted = std::chrono::steady_clock::now();
     socket->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
 }
@@ -386,11 +408,25 @@ void CQxPortLink::OnConnected() {
     PostLineChange(true);
     {
         std::lock_guard lock(m_mutex);
-        m_bConnected = true;
+        PublishLineUpLocked();
     }
     Report(m_bWasUp ? "line restored" : "now open");
     m_bWasUp = true;
     TellListener(true);
+}
+
+void CQxPortLink::PublishLineUpLocked() {
+    m_bConnected = true;
+    int fd = -1;
+    if (m_options.settings.nKind == kPortSerial) {
+        fd = static_cast<int>(static_cast<QSerialPort*>(m_pDevice.get())->handle());
+        m_nSerialFd = fd;
+    } else {
+        fd = static_cast<int>(static_cast<QTcpSocket*>(m_pDevice.get())->socketDescriptor());
+    }
+    // Direct writes only to a descriptor that never blocks (Qt opens both kinds so).
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    m_nWriteFd = flags >= 0 && (flags & O_NONBLOCK) != 0 ? fd : -1;
 }
 
 void CQxPortLink::TellListener(bool bUp) {
@@ -405,9 +441,11 @@ void CQxPortLink::TellListener(bool bUp) {
 void CQxPortLink::CloseLine() {
     if (!m_pDevice) return;
     {
-        // WaitSent looks at the descriptor only under the lock, so never after it is closed.
+        // Direct writes and WaitSent use the descriptor only under the lock, so never after it
+        // is closed.
         std::lock_guard lock(m_mutex);
         m_nSerialFd = -1;
+        m_nWriteFd = -1;
         m_nDeviceBacklog = 0;
     }
     if (m_options.settings.nKind == kPortSerial) {
@@ -454,10 +492,13 @@ void CQxPortLink::PostLineChange(bool bUp) {
 }
 
 void CQxPortLink::RequestPumpLocked() {
-    if (m_bPumpPosted || m_pContext == nullptr) return;
+    if (m_bPumpPosted || !m_bLive || m_bStopping) return;
     m_bPumpPosted = true;
-    QMetaObject::invokeMethod(
-        m_pContext, [this] { Pump(); }, Qt::QueuedConnection);
+    // Through the loop's own task queue (a std::mutex hand-off); a link gone meanwhile is
+    // skipped.
+    CQxLineLoop::Instance().Post([weak = weak_from_this()] {
+        if (const auto link = weak.lock()) link->Pump();
+    });
 }
 
 void CQxPortLink::DropQueuedLocked() {
@@ -466,24 +507,52 @@ void CQxPortLink::DropQueuedLocked() {
     m_nQueued = 0;
 }
 
+bool CQxPortLink::CanWriteDirectLocked() const {
+    return m_nWriteFd >= 0 && m_bConnected && !m_bStopping && m_queue.empty() &&
+           m_nDeviceBacklog == 0;
+}
+
+std::size_t CQxPortLink::WriteDirectLocked(const std::uint8_t* pData, std::size_t nLength) {
+    ssize_t n = -1;
+    do {
+        if (m_options.settings.nKind == kPortSerial)
+            n = ::write(m_nWriteFd, pData, nLength);
+        else
+            n = ::send(m_nWriteFd, pData, nLength, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    // EAGAIN: the system's buffer is full, the queue takes it. Any other error is left to the
+    // I/O thread, whose own write of the queued bytes finds the loss and reports it.
+    if (n <= 0) return 0;
+    const auto sent = static_cast<std::size_t>(n);
+    TracePoint(ETracePoint::kLineWrite, n);
+    if (m_options.pMonitor) m_options.pMonitor->Record(CQxTrafficDirection::kSent, pData, sent);
+    return sent;
+}
+
 void CQxPortLink::Close() {
+    bool live = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bStopping) return;
         m_bStopping = true;
         DropQueuedLocked();
+        live = m_bLive;
     }
     m_cvRoom.notify_all();
     SetQueue(nullptr);
     SetReceiver(nullptr);
-    if (m_pThread) {
-        m_pThread->quit();
-        if (QThread::currentThread() != m_pThread.get()) m_pThread->wait();
-    }
-    std::lock_guard lock(m_mutex);  // after the I/O thread's last step (RunIo)
+    if (!live) return;  // a link that never ran (its Open failed)
+    CQxLineLoop& loop = CQxLineLoop::Instance();
+    if (CQxLineLoop::OnLoopThread())
+        TearDown(true, true);  // may be inside a handler of the loop: the Qt objects go later
+    else
+        loop.Run([this] { TearDown(false, true); });
+    loop.Release();
+    std::lock_guard lock(m_mutex);  // after the I/O thread's last step for this link
 }
 
 bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {
+    if (CQxLineLoop::OnLoopThread()) timeout = std::chrono::milliseconds(0);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     {
         std::unique_lock lock(m_mutex);
@@ -493,7 +562,7 @@ bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {
         if (!m_cvRoom.wait_until(lock, deadline, done)) return false;
         if (m_bStopping || !m_bConnected) return true;
     }
-    // A serial driver still holds what the device has written until the line has sent it.
+    // A serial driver still holds what was written until the line has sent it.
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
@@ -540,11 +609,22 @@ int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::opti
     if (nLength == 0) return 0;
     std::unique_lock lock(m_mutex);
     const std::size_t capacity = m_options.nMaxQueued;
-    const auto deadline = std::chrono::steady_clock::now() + m_writeTimeout;
+    // On the I/O thread no room can come while the write waits for it.
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        (CQxLineLoop::OnLoopThread() ? std::chrono::milliseconds(0) : m_writeTimeout);
     auto usable = [this] { return !m_bStopping && m_bConnected; };
     if (!usable() || (key && nLength > capacity)) {
         m_nDropped += nLength;
         return -1;
+    }
+    // Nothing of this link waits: straight to the line from this thread.
+    std::size_t done = 0;
+    if (CanWriteDirectLocked()) {
+        done = WriteDirectLocked(pData, nLength);
+        if (done == nLength) return static_cast<int>(nLength);
+        // The rest of a block already begun on the line must follow it whole: it loses its key.
+        if (done > 0) key.reset();
     }
     if (key) {
         for (;;) {
@@ -574,7 +654,6 @@ int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::opti
     }
     // Plain bytes: a block that fits is queued whole, so that writers on several threads never
     // interleave inside one block; a larger one goes in pieces as room appears.
-    std::size_t done = 0;
     while (done < nLength) {
         const std::size_t left = nLength - done;
         const std::size_t want = std::min(left, capacity);
