@@ -5,8 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -402,6 +405,138 @@ TEST_F(PtyPortTest, SetupReadMessagingWithNullStopsPosting) {
     ASSERT_TRUE(WaitUntil(
         [&] { return port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) == 6; }, 5s));
     EXPECT_EQ(q.Size(), 0u);
+}
+
+// Entries of /proc/self/task: the threads of this process now.
+std::size_t ThreadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Every open line lives on the one line thread: it comes with the first line, ends with the last
+// and comes again with the next.
+TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
+    constexpr int kLines = 8;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<CQxCommPort>> ports;
+    std::vector<std::unique_ptr<CThreadMessageQueue>> queues;
+    const std::size_t before = ThreadCount();
+    for (int i = 0; i < kLines; ++i) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ASSERT_TRUE(ptys.back()->Ok());
+        ports.push_back(std::make_unique<CQxCommPort>());
+        ports.back()->SetSettings(SerialSettings(ptys.back()->SlavePath()));
+        ASSERT_TRUE(ports.back()->Open()) << ports.back()->GetLastOpenError();
+        queues.push_back(std::make_unique<CThreadMessageQueue>());
+        ports.back()->SetupReadMessaging(queues.back().get());
+    }
+    EXPECT_EQ(ThreadCount(), before + 1);
+    // Each line carries its own data both ways.
+    for (int i = 0; i < kLines; ++i) {
+        const auto b = static_cast<std::uint8_t>('0' + i);
+        ASSERT_TRUE(ptys[i]->Send({b, b}));
+        const char out[] = {'w', static_cast<char>(b)};
+        EXPECT_EQ(ports[i]->Write(out, 2), 2);
+    }
+    for (int i = 0; i < kLines; ++i) {
+        const auto b = static_cast<std::uint8_t>('0' + i);
+        EXPECT_EQ(CollectReceived(*queues[i], 2, 5s), Bytes({b, b})) << i;
+        EXPECT_EQ(ptys[i]->Receive(2, 5s), Bytes({'w', b})) << i;
+    }
+    for (auto& port : ports) EXPECT_TRUE(port->Close());
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; }, 5s))
+        << "the line thread outlived the last line";
+    ASSERT_TRUE(ports[0]->Open());
+    EXPECT_EQ(ThreadCount(), before + 1);
+    ports[0]->SetupReadMessaging(queues[0].get());
+    ASSERT_TRUE(ptys[0]->Send({'a', 'g', 'a', 'i', 'n'}));
+    EXPECT_EQ(CollectReceived(*queues[0], 5, 5s), Bytes({'a', 'g', 'a', 'i', 'n'}));
+    EXPECT_TRUE(ports[0]->Close());
+}
+
+// Holds the line thread inside its first call until the test lets it go.
+class HoldingReceiver : public IQxReceiver {
+  public:
+    void OnReceived(const std::uint8_t*, std::size_t) override {
+        if (m_bHeld.exchange(true)) return;
+        m_entered.set_value();
+        m_release.wait_for(kCompletesBound);  // bounded: a failing test must still end
+    }
+    void OnLineChanged(bool) override {}
+    bool WaitEntered() {
+        return m_entered.get_future().wait_for(kCompletesBound) == std::future_status::ready;
+    }
+    void Release() { m_releaser.set_value(); }
+
+  private:
+    std::atomic<bool> m_bHeld{false};
+    std::promise<void> m_entered;
+    std::promise<void> m_releaser;
+    std::shared_future<void> m_release = m_releaser.get_future().share();
+};
+
+// A picture goes from the writer's thread straight to the board's line: it needs no free line
+// thread (here one line's receiver holds it).
+TEST(PtyPort, APictureReachesItsLineWhileTheLineThreadIsHeld) {
+    PtyPair court, board;
+    ASSERT_TRUE(court.Ok() && board.Ok());
+    CQxCommPort input, output;
+    input.SetSettings(SerialSettings(court.SlavePath()));
+    output.SetSettings(SerialSettings(board.SlavePath()));
+    ASSERT_TRUE(input.Open());
+    ASSERT_TRUE(output.Open());
+    HoldingReceiver receiver;
+    input.SetupReadReceiver(&receiver);
+    ASSERT_TRUE(court.Send({'p'}));
+    ASSERT_TRUE(receiver.WaitEntered());
+    const std::uint8_t text[] = {'H', 'E', 'L', 'L', 'O'};
+    EXPECT_EQ(output.ERTDSendData(1, text, 5, 2, 1, 0), 5);
+    EXPECT_EQ(board.Receive(13, 5s),
+              Bytes({0x02, 0x01, 0x02, 0x00, 0x05, 'H', 'E', 'L', 'L', 'O', 0x03, 0x67, 0x2C}));
+    receiver.Release();
+    EXPECT_TRUE(output.Close());
+    EXPECT_TRUE(input.Close());
+}
+
+// A picture larger than what the pseudo-terminal takes while the board reads nothing (about
+// 15 KiB): its first part goes to the line at once, the rest waits and must follow whole,
+// never replaced by a newer picture (the board would get a torn frame); newer pictures that
+// wait still replace each other.
+TEST_F(PtyPortTest, APictureTheLineTookInPartFollowsWhole) {
+    ASSERT_TRUE(port.Open());
+    auto pattern = [](std::size_t n, std::uint8_t seed) {
+        Bytes v(n);
+        for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 7 % 251);
+        return v;
+    };
+    const Bytes first = pattern(60000, 1), second = pattern(3000, 2), third = pattern(3000, 3);
+    auto send = [&](const Bytes& b) {
+        return port.WriteLatest(4, reinterpret_cast<const char*>(b.data()),
+                                static_cast<int>(b.size()));
+    };
+    EXPECT_EQ(send(first), 60000);
+    EXPECT_EQ(send(second), 3000);
+    EXPECT_EQ(send(third), 3000);
+    EXPECT_EQ(port.Write("end", -1), 3);
+    // Only the waiting second picture was replaced.
+    EXPECT_EQ(port.GetReplacedBytes(), 3000u);
+    // The first part did go out at once: the first bytes sent are a part of the first picture.
+    const auto entries = port.GetMonitor()->Snapshot();
+    const auto sent = std::find_if(entries.begin(), entries.end(), [](const CQxTrafficEntry& e) {
+        return e.direction == CQxTrafficDirection::kSent;
+    });
+    ASSERT_NE(sent, entries.end());
+    EXPECT_GT(sent->bytes.size(), 0u);
+    EXPECT_LT(sent->bytes.size(), first.size());
+    Bytes want = first;
+    want.insert(want.end(), third.begin(), third.end());
+    want.insert(want.end(), {'e', 'n', 'd'});
+    EXPECT_EQ(pty.Receive(want.size(), 10s), want);
+    EXPECT_TRUE(pty.Receive(1, 200ms).empty());
+    EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 
 // A udev-style name (a symbolic link) that follows the adapter: pulled out, the line is gone;

@@ -1,8 +1,17 @@
 // CQxCommPort of the network kind: a loopback listener plays the serial device server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +20,7 @@
 #include "devices/port_test_support.h"
 #include "devices/traffic_monitor.h"
 #include "support/bounded_wait.h"
+#include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 
 namespace {
@@ -181,6 +191,116 @@ TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
     ASSERT_EQ(lines.size(), 2u);  // closing is no loss
     EXPECT_EQ(lines[0].rfind("Port " + server.Name() + ": line lost", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Port " + server.Name() + ": line restored");
+}
+
+// A device server that takes a connection late: its accept queue (one place) is held by
+// another client, so the system drops the program's connection request until the server
+// accepts, and the request's retry (a second later) gets through.
+class LateServer {
+  public:
+    LateServer() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(m_listen, 0) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_bOk =
+            m_filler >= 0 && ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~LateServer() {
+        for (int fd : {m_conn, m_filler, m_listen})
+            if (fd >= 0) ::close(fd);
+    }
+    bool Ok() const { return m_bOk; }
+    std::string Name() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // True while a connection request to this server waits for an answer (SYN_SENT in
+    // /proc/net/tcp: "local remote state" with addresses as hex "address:port").
+    bool RequestWaits() const {
+        std::ifstream table("/proc/net/tcp");
+        char remote[16];
+        std::snprintf(remote, sizeof remote, "0100007F:%04X", m_port);
+        std::string line;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            if (fields >> slot >> local >> peer >> state && peer == remote && state == "02")
+                return true;
+        }
+        return false;
+    }
+    // Takes the waiting client off the queue, then waits for the program's connection.
+    bool AcceptLate(std::chrono::milliseconds timeout) {
+        for (int* fd : {&m_conn, &m_conn}) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
+            if (*fd >= 0) ::close(*fd);
+            *fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (*fd < 0) return false;
+        }
+        return true;
+    }
+    Bytes Receive(std::size_t count) {
+        Bytes out(count);
+        std::size_t done = 0;
+        while (done < count) {
+            pollfd p{m_conn, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            const ssize_t n = ::recv(m_conn, out.data() + done, count - done, 0);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        out.resize(done);
+        return out;
+    }
+
+  private:
+    int m_listen = -1, m_filler = -1, m_conn = -1;
+    std::uint16_t m_port = 0;
+    bool m_bOk = false;
+};
+
+// All lines share one I/O thread: a TCP connection still being made must not hold up another
+// line's reading.
+TEST_F(TcpPortTest, AConnectionThatIsSlowToComeDoesNotHoldUpAnotherLine) {
+    LateServer late;
+    ASSERT_TRUE(late.Ok());
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    CQxCommPort serial;
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.strName = pty.SlavePath();
+    serial.SetSettings(s);
+    ASSERT_TRUE(serial.Open());
+    CThreadMessageQueue q;
+    serial.SetupReadMessaging(&q);
+
+    port.SetSettings(NetworkSettings(late.Name()));
+    std::atomic<bool> returned{false};
+    BOOL opened = FALSE;
+    std::thread opener([&] {
+        opened = port.Open();
+        returned = true;
+    });
+    const bool requested = WaitUntil([&] { return late.RequestWaits(); }, 10s);
+    EXPECT_TRUE(requested) << "no connection request waits: nothing would be shown";
+    ASSERT_TRUE(pty.Send({'r', 'e', 'a', 'd'}));
+    EXPECT_EQ(CollectReceived(q, 4, 5s), Bytes({'r', 'e', 'a', 'd'}));
+    EXPECT_FALSE(returned) << "the connection came at once: nothing was shown";
+    const bool accepted = late.AcceptLate(10s);
+    opener.join();
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(opened) << port.GetLastOpenError();
+    EXPECT_EQ(port.Write("late", -1), 4);
+    EXPECT_EQ(late.Receive(4), Bytes({'l', 'a', 't', 'e'}));
+    EXPECT_TRUE(port.Close());
+    EXPECT_TRUE(serial.Close());
 }
 
 TEST_F(TcpPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
