@@ -48,7 +48,8 @@ class CQxCommPort {
     // After Open: what arrives goes to the receiver, called on the line's I/O thread (no queue,
     // no thread of the caller's in between), instead of the queue. Null stops it; once that call
     // (or Close) has returned, no call of the receiver is under way any more. Kept over
-    // reopening like the queue.
+    // reopening like the queue. The I/O thread is shared by every open line: a receiver call
+    // that takes long delays the reading of all of them.
     void SetupReadReceiver(IQxReceiver* pReceiver);
     // Sends bytes; nLength -1 sends the whole zero-terminated text. Returns the bytes accepted,
     // or -1 when the port is closed or the data could not be queued within the write time-out.

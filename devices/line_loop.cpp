@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <future>
 
 #include "platform/thread.h"
 
@@ -114,13 +113,18 @@ void CQxLineLoop::Run(const std::function<void()>& task) {
         task();
         return;
     }
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    Post([&task, &done] {
+    // Told under the lock: once the caller sees it, the loop no longer touches these.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    Post([&] {
         task();
-        done.set_value();
+        std::lock_guard lock(mutex);
+        done = true;
+        cv.notify_all();
     });
-    finished.wait();
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return done; });
 }
 
 void CQxLineLoop::RunThread(Thread& thread) {

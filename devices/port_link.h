@@ -15,7 +15,9 @@
 // (queue full past the write time-out, line down, port closing) are dropped and counted.
 //
 // One thread serves every line: a receiver call, a status sink or a line listener that takes
-// long delays the reading and the queued writes of every other line (direct writes go on).
+// long delays the reading and the queued writes of every other line (direct writes go on). Open
+// and Close of any line wait for that thread, so they must not be called while holding a lock
+// that a receiver, status sink or line listener of any line may take.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
