@@ -1,6 +1,8 @@
-// Measures the port over a pseudo-terminal and a TCP connection: throughput both ways, Open and
-// Close times while data flows, a Close that releases a writer waiting for room, an Open that a
-// TCP peer refuses, and the CPU a port uses while its line is gone, hung up or its server gone.
+// Measures the port over a pseudo-terminal and a TCP connection: throughput both ways, the time
+// from a picture's write to its first byte at the far end, Open and Close times while data flows,
+// a Close that releases a writer waiting for room, an Open that a TCP peer refuses, the threads
+// that eight open lines add, and the CPU a port uses while its line is gone, hung up or its
+// server gone.
 // Prints one line per figure, or one JSON object with --json (bench/run-all).
 #include <QCoreApplication>
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +78,87 @@ void Throughput() {
            "send: %.1f MiB/s");
     Figure("send_dropped_bytes", static_cast<double>(port.GetDroppedBytes()),
            "send: %.0f bytes dropped");
+}
+
+// Percentile (0..1) of sorted values.
+double At(const std::vector<double>& sorted, double p) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+}
+
+// A picture's write (ERTDSendData) until its first byte can be read at the far end, one picture
+// at a time (each read whole before the next), on an idle line. `receive` reads the frame's
+// bytes and returns once the first has come, reading the rest after.
+void WriteLatency(const char* name, CQxCommPort& port,
+                  const std::function<bool(std::size_t, Clock::time_point*)>& receive) {
+    const std::vector<std::uint8_t> text(64, 'S');
+    const std::size_t frame = text.size() + 8;
+    std::vector<double> us;
+    for (int i = 0; i < 2000; ++i) {
+        const auto t0 = Clock::now();
+        if (port.ERTDSendData(1, text.data(), static_cast<int>(text.size()), 2, 1, 0) < 0) return;
+        Clock::time_point first;
+        if (!receive(frame, &first)) return;
+        us.push_back(std::chrono::duration<double, std::micro>(first - t0).count());
+    }
+    std::sort(us.begin(), us.end());
+    Figure(
+        std::string(name) + "_write_first_byte_us_median", At(us, 0.5),
+        (std::string(name) + ": write to the first byte at the far end: median %.1f us").c_str());
+    Figure(std::string(name) + "_write_first_byte_us_p99", At(us, 0.99),
+           (std::string(name) + ": write to the first byte at the far end: p99 %.1f us").c_str());
+}
+
+void WriteLatencies() {
+    {
+        PtyPair pty;
+        CQxCommPort port;
+        port.SetSettings(Serial(pty.SlavePath()));
+        if (!port.Open()) return;
+        WriteLatency("pty", port, [&](std::size_t n, Clock::time_point* pFirst) {
+            auto got = pty.Receive(1, 5s);
+            *pFirst = Clock::now();
+            if (got.size() != 1) return false;
+            return pty.Receive(n - 1, 5s).size() == n - 1;
+        });
+    }
+    {
+        TcpPeer server;
+        CQxPortSettings s;
+        s.nKind = kPortNetwork;
+        s.strName = server.Name();
+        CQxCommPort port;
+        port.SetSettings(s);
+        if (!port.Open() || !server.Accept(5s)) return;
+        WriteLatency("tcp", port, [&](std::size_t n, Clock::time_point* pFirst) {
+            auto got = server.Receive(1, 5s);
+            *pFirst = Clock::now();
+            if (got.size() != 1) return false;
+            return server.Receive(n - 1, 5s).size() == n - 1;
+        });
+    }
+}
+
+std::size_t ThreadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// The threads that eight open lines add to the process.
+void ThreadsForEightLines() {
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<CQxCommPort>> ports;
+    const std::size_t before = ThreadCount();
+    for (int i = 0; i < 8; ++i) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ports.push_back(std::make_unique<CQxCommPort>());
+        ports.back()->SetSettings(Serial(ptys.back()->SlavePath()));
+        if (!ports.back()->Open()) return;
+    }
+    Figure("threads_for_8_lines", static_cast<double>(ThreadCount() - before),
+           "threads that 8 open lines add: %.0f");
 }
 
 void OpenAndCloseWhileDataFlows() {
@@ -230,6 +315,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     g_json = argc > 1 && std::strcmp(argv[1], "--json") == 0;
     Throughput();
+    WriteLatencies();
+    ThreadsForEightLines();
     OpenAndCloseWhileDataFlows();
     CloseReleasingAWriter();
     TcpOpenAndClose();
