@@ -70,3 +70,11 @@ void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& pict
         p->SetFlashCount(i < n ? flash[i].second : 0);
     }
 }
+
+std::vector<int> LiveFlashItems(const CZelTenConfiguration& live) {
+    std::lock_guard lock(live.GetLock());
+    std::vector<int> items(static_cast<std::size_t>(live.GetNumDsplyPositions()));
+    for (int i = 0; i < live.GetNumDsplyPositions(); ++i)
+        items[static_cast<std::size_t>(i)] = live.GetDsplyPosition(i).GetFlashItem();
+    return items;
+}
