@@ -101,6 +101,31 @@ static void BM_ShownStateDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownStateDecode);
 
+// The two halves of it: the decode alone, and dropping the state a new one replaced.
+static void BM_ShownStateDecodeOnly(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    for (auto _ : state) {
+        auto decoded = std::make_unique<CZelTenConfiguration>();
+        DecodeConfigurationFile(bytes, *decoded);
+        state.PauseTiming();
+        decoded.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShownStateDecodeOnly);
+
+static void BM_ShownStateDrop(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto decoded = std::make_unique<CZelTenConfiguration>();
+        DecodeConfigurationFile(bytes, *decoded);
+        state.ResumeTiming();
+        decoded.reset();
+    }
+}
+BENCHMARK(BM_ShownStateDrop);
+
 // What the first flash-phase pass after a save does before it writes (RtdPass): decode the
 // saved bytes, take the live flash items, build the text, frame it.
 static void BM_FirstFlashPassAfterSave(benchmark::State& state) {

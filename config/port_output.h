@@ -10,6 +10,7 @@
 // not know opens nothing and draws nothing.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -135,6 +136,10 @@ class CZelTenPortOutput : public CQxCommPort {
     std::chrono::steady_clock::time_point m_tFlashDue{};
     // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
     std::chrono::steady_clock::time_point m_tLastPicture{};
+    // Shares ownership of the state the last RTD pass drew (clock thread only): the state that a
+    // save replaced is dropped after this output's next picture has been written rather than on
+    // the way to it. Released at Close.
+    std::shared_ptr<const CZelTenConfiguration> m_pDrawnState;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;

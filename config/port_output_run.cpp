@@ -122,6 +122,7 @@ void CZelTenPortOutput::StopThreads() {
     if (!m_bOnClock) return;
     CZelTenOutputClock::Instance().Remove(this);
     m_bOnClock = false;
+    m_pDrawnState.reset();
 }
 
 BOOL CZelTenPortOutput::Close() {

@@ -50,6 +50,8 @@ void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
     else
         ERTDSendData(1, reinterpret_cast<const unsigned char*>(picture.text.data()), length, 2, 1,
                      0);
+    // The state a save has replaced goes away here, after the picture, not in GetShownState.
+    m_pDrawnState = shown;
 }
 
 void CZelTenPortOutput::StandardMdpPass(BOOL bFlashPhase) {
