@@ -125,7 +125,9 @@ void CZelTenOutputClock::Run() {
             m_pRunning = p;
             lock.unlock();
             bool drew = false;
-            const TimePoint after = p->RunSchedule(Clock::now(), &drew);
+            // The round's own time for every output in it: outputs signalled together keep
+            // their flash steps together, one wake for all of them.
+            const TimePoint after = p->RunSchedule(now, &drew);
             lock.lock();
             m_pRunning = nullptr;
             m_cvPassDone.notify_all();
