@@ -130,7 +130,7 @@ BENCHMARK(BM_ShownStateDrop);
 // saved bytes, take the live flash items, build the text, frame it.
 static void BM_FirstFlashPassAfterSave(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = FullVenueBytes();
-    const CZelTenConfiguration& live = FullVenue();
+    CZelTenConfiguration& live = FullVenue();
     for (auto _ : state) {
         auto shown = std::make_shared<CZelTenConfiguration>();
         DecodeConfigurationFile(bytes, *shown);
@@ -144,7 +144,7 @@ BENCHMARK(BM_FirstFlashPassAfterSave);
 
 // A flash-phase pass of a state already decoded: the live flash items, text, frame.
 static void BM_FlashPassOfDecodedState(benchmark::State& state) {
-    const CZelTenConfiguration& live = FullVenue();
+    CZelTenConfiguration& live = FullVenue();
     const CZelTenConfiguration shown(live);
     for (auto _ : state) {
         const std::vector<int> flash = LiveFlashItems(live);

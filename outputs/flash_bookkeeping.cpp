@@ -71,10 +71,12 @@ void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& pict
     }
 }
 
-std::vector<int> LiveFlashItems(const CZelTenConfiguration& live) {
+std::vector<int> LiveFlashItems(CZelTenConfiguration& live) {
     std::lock_guard lock(live.GetLock());
-    std::vector<int> items(static_cast<std::size_t>(live.GetNumDsplyPositions()));
-    for (int i = 0; i < live.GetNumDsplyPositions(); ++i)
-        items[static_cast<std::size_t>(i)] = live.GetDsplyPosition(i).GetFlashItem();
+    const int n = live.GetNumDsplyPositions();
+    std::vector<int> items(static_cast<std::size_t>(n));
+    // Read in place under the lock: a copy of each record costs more than the item.
+    for (int i = 0; i < n; ++i)
+        items[static_cast<std::size_t>(i)] = live.GetDsplyPositionPtr(i)->GetFlashItem();
     return items;
 }

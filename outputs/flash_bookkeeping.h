@@ -35,4 +35,4 @@ void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& pict
 
 // Every display position's flash item in the live configuration, read under its lock: what a
 // picture that takes only the items (BuildRtdText) needs instead of a whole copy of the state.
-std::vector<int> LiveFlashItems(const CZelTenConfiguration& live);
+std::vector<int> LiveFlashItems(CZelTenConfiguration& live);
