@@ -2,10 +2,18 @@
 // 200 players), with and without taking the snapshot copy, and the standard direct layout's
 // digits and fitted name texts. A pass runs once a second (three times a second while flashing),
 // so each must stay far below a millisecond.
+//
+// The first pass after a save is on the path of every flash: it reads the saved bytes back
+// (GetShownState decodes them once per save), takes the live flash items and builds and frames
+// the text. BM_ShownStateDecode and BM_FirstFlashPassAfterSave measure that path, without the
+// disk.
 #include <benchmark/benchmark.h>
 
+#include "config/config_file.h"
 #include "config/configuration.h"
+#include "devices/rtd_frame.h"
 #include "engine/engine_parts.h"
+#include "outputs/flash_bookkeeping.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 
@@ -59,6 +67,100 @@ static void BM_StandardLayoutTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StandardLayoutTexts);
+
+// A saved file of the full venue with its eight inputs and outputs.
+const std::vector<std::uint8_t>& FullVenueBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        CZelTenConfiguration c(FullVenue());
+        for (int i = 0; i < 8; ++i) {
+            CZelTenPortInput in;
+            CZelTenPortOutput out;
+            CQxPortSettings s;
+            s.nKind = kPortSerial;
+            s.nPort = 10 + i;
+            s.strName = "/dev/ttyUSB" + std::to_string(i);
+            in.SetSettings(s);
+            s.nPort = 20 + i;
+            s.strName = "/dev/ttyS" + std::to_string(i);
+            out.SetSettings(s);
+            c.SetInput(-1, in);
+            c.SetOutput(-1, out);
+        }
+        return EncodeConfigurationFile(c);
+    }();
+    return bytes;
+}
+
+static void BM_ShownStateDecode(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    for (auto _ : state) {
+        CZelTenConfiguration decoded;
+        benchmark::DoNotOptimize(DecodeConfigurationFile(bytes, decoded));
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ShownStateDecode);
+
+// The two halves of it: the decode alone, and dropping the state a new one replaced.
+static void BM_ShownStateDecodeOnly(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    for (auto _ : state) {
+        auto decoded = std::make_unique<CZelTenConfiguration>();
+        DecodeConfigurationFile(bytes, *decoded);
+        state.PauseTiming();
+        decoded.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShownStateDecodeOnly);
+
+static void BM_ShownStateDrop(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto decoded = std::make_unique<CZelTenConfiguration>();
+        DecodeConfigurationFile(bytes, *decoded);
+        state.ResumeTiming();
+        decoded.reset();
+    }
+}
+BENCHMARK(BM_ShownStateDrop);
+
+// What the first flash-phase pass after a save does before it writes (RtdPass): decode the
+// saved bytes, take the live flash items, build the text, frame it.
+static void BM_FirstFlashPassAfterSave(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = FullVenueBytes();
+    CZelTenConfiguration& live = FullVenue();
+    for (auto _ : state) {
+        auto shown = std::make_shared<CZelTenConfiguration>();
+        DecodeConfigurationFile(bytes, *shown);
+        const std::vector<int> flash = LiveFlashItems(live);
+        const CRtdPicture picture = BuildRtdText(*shown, true, &flash);
+        const auto text = reinterpret_cast<const std::uint8_t*>(picture.text.data());
+        benchmark::DoNotOptimize(EncodeRtdFrame(1, 2, {text, picture.text.size()}));
+    }
+}
+BENCHMARK(BM_FirstFlashPassAfterSave);
+
+// A flash-phase pass of a state already decoded: the live flash items, text, frame.
+static void BM_FlashPassOfDecodedState(benchmark::State& state) {
+    CZelTenConfiguration& live = FullVenue();
+    const CZelTenConfiguration shown(live);
+    for (auto _ : state) {
+        const std::vector<int> flash = LiveFlashItems(live);
+        const CRtdPicture picture = BuildRtdText(shown, true, &flash);
+        const auto text = reinterpret_cast<const std::uint8_t*>(picture.text.data());
+        benchmark::DoNotOptimize(EncodeRtdFrame(1, 2, {text, picture.text.size()}));
+    }
+}
+BENCHMARK(BM_FlashPassOfDecodedState);
+
+static void BM_RtdFrame(benchmark::State& state) {
+    const std::string text = BuildRtdText(FullVenue(), false).text;
+    const auto p = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeRtdFrame(1, 2, {p, text.size()}));
+}
+BENCHMARK(BM_RtdFrame);
 
 int main(int argc, char** argv) {
     InstallEngineParts();

@@ -1,19 +1,20 @@
 #pragma once
 // An output port: the record the configuration stores (output type, message-centre sizes) and,
-// while open, the worker threads that redraw the scoreboards and make a signalled item flash.
+// while open, its schedule on the one output clock (config/port_output_clock.h), whose thread
+// redraws the scoreboards and makes a signalled item flash.
 //
-// The threads and the line or driver connection are generic; what an output type draws (how it
+// The schedule and the line or driver connection are generic; what an output type draws (how it
 // declares its drivers, how one pass draws, when it redraws) is one entry of the output types
 // table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the program or the
 // test installs with SetOutputTypes before any output opens. An output whose type the table does
 // not know opens nothing and draws nothing.
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "devices/comm_port.h"
-#include "platform/event.h"
-#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -76,6 +77,18 @@ class CZelTenPortOutput : public CQxCommPort {
     BOOL IsLineUp() const { return m_bLineUp.load() ? TRUE : FALSE; }
     void UpdateScoreboard(BOOL bFlashPhase);
     BOOL Signal(int nDsplyPosition, int nFlashItem);
+    // Signal without the wake, for a caller that holds the lock of the live configuration and
+    // signals several outputs: it marks the item and makes the output due on the clock; the
+    // caller wakes the clock (CZelTenOutputClock::Notify) once it has let go of the lock.
+    BOOL MarkFlash(int nDsplyPosition, int nFlashItem);
+
+    // --- The output clock's side (its thread only) -----------------------------------------
+    // Runs what is due at `now` (at most one pass; *pDrew tells whether it drew) and returns when
+    // this output is due next (time_point::max(): only when woken).
+    std::chrono::steady_clock::time_point RunSchedule(std::chrono::steady_clock::time_point now,
+                                                      bool* pDrew);
+    // A flash runs or has been signalled: its pass goes before the redraws of the same round.
+    bool WantsFlashFirst() const;
 
   private:
     // outputs/ makes the table entries from the passes below.
@@ -93,14 +106,13 @@ class CZelTenPortOutput : public CQxCommPort {
     bool DeclareStandardDrivers(IZelMdp& lib, int nPort);
     bool DeclareOutdoorDrivers(IZelMdp& lib, int nPort);
     // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
-    // in full at once by the worker.
+    // in full at once.
     void LineChanged(bool bUp);
+    // Takes the output off the clock; a pass of it under way ends first.
     void StopThreads();
-    void OutputWorkerThread();
-    void SlowRefreshThread();
-    // TRUE when the stop event ended the loop.
-    BOOL FlashLoop();
     BOOL AllFlashItemsClear() const;
+    // When the next redraw or refresh of an output idle since m_tLastPicture is due.
+    std::chrono::steady_clock::time_point NextIdleDue() const;
     void RtdPass(BOOL bFlashPhase);
     void StandardMdpPass(BOOL bFlashPhase);
     void OutdoorMdpPass(BOOL bFlashPhase);
@@ -112,15 +124,22 @@ class CZelTenPortOutput : public CQxCommPort {
 
     // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;
-    CWorkerThread m_workerThread;
-    CEvent m_evStop;
-    CEvent m_evFlash;
-    CEvent m_evRestored;                       // the line came back: draw at once
-    std::atomic<bool> m_bDeclareAgain{false};  // the next pass declares the drivers first
+    std::atomic<bool> m_bFlashSignalled{false};  // a flash to run (set by Signal)
+    std::atomic<bool> m_bDrawAtOnce{false};      // opened, or the line came back: draw in full
+    std::atomic<bool> m_bDeclareAgain{false};    // the next pass declares the drivers first
     std::atomic<bool> m_bLineUp{false};
-    CWorkerThread m_refreshThread;
-    CEvent m_evRefreshStop;
+    bool m_bOnClock = false;  // between a successful Add at Open and StopThreads
     std::recursive_mutex m_csUpdate;
+    // The schedule, read and written by the clock's thread only (set by Open before Add).
+    enum class EFlashStep { kNone, kNormalNext, kTurnEnd };
+    EFlashStep m_eFlashStep = EFlashStep::kNone;
+    std::chrono::steady_clock::time_point m_tFlashDue{};
+    // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
+    std::chrono::steady_clock::time_point m_tLastPicture{};
+    // Shares ownership of the state the last RTD pass drew (clock thread only): the state that a
+    // save replaced is dropped after this output's next picture has been written rather than on
+    // the way to it. Released at Close.
+    std::shared_ptr<const CZelTenConfiguration> m_pDrawnState;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;
@@ -133,7 +152,7 @@ class CZelTenPortOutput : public CQxCommPort {
     int m_nRunPlayerTNMCSize = 0;
 };
 
-// One output type as the threads of a running output run it (made by outputs/, see
+// One output type as the schedule of a running output runs it (made by outputs/, see
 // OutputTypes()).
 struct CZelTenOutputType {
     int nOutputType = kOutputRtd;

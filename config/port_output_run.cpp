@@ -1,27 +1,22 @@
-// A running output: opening the line or the driver connection, the worker thread that redraws
-// once a second and runs the flash loop, the slow refresh thread of network ports, the update
-// pass and closing. What a type declares and draws comes from its entry in the installed table.
-#include <sys/resource.h>
-#include <unistd.h>
-
+// A running output: opening the line or the driver connection, its schedule on the output clock
+// (the redraw on the shared tick, the flash loop, the slow refresh of network ports, the redraw
+// of a restored line), the update pass and closing. What a type declares and draws comes from its
+// entry in the installed table.
 #include <atomic>
 #include <chrono>
 #include <mutex>
 
 #include "config/configuration.h"
+#include "config/port_output_clock.h"
 #include "devices/zelmdp.h"
 #include "platform/trace_points.h"
 
 namespace {
 using namespace std::chrono_literals;
+using TimePoint = std::chrono::steady_clock::time_point;
 constexpr auto kRedrawInterval = 1000ms;
 constexpr auto kSlowRefreshInterval = 5000ms;
 constexpr auto kFlashStep = 333ms;
-
-// Output threads run above the window so that the scoreboards keep their pace. On Linux the
-// nice value belongs to the calling thread; where the system refuses a higher priority (no
-// privilege), the thread keeps the normal one.
-void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
 
 std::atomic<const CZelTenOutputTypes*> g_outputTypes{nullptr};
 }  // namespace
@@ -31,7 +26,7 @@ void CZelTenPortOutput::SetOutputTypes(const CZelTenOutputTypes* pTypes) { g_out
 CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
 
 BOOL CZelTenPortOutput::Open() {
-    if (m_workerThread.Joinable() || m_refreshThread.Joinable()) return FALSE;
+    if (m_bOnClock) return FALSE;
     if (m_pConfig == nullptr) return FALSE;
 
     m_nRunType = m_nOutputType;
@@ -45,7 +40,7 @@ BOOL CZelTenPortOutput::Open() {
 
     m_bDeclareAgain = false;
     m_bLineUp = false;  // the line's own events may set it from here on
-    // A type the table does not know opens nothing; its threads run and draw nothing.
+    // A type the table does not know opens nothing; it is on the clock and draws nothing.
     if (m_pRunType != nullptr && !m_pRunType->bDriverConnection) {
         SetLineListener([this](bool bUp) { LineChanged(bUp); });
         if (!CQxCommPort::Open()) return FALSE;
@@ -56,16 +51,17 @@ BOOL CZelTenPortOutput::Open() {
         m_eOpened = EOpened::kDriverConnection;
     }
 
-    m_evStop.ResetEvent();
-    m_evFlash.ResetEvent();
-    m_evRefreshStop.ResetEvent();
-    m_evRestored.ResetEvent();
+    // Every layout shows the scores at once: declaring the drivers at Open blanked them, the
+    // outdoor layouts are otherwise drawn only by flash loops, and an RTD text over a network
+    // line only every 5 s.
+    m_bFlashSignalled = false;
+    m_bDrawAtOnce = true;
+    m_eFlashStep = EFlashStep::kNone;
+    m_tLastPicture = std::chrono::steady_clock::now();
     m_bOpen = true;
     std::string error;
-    bool started = m_workerThread.Start([this] { OutputWorkerThread(); }, &error);
-    if (started && m_nRunKind == kPortNetwork)
-        started = m_refreshThread.Start([this] { SlowRefreshThread(); }, &error);
-    if (!started) {
+    m_bOnClock = CZelTenOutputClock::Instance().Add(this, &error);
+    if (!m_bOnClock) {
         // Reported as a port that did not open, with the system's reason.
         Close();
         SetLastOpenError(error);
@@ -116,20 +112,17 @@ void CZelTenPortOutput::LineChanged(bool bUp) {
     if (!bUp) return;
     // Drivers powered off with the line know nothing of their declaration or picture.
     if (m_pRunType != nullptr && m_pRunType->bDriverConnection) m_bDeclareAgain = true;
-    m_evRestored.SetEvent();
+    m_bDrawAtOnce = true;
+    CZelTenOutputClock::Instance().Wake(this);
 }
 
 void CZelTenPortOutput::StopThreads() {
-    // Every loop of both threads watches its stop event, and every write has a time-out, so the
-    // joins complete; no thread is ever ended by force.
-    if (m_workerThread.Joinable()) {
-        m_evStop.SetEvent();
-        m_workerThread.Join();
-    }
-    if (m_refreshThread.Joinable()) {
-        m_evRefreshStop.SetEvent();
-        m_refreshThread.Join();
-    }
+    // Passes never wait for a line (keyed writes replace what still waits), so a pass under way
+    // ends soon; nothing is ever ended by force.
+    if (!m_bOnClock) return;
+    CZelTenOutputClock::Instance().Remove(this);
+    m_bOnClock = false;
+    m_pDrawnState.reset();
 }
 
 BOOL CZelTenPortOutput::Close() {
@@ -155,47 +148,67 @@ BOOL CZelTenPortOutput::Close() {
     return FALSE;
 }
 
-void CZelTenPortOutput::OutputWorkerThread() {
-    RaiseOwnPriority();
-    // Every layout shows the scores at once: declaring the drivers at Open blanked them, the
-    // outdoor layouts are otherwise drawn only by flash loops, and an RTD text over a network
-    // line only every 5 s.
-    UpdateScoreboard(FALSE);
-    for (;;) {
-        const int woken =
-            CEvent::WaitForAny({&m_evStop, &m_evRestored, &m_evFlash}, kRedrawInterval);
-        if (woken == 0) return;
-        if (woken == 1) {
-            // The line came back: one full redraw at once (the pass declares the drivers first).
+bool CZelTenPortOutput::WantsFlashFirst() const {
+    return m_eFlashStep != EFlashStep::kNone || m_bFlashSignalled.load();
+}
+
+TimePoint CZelTenPortOutput::NextIdleDue() const {
+    if (m_pRunType == nullptr) return TimePoint::max();
+    const bool network = m_nRunKind == kPortNetwork;
+    // Direct outdoor layouts are drawn only by flash loops; RTD on a network port by the slow
+    // refresh only. Both fall on the shared tick.
+    TimePoint due = TimePoint::max();
+    if (network ? m_pRunType->bSecondRedrawNetwork : m_pRunType->bSecondRedrawSerial)
+        due = CZelTenOutputClock::CeilTick(m_tLastPicture + kRedrawInterval);
+    if (network && m_pRunType->bSlowRefreshNetwork)
+        due = std::min(due, CZelTenOutputClock::CeilTick(m_tLastPicture + kSlowRefreshInterval));
+    return due;
+}
+
+TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool* pDrew) {
+    *pDrew = false;
+    // A flash loop: a flash-phase picture, a normal one a step later, and after another step the
+    // next turn unless every item has ended. Restores and signals meanwhile wait for its end.
+    if (m_eFlashStep != EFlashStep::kNone) {
+        if (now < m_tFlashDue) return m_tFlashDue;
+        const TimePoint step = std::max(m_tFlashDue + kFlashStep, now);
+        if (m_eFlashStep == EFlashStep::kNormalNext) {
             UpdateScoreboard(FALSE);
-            continue;
+            m_eFlashStep = EFlashStep::kTurnEnd;
+        } else if (!AllFlashItemsClear()) {
+            UpdateScoreboard(TRUE);
+            m_eFlashStep = EFlashStep::kNormalNext;
+        } else {
+            m_eFlashStep = EFlashStep::kNone;
         }
-        if (woken == 2) {
-            if (FlashLoop()) return;
-            continue;
+        if (m_eFlashStep != EFlashStep::kNone) {
+            *pDrew = true;
+            m_tLastPicture = now;
+            m_tFlashDue = step;
+            return step;
         }
-        // Direct outdoor layouts are drawn only by flash loops; RTD on a network port by the
-        // slow refresh thread.
-        if (m_pRunType != nullptr && (m_nRunKind == kPortNetwork ? m_pRunType->bSecondRedrawNetwork
-                                                                 : m_pRunType->bSecondRedrawSerial))
-            UpdateScoreboard(FALSE);
     }
-}
-
-void CZelTenPortOutput::SlowRefreshThread() {
-    RaiseOwnPriority();
-    while (!m_evRefreshStop.Wait(kSlowRefreshInterval))
-        if (m_pRunType != nullptr && m_pRunType->bSlowRefreshNetwork) UpdateScoreboard(FALSE);
-}
-
-BOOL CZelTenPortOutput::FlashLoop() {
-    for (;;) {
-        UpdateScoreboard(TRUE);
-        if (m_evStop.Wait(kFlashStep)) return TRUE;
+    if (m_bDrawAtOnce.exchange(false)) {
+        // Opened, or the line came back: one full redraw at once (the pass declares the drivers
+        // first).
         UpdateScoreboard(FALSE);
-        if (m_evStop.Wait(kFlashStep)) return TRUE;
-        if (AllFlashItemsClear()) return FALSE;
+        m_tLastPicture = now;
+        *pDrew = true;
+    } else if (m_bFlashSignalled.exchange(false)) {
+        UpdateScoreboard(TRUE);
+        m_eFlashStep = EFlashStep::kNormalNext;
+        m_tLastPicture = now;
+        m_tFlashDue = now + kFlashStep;
+        *pDrew = true;
+        return m_tFlashDue;
+    } else if (now >= NextIdleDue()) {
+        UpdateScoreboard(FALSE);
+        // Counted from its tick, so that the next redraw falls on the next tick.
+        m_tLastPicture = CZelTenOutputClock::FloorTick(now);
+        *pDrew = true;
     }
+    if (m_bDrawAtOnce.load() || m_bFlashSignalled.load()) return now;
+    return NextIdleDue();
 }
 
 BOOL CZelTenPortOutput::AllFlashItemsClear() const {

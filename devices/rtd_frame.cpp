@@ -1,16 +1,29 @@
 #include "devices/rtd_frame.h"
 
+#include <array>
 #include <optional>
+
+namespace {
+// The CRC of every byte value, a byte at a time instead of a bit at a time (a 4100-character
+// picture is framed on the path of every flash).
+constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        auto crc = static_cast<std::uint16_t>(v << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+        table[static_cast<std::size_t>(v)] = crc;
+    }
+    return table;
+}
+constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
+}  // namespace
 
 std::uint16_t RtdCrc16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t b : bytes) {
-        crc = static_cast<std::uint16_t>(crc ^ (b << 8));
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-        }
-    }
+    for (const std::uint8_t b : bytes)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFF]);
     return crc;
 }
 

@@ -70,3 +70,13 @@ void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& pict
         p->SetFlashCount(i < n ? flash[i].second : 0);
     }
 }
+
+std::vector<int> LiveFlashItems(CZelTenConfiguration& live) {
+    std::lock_guard lock(live.GetLock());
+    const int n = live.GetNumDsplyPositions();
+    std::vector<int> items(static_cast<std::size_t>(n));
+    // Read in place under the lock: a copy of each record costs more than the item.
+    for (int i = 0; i < n; ++i)
+        items[static_cast<std::size_t>(i)] = live.GetDsplyPositionPtr(i)->GetFlashItem();
+    return items;
+}

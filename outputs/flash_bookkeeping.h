@@ -32,3 +32,7 @@ void ClearFlashItemsOfDisabled(CZelTenConfiguration& live, const std::vector<int
 // from the live configuration while it draws everything else from the state on disk; the
 // bookkeeping above changes it without a save.
 void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& picture);
+
+// Every display position's flash item in the live configuration, read under its lock: what a
+// picture that takes only the items (BuildRtdText) needs instead of a whole copy of the state.
+std::vector<int> LiveFlashItems(CZelTenConfiguration& live);

@@ -22,8 +22,8 @@ namespace {
 // replaces one the line has not taken yet.
 constexpr int kRtdPictureKey = 1;
 
-// The state a pass draws. Passes outside the flash phase share one decoded state per save;
-// a flash-phase pass takes a copy of it with the live flash items.
+// The state a pass of a direct layout draws. Passes outside the flash phase share one decoded
+// state per save; a flash-phase pass takes a copy of it with the live flash items.
 std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live,
                                                       BOOL bFlashPhase) {
     std::shared_ptr<const CZelTenConfiguration> shown = live.GetShownState();
@@ -35,8 +35,12 @@ std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live
 }  // namespace
 
 void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
-    const auto state = PassState(*m_pConfig, bFlashPhase);
-    const CRtdPicture picture = BuildRtdText(*state, bFlashPhase != FALSE);
+    // The text takes the live flash items apart from the state: no copy of the whole state.
+    const std::shared_ptr<const CZelTenConfiguration> shown = m_pConfig->GetShownState();
+    std::vector<int> flash;
+    if (bFlashPhase) flash = LiveFlashItems(*m_pConfig);
+    const CRtdPicture picture =
+        BuildRtdText(*shown, bFlashPhase != FALSE, bFlashPhase ? &flash : nullptr);
     ClearFlashItemsOfDisabled(*m_pConfig, picture.disabled);
     if (bFlashPhase) CountFlashPasses(*m_pConfig, picture.counted);
 
@@ -46,6 +50,8 @@ void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
     else
         ERTDSendData(1, reinterpret_cast<const unsigned char*>(picture.text.data()), length, 2, 1,
                      0);
+    // The state a save has replaced goes away here, after the picture, not in GetShownState.
+    m_pDrawnState = shown;
 }
 
 void CZelTenPortOutput::StandardMdpPass(BOOL bFlashPhase) {

@@ -21,9 +21,12 @@ struct CRtdPicture {
 };
 
 // Builds the text from a snapshot of the configuration; bFlashPhase shows the flashing items
-// dark (or lit when empty). Pure: the caller does the flash bookkeeping on the live
-// configuration from `counted` and `disabled`.
-CRtdPicture BuildRtdText(const CZelTenConfiguration& snapshot, bool bFlashPhase);
+// dark (or lit when empty). With pFlashItems, position n flashes item (*pFlashItems)[n] (0 past
+// its end) instead of the snapshot's own: a flash-phase pass draws the state on disk with the
+// live flash items without copying the whole state. Pure: the caller does the flash bookkeeping
+// on the live configuration from `counted` and `disabled`.
+CRtdPicture BuildRtdText(const CZelTenConfiguration& snapshot, bool bFlashPhase,
+                         const std::vector<int>* pFlashItems = nullptr);
 
 // The game field of a court record, 4 characters: "AD  ", "  AD", "SDSD" (deuce), or both
 // codes right-aligned in 2 ("4015", " 0 0", " 712" in a tie-break). The boards show this text.

@@ -2,6 +2,7 @@
 // pseudo-terminal line, decoded on the scoreboard side.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 #include "recording_mdp.h"
+#include "support/bounded_wait.h"
 #include "support/tcp_peer.h"
 #include "venue.h"
 
@@ -185,9 +187,14 @@ class RtdLineReader {
     explicit RtdLineReader(PtyPair& pty) : m_pty(pty) {}
     ~RtdLineReader() { EXPECT_EQ(m_reader.Skipped(), 0u); }
     std::vector<std::string> ReadFor(std::chrono::milliseconds duration) {
+        return ReadUntil(duration, [](const std::vector<std::string>&) { return false; });
+    }
+    // Reads until done(pictures so far) or the time-out.
+    template <typename Pred>
+    std::vector<std::string> ReadUntil(std::chrono::milliseconds timeout, Pred done) {
         std::vector<std::string> pictures;
-        const auto deadline = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done(pictures) && std::chrono::steady_clock::now() < deadline) {
             const std::vector<std::uint8_t> chunk = m_pty.Receive(8192, 50ms);
             for (const CRtdFrameReader::Frame& f : m_reader.Feed(chunk)) {
                 EXPECT_EQ(f.address, 1);
@@ -202,6 +209,15 @@ class RtdLineReader {
     PtyPair& m_pty;
     CRtdFrameReader m_reader;
 };
+
+// Court 1's set 1 (3-5) as the RTD text shows it: dark in a flash-phase picture of item 1.
+bool Set1Dark(const std::string& picture) { return picture.substr(100 + 67, 2) == "  "; }
+bool Set1Lit(const std::string& picture) { return picture.substr(100 + 67, 2) == "35"; }
+std::string Phases(const std::vector<std::string>& pictures) {
+    std::string phases;
+    for (const std::string& p : pictures) phases += Set1Dark(p) ? 'F' : Set1Lit(p) ? 'N' : '?';
+    return phases;
+}
 
 struct RtdLineVenue : LineVenue {
     RtdLineVenue() {
@@ -293,6 +309,99 @@ TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWo
     ASSERT_EQ(flash.size(), 8200u);
     EXPECT_EQ(std::string(flash.begin() + 100 + 67, flash.begin() + 100 + 69), "  ");
     EXPECT_EQ(std::string(flash.begin() + 4100, flash.end()), expected);
+}
+
+// A flash in the order of its pictures: the flash-phase picture first, then normal and flash
+// ones by turns, three turns, and only then the redraws on the tick again.
+TEST(OutputLine, AFlashDrawsItsTurnsInOrderBeforeTheRedrawsGoOn) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtdLineVenue v;
+    v.OpenAll({LineOutput(kOutputRtd, 65, pty)});
+    RtdLineReader reader(pty);
+    // The picture at open, then the first redraw on the tick.
+    ASSERT_EQ(reader.ReadUntil(10s, [](const auto& p) { return p.size() >= 2; }).size(), 2u);
+    v.cfg.SignalOutputs(0, 1);
+    const std::vector<std::string> pictures = reader.ReadUntil(
+        20s, [](const auto& p) { return p.size() >= 7 || (!p.empty() && !Set1Dark(p[0])); });
+    EXPECT_EQ(Phases(pictures), "FNFNFNN");
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+}
+
+// A flow-held line (its scoreboard reads nothing, the line's buffer is full) costs its own output
+// replaced pictures only: the other output's flash and redraws come as ever, and the held line
+// gets the newest picture once it is read again, not the backlog of every picture meanwhile.
+TEST(OutputLine, AHeldLineDoesNotHoldUpAnotherOutput) {
+    PtyPair held, free;
+    ASSERT_TRUE(held.Ok() && free.Ok());
+    // Fill the held line's buffer towards the scoreboard from the program's side of it.
+    const int fd = held.Slave();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const std::vector<char> junk(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = ::write(fd, junk.data(), junk.size())) > 0;) filled += n;
+    ASSERT_GT(filled, 0u);
+    RtdLineVenue v;
+    v.OpenAll({LineOutput(kOutputRtd, 66, held), LineOutput(kOutputRtd, 67, free)});
+    RtdLineReader reader(free);
+    ASSERT_EQ(reader.ReadUntil(10s, [](const auto& p) { return p.size() >= 2; }).size(), 2u);
+    // A change the held line has not shown yet (nothing is saved: the boards draw the live state).
+    CZelTenDsplyPosition dp = v.cfg.GetDsplyPosition(0);
+    dp.SetHomeGame(40);
+    v.cfg.SetDsplyPosition(0, dp);
+    const std::string newest = BuildRtdText(v.cfg, false).text;
+    // Several pictures for the held line meet the full buffer; each replaces the one before. The
+    // loop takes two seconds; a pass that waited for the held line (up to its write time-out of
+    // 2 s each time) would take it well past this bound.
+    v.cfg.SignalOutputs(0, 1);
+    const std::vector<std::string> pictures = reader.ReadUntil(
+        8s, [](const auto& p) { return p.size() >= 7 || (!p.empty() && !Set1Dark(p[0])); });
+    EXPECT_EQ(Phases(pictures), "FNFNFNN");
+    EXPECT_GT(v.cfg.GetOutputPtr(0)->GetReplacedBytes(), 0u);
+
+    EXPECT_EQ(pictures.back(), newest);
+
+    // Read again, the held line gets at most the picture its device had taken before the hold
+    // and then the newest one.
+    const std::size_t drained = held.Receive(filled, 10s).size();
+    ASSERT_EQ(drained, filled);
+    RtdLineReader heldReader(held);
+    const std::vector<std::string> after =
+        heldReader.ReadUntil(10s, [&](const auto& p) { return !p.empty() && p.back() == newest; });
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), newest);
+    EXPECT_LE(after.size(), 2u);
+}
+
+// Closing one output in the middle of a flash waits for its pass under way and takes it off the
+// clock; the others go on flashing and redrawing, and the closed one opens again.
+TEST(OutputLine, CloseOfOneOutputLeavesTheOthersRunning) {
+    PtyPair first, second;
+    ASSERT_TRUE(first.Ok() && second.Ok());
+    RtdLineVenue v;
+    v.OpenAll({LineOutput(kOutputRtd, 68, first), LineOutput(kOutputRtd, 69, second)});
+    RtdLineReader firstReader(first), secondReader(second);
+    v.cfg.SignalOutputs(0, 1);
+    ASSERT_FALSE(
+        firstReader.ReadUntil(10s, [](const auto& p) { return !p.empty() && Set1Dark(p.back()); })
+            .empty());
+    EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { v.cfg.GetOutputPtr(0)->Close(); }));
+    EXPECT_FALSE(v.cfg.GetOutputPtr(0)->IsRunning());
+    // Two outputs in the list: the flash ends after six passes, counted by the one still open.
+    const std::vector<std::string> pictures = secondReader.ReadUntil(
+        20s, [&](const auto&) { return v.cfg.GetDsplyPosition(0).GetFlashItem() == 0; });
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+    EXPECT_GE(Phases(pictures).size(), 4u);
+    // Redraws on the tick go on.
+    EXPECT_FALSE(secondReader.ReadUntil(10s, [](const auto& p) { return !p.empty(); }).empty());
+
+    firstReader.ReadFor(200ms);  // what the line had taken before the close
+    EXPECT_TRUE(v.cfg.GetOutputPtr(0)->Open());
+    const std::string expected = BuildRtdText(v.cfg, false).text;
+    const std::vector<std::string> again = firstReader.ReadUntil(
+        10s, [&](const auto& p) { return !p.empty() && p.back() == expected; });
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.back(), expected);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "config/configuration.h"
+#include "config/port_output_clock.h"
 #include "platform/thread.h"
 #include "recording_mdp.h"
 #include "support/bounded_wait.h"
@@ -299,6 +300,34 @@ TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
     EXPECT_TRUE(out[0]->IsRunning());  // still open until Close
     EXPECT_TRUE(out[0]->Close());
     EXPECT_FALSE(out[0]->IsRunning());
+}
+
+// Every output redraws on the same tick and flashes on the same steps: once the outputs have
+// drawn their first second, each round of the output thread draws all of them, one wake a second
+// (and one a flash step) for the whole venue instead of one per output.
+TEST(PortOutput, AllOutputsDrawInOneRoundPerTickAndPerFlashStep) {
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpStandard, 2),
+            MakeOutput(kOutputMdpStandard, 3), MakeOutput(kOutputMdpStandard, 4)});
+    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
+    const std::uint64_t opened = clock.Rounds();
+    // Outputs opened on both sides of a tick fall in step after their first redraw.
+    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() >= opened + 5; }, 30s));
+    std::vector<int> rounds = clock.RecentRounds();
+    ASSERT_GE(rounds.size(), 3u);
+    EXPECT_EQ(std::vector<int>(rounds.end() - 3, rounds.end()), (std::vector<int>{4, 4, 4}));
+    for (int port = 1; port <= 4; ++port) EXPECT_GE(v.lib.DigitTexts(port, 11).size(), 4u);
+
+    // Signalled together right after a tick's round: three turns of a flash-phase and a normal
+    // round, then the tick's rounds again, each with all four outputs.
+    const std::uint64_t before = clock.Rounds();
+    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() > before; }, 10s));
+    const std::uint64_t signalled = clock.Rounds();
+    v.cfg.SignalOutputs(0, 1);
+    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() >= signalled + 7; }, 30s));
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+    rounds = clock.RecentRounds();
+    EXPECT_EQ(std::vector<int>(rounds.end() - 7, rounds.end()), std::vector<int>(7, 4));
 }
 
 TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {

@@ -1,0 +1,143 @@
+// The thread that runs the passes of every open output, on one clock.
+#include "config/port_output_clock.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "config/port_output.h"
+
+namespace {
+// The output thread runs above the window so that the scoreboards keep their pace. On Linux the
+// nice value belongs to the calling thread; where the system refuses a higher priority (no
+// privilege), the thread keeps the normal one.
+void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
+}  // namespace
+
+CZelTenOutputClock::TimePoint CZelTenOutputClock::FloorTick(TimePoint t) {
+    return std::chrono::floor<Tick>(t);
+}
+
+CZelTenOutputClock::TimePoint CZelTenOutputClock::CeilTick(TimePoint t) {
+    return std::chrono::ceil<Tick>(t);
+}
+
+CZelTenOutputClock& CZelTenOutputClock::Instance() {
+    // Never destroyed: an output still open when the program ends must not find its clock gone.
+    static CZelTenOutputClock* clock = new CZelTenOutputClock;
+    return *clock;
+}
+
+CZelTenOutputClock::Entry* CZelTenOutputClock::Find(CZelTenPortOutput* pOutput) {
+    for (Entry& e : m_entries)
+        if (e.pOutput == pOutput) return &e;
+    return nullptr;
+}
+
+bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, std::string* pError) {
+    std::lock_guard life(m_lifeMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (Find(pOutput) != nullptr) return true;
+        m_entries.push_back(Entry{pOutput, Clock::now(), false});
+        m_bStop = false;
+    }
+    if (!m_thread.Joinable() && !m_thread.Start([this] { Run(); }, pError)) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_entries, [&](const Entry& e) { return e.pOutput == pOutput; });
+        return false;
+    }
+    Notify();
+    return true;
+}
+
+void CZelTenOutputClock::Remove(CZelTenPortOutput* pOutput) {
+    std::lock_guard life(m_lifeMutex);
+    bool last;
+    {
+        std::unique_lock lock(m_mutex);
+        std::erase_if(m_entries, [&](const Entry& e) { return e.pOutput == pOutput; });
+        m_cvPassDone.wait(lock, [&] { return m_pRunning != pOutput; });
+        last = m_entries.empty();
+        if (last) m_bStop = true;
+    }
+    if (last && m_thread.Joinable()) {
+        m_cvWake.notify_all();
+        m_thread.Join();
+    }
+}
+
+void CZelTenOutputClock::MarkDue(CZelTenPortOutput* pOutput) {
+    std::lock_guard lock(m_mutex);
+    if (Entry* e = Find(pOutput)) {
+        e->due = TimePoint::min();
+        e->bWoken = true;
+    }
+}
+
+// Outside the lock, so that the woken thread finds it free.
+void CZelTenOutputClock::Notify() { m_cvWake.notify_one(); }
+
+std::uint64_t CZelTenOutputClock::Rounds() const {
+    std::lock_guard lock(m_mutex);
+    return m_nRounds;
+}
+
+std::vector<int> CZelTenOutputClock::RecentRounds() const {
+    std::lock_guard lock(m_mutex);
+    return {m_recent.begin(), m_recent.end()};
+}
+
+void CZelTenOutputClock::Run() {
+    RaiseOwnPriority();
+    pthread_setname_np(pthread_self(), "zel-outputs");
+    std::vector<CZelTenPortOutput*> due;
+    std::unique_lock lock(m_mutex);
+    while (!m_bStop) {
+        const TimePoint now = Clock::now();
+        TimePoint next = TimePoint::max();
+        due.clear();
+        for (const Entry& e : m_entries) {
+            if (e.due <= now)
+                due.push_back(e.pOutput);
+            else
+                next = std::min(next, e.due);
+        }
+        if (due.empty()) {
+            // The stop, a mark or the earliest deadline ends the wait.
+            if (next == TimePoint::max())
+                m_cvWake.wait(lock);
+            else
+                m_cvWake.wait_until(lock, next);
+            continue;
+        }
+        // Flashes first: a press waits for no other output's redraw.
+        std::stable_partition(due.begin(), due.end(),
+                              [](CZelTenPortOutput* p) { return p->WantsFlashFirst(); });
+        int drawn = 0;
+        for (CZelTenPortOutput* p : due) {
+            if (m_bStop) break;
+            Entry* e = Find(p);
+            if (e == nullptr) continue;  // removed meanwhile
+            e->bWoken = false;
+            m_pRunning = p;
+            lock.unlock();
+            bool drew = false;
+            // The round's own time for every output in it: outputs signalled together keep
+            // their flash steps together, one wake for all of them.
+            const TimePoint after = p->RunSchedule(now, &drew);
+            lock.lock();
+            m_pRunning = nullptr;
+            m_cvPassDone.notify_all();
+            if (Entry* again = Find(p)) again->due = again->bWoken ? TimePoint::min() : after;
+            drawn += drew ? 1 : 0;
+        }
+        if (drawn > 0) {
+            ++m_nRounds;
+            m_recent.push_back(drawn);
+            if (m_recent.size() > kRecentRounds) m_recent.pop_front();
+        }
+    }
+}
