@@ -4,6 +4,8 @@
 #include "config/config_file.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -365,6 +367,9 @@ void CZelTenConfiguration::WaitForCommits() {
 
 void CZelTenConfiguration::CommitThread() {
     pthread_setname_np(pthread_self(), "zel-save");
+    // The saves and the flashes are on the way from a press to the boards: the priority the
+    // output workers have. Best effort: an unprivileged process may not raise it.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
     std::vector<CZelTenFlash> flashes;
     for (;;) {
         // Read before the take: every request made before the stop is in what is taken.

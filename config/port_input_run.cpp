@@ -54,9 +54,10 @@ void CZelTenPortInput::OnLineChanged(bool /*bUp*/) {
 
 void CZelTenPortInput::ReceiveChunk(const BYTE* pData, std::size_t nLength) {
     if (pData == nullptr || nLength == 0) return;
+    // The court messages first: the commit thread saves them while the chunk is being logged.
+    ApplyChunk(pData, nLength);
     if (m_bLogInput && m_pRunTypes != nullptr && m_pRunTypes->pfnLogInput != nullptr)
         (this->*m_pRunTypes->pfnLogInput)(pData, static_cast<int>(nLength));
-    ApplyChunk(pData, nLength);
 }
 
 void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {

@@ -132,9 +132,9 @@ TEST_F(InputPort, ClosingWaitsForTheChunkBeingDecoded) {
     const Bytes first = SwitchFrame(3);
 
     std::unique_lock lock(m_config.GetLock());
-    // The line's thread logs the chunk, then waits for the lock inside the decoder.
+    // The line's thread takes the frame and waits for the lock inside the decoder.
     ASSERT_TRUE(line.Send(first));
-    ASSERT_TRUE(WaitFor([&] { return ReadLog() == first; }));
+    ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == 1u; }));
     auto closing = std::async(std::launch::async, [&] { return input->Close(); });
     // Close waits for the decode under way instead of leaving it behind.
     EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
@@ -152,6 +152,7 @@ TEST_F(InputPort, ClosingWaitsForTheChunkBeingDecoded) {
     EXPECT_EQ(Dp(0).GetHomeSetScore(0), 0);
     EXPECT_EQ(Dp(0).GetVisitorSetScore(0), -1);
     ExpectSaved();
+    EXPECT_EQ(ReadLog(), first);  // logged after it was applied, before Close returned
 }
 
 TEST_F(InputPort, StopDuringTrafficLosesNoAppliedFrame) {
