@@ -101,6 +101,8 @@ class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
     // last chunk applied has been handed to the configuration.
     BOOL Open() override;
     BOOL Close() override;
+    // What an input receives goes to its receiver only, never to a queue.
+    void SetupReadMessaging(CThreadMessageQueue* pQueue) = delete;
 
     void RebuildDsplyPosMap();
     int FindNextDsplyPosition(int nController, int nCurrent);
@@ -121,12 +123,12 @@ class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
     // The same without the input log.
     void ApplyChunk(const BYTE* pData, std::size_t nLength);
     // One byte into the assembler; a frame it completes is checked and applied, and joins the
-    // batch (which is handed over by itself once it holds kMaxBatchFlashes flashes).
+    // batch (which is handed over by itself once it holds kMaxBatchMessages court messages).
     void AddReceivedByte(BYTE by);
     // Hands the batch (what the frames applied since the last call, with their flashes in
     // order) to the configuration's commit thread; nothing when no frame changed anything.
     void CommitBatch();
-    static constexpr std::size_t kMaxBatchFlashes = 64;
+    static constexpr std::uint64_t kMaxBatchMessages = 64;
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
     std::string GetFrameText(int nStart, int nCount) const;

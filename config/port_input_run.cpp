@@ -26,12 +26,10 @@ BOOL CZelTenPortInput::Open() {
     m_noticedControllers.clear();
     m_nBatchMessages = 0;
     m_batchFlashes.clear();
-    // Set before the line opens, so that the line hands over its very first bytes.
+    if (!CQxCommPort::Open()) return FALSE;
+    // Set once the line is open, outside the port's lock: a receiver call holds the line's lock
+    // and takes the configuration's, which others hold while they take the port's.
     SetupReadReceiver(this);
-    if (!CQxCommPort::Open()) {
-        SetupReadReceiver(nullptr);
-        return FALSE;
-    }
     return TRUE;
 }
 
@@ -67,10 +65,9 @@ void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
 
 void CZelTenPortInput::NoteApplied(std::optional<CZelTenFlash> flash) {
     ++m_nBatchMessages;
-    if (!flash) return;
-    m_batchFlashes.push_back(*flash);
-    // A long chunk (or bytes fed one by one without an end) never holds more than this.
-    if (m_batchFlashes.size() >= kMaxBatchFlashes) CommitBatch();
+    if (flash) m_batchFlashes.push_back(*flash);
+    // A long chunk (or bytes fed one by one without an end) is handed over in parts.
+    if (m_nBatchMessages >= kMaxBatchMessages) CommitBatch();
 }
 
 void CZelTenPortInput::CommitBatch() {
