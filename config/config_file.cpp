@@ -1,6 +1,14 @@
-// ZelTenCfg.dat on disk: loading with the damaged file kept aside, and saving atomically with
-// saves from many threads grouped into as few writes as the disk needs.
+// ZelTenCfg.dat on disk: loading with the damaged file kept aside, saving atomically with saves
+// from many threads grouped into as few writes as the disk needs, and the commit thread that
+// saves what the inputs apply, one save per batch of court messages.
 #include "config/config_file.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "config/configuration.h"
 #include "config/safe_file.h"
@@ -136,10 +144,13 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     return FALSE;
 }
 
-BOOL CZelTenConfiguration::SaveToFile() {
+BOOL CZelTenConfiguration::SaveToFile() { return SaveChanges(1) ? TRUE : FALSE; }
+
+bool CZelTenConfiguration::SaveChanges(std::uint64_t nChanges) {
     // Every change this call is to save was made before this number was drawn, so any snapshot
     // taken after another thread has seen the number holds the change.
-    const std::uint64_t request = m_nSaveRequests.fetch_add(1) + 1;
+    nChanges = std::max<std::uint64_t>(nChanges, 1);
+    const std::uint64_t request = m_nSaveRequests.fetch_add(nChanges) + nChanges;
     std::string error;
     try {
         Lock lock(m_csLock);
@@ -171,7 +182,7 @@ BOOL CZelTenConfiguration::SaveToFile() {
             m_bShowLive = true;
         }
         ReportSaveOutcome(say, error, notOnDisk);
-        return FALSE;
+        return false;
     }
     // One caller writes the newest snapshot while the others wait for that write, all woken
     // at once when it ends: a caller whose change it holds returns, one of the rest writes
@@ -179,13 +190,13 @@ BOOL CZelTenConfiguration::SaveToFile() {
     // out whole further writes.)
     std::unique_lock<std::mutex> state(m_saveStateMutex);
     for (;;) {
-        if (m_nSavedUpTo >= request) return TRUE;  // a later snapshot is on disk already
+        if (m_nSavedUpTo >= request) return true;  // a later snapshot is on disk already
         if (!m_bSaveWriting) break;
         m_saveDone.wait(state);
     }
     m_bSaveWriting = true;
     state.unlock();
-    return WriteNewestSnapshot(false) ? TRUE : FALSE;
+    return WriteNewestSnapshot(false);
 }
 
 bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
@@ -307,4 +318,111 @@ void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std:
             ReportError(kConfigSavedAgain);
             return;
     }
+}
+
+// --- The commit thread: one save per batch of court messages --------------------------------
+
+void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashes,
+                                         std::uint64_t nMessages) {
+    bool commitHere = false;
+    {
+        std::lock_guard<std::mutex> commit(m_commitMutex);
+        if (m_bCommitsStopped) {
+            commitHere = true;
+        } else {
+            for (const CZelTenFlash& flash : flashes) {
+                if (m_pendingFlashes.size() >= kMaxPendingFlashes) {
+                    auto same = std::find_if(m_pendingFlashes.begin(), m_pendingFlashes.end(),
+                                             [&](const CZelTenFlash& f) {
+                                                 return f.nDsplyPosition == flash.nDsplyPosition;
+                                             });
+                    m_pendingFlashes.erase(
+                        same != m_pendingFlashes.end() ? same : m_pendingFlashes.begin());
+                }
+                m_pendingFlashes.push_back(flash);
+            }
+            ++m_nCommitsAsked;
+            m_nPendingMessages += nMessages;
+            // A system that refuses the thread leaves the commit to the caller.
+            if (!m_commitThread.Joinable() && !m_commitThread.Start([this] { CommitThread(); })) {
+                commitHere = true;
+                --m_nCommitsAsked;
+                m_nPendingMessages = 0;
+                m_pendingFlashes.clear();
+            }
+        }
+    }
+    if (commitHere) {
+        Commit(flashes, nMessages);
+        return;
+    }
+    m_evCommitArrival.SetEvent();
+}
+
+void CZelTenConfiguration::WaitForCommits() {
+    std::unique_lock<std::mutex> commit(m_commitMutex);
+    const std::uint64_t asked = m_nCommitsAsked;
+    m_commitDone.wait(commit, [&] { return m_nCommitsDone >= asked; });
+}
+
+void CZelTenConfiguration::CommitThread() {
+    pthread_setname_np(pthread_self(), "zel-save");
+    // The saves and the flashes are on the way from a press to the boards: the priority the
+    // output workers have. Best effort: an unprivileged process may not raise it.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+    std::vector<CZelTenFlash> flashes;
+    for (;;) {
+        // Read before the take: every request made before the stop is in what is taken.
+        const bool stopping = m_evCommitStop.TryWait();
+        std::uint64_t upTo = 0;
+        std::uint64_t messages = 0;
+        bool taken = false;
+        {
+            std::lock_guard<std::mutex> commit(m_commitMutex);
+            upTo = m_nCommitsAsked;
+            taken = upTo > m_nCommitsDone;
+            flashes.clear();
+            flashes.swap(m_pendingFlashes);
+            messages = std::exchange(m_nPendingMessages, 0);
+        }
+        if (!taken) {
+            if (stopping) return;
+            CEvent::WaitForAny({&m_evCommitStop, &m_evCommitArrival});
+            continue;
+        }
+        Commit(flashes, messages);
+        {
+            std::lock_guard<std::mutex> commit(m_commitMutex);
+            m_nCommitsDone = upTo;
+        }
+        m_commitDone.notify_all();
+    }
+}
+
+void CZelTenConfiguration::Commit(const std::vector<CZelTenFlash>& flashes,
+                                  std::uint64_t nMessages) {
+    // The save first: a flash wakes the boards, which draw the state on disk.
+    SaveChanges(nMessages);
+    for (const CZelTenFlash& flash : flashes) {
+        SignalOutputs(flash.nDsplyPosition, flash.nFlashItem);
+        if (m_flashSink) m_flashSink(flash);
+    }
+    m_nMessagesCommitted.fetch_add(nMessages);
+    PostRefresh();
+}
+
+void CZelTenConfiguration::StopCommits() {
+    {
+        std::lock_guard<std::mutex> commit(m_commitMutex);
+        m_bCommitsStopped = true;
+    }
+    m_evCommitStop.SetEvent();
+    if (m_commitThread.Joinable()) m_commitThread.Join();
+    // A waiter of a request the thread took is let go by its last notify; none is left.
+    m_commitDone.notify_all();
+}
+
+void CZelTenConfiguration::StopSaveRetries() {
+    StopCommits();
+    m_saveRetry.Stop();
 }

@@ -89,6 +89,10 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
 }
 
 CZelTenConfiguration::~CZelTenConfiguration() {
+    // The inputs first, so that no request comes after the commit thread's last save; the
+    // commit thread before the retries, as its saves may arm them.
+    CloseAllPorts();
+    StopCommits();
     m_saveRetry.Stop();
     RemoveAll();
 }
@@ -446,6 +450,9 @@ void CZelTenConfiguration::CloseAllPorts() {
         if (p->GetOutputType() == kOutputRtd) p->Close();
     }
     for (int i = 0; i < GetNumInputs(); ++i) GetInputPtr(i)->Close();
+    // What the inputs applied before they closed is saved (and signalled) before this returns:
+    // whoever closes the ports may replace the file or give up the data folder next.
+    WaitForCommits();
 }
 
 void CZelTenConfiguration::CloseDirectOutputs() {
@@ -471,6 +478,10 @@ void CZelTenConfiguration::SetRefreshSink(std::function<void()> sink) {
 
 void CZelTenConfiguration::PostRefresh() const {
     if (m_refreshSink) m_refreshSink();
+}
+
+void CZelTenConfiguration::SetFlashSink(std::function<void(const CZelTenFlash&)> sink) {
+    m_flashSink = std::move(sink);
 }
 
 void CZelTenConfiguration::SetErrorSink(std::function<void(const std::string&)> sink) {

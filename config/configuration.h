@@ -37,8 +37,10 @@
 #include "config/port_input.h"
 #include "config/port_output.h"
 #include "match/display_position.h"
+#include "platform/event.h"
 #include "platform/failure_report.h"
 #include "platform/retry_thread.h"
+#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CArchive;
@@ -142,9 +144,11 @@ class CZelTenConfiguration {
     void SetSaveRetryTiming(std::chrono::milliseconds retry, std::chrono::milliseconds repeat);
     // The last save failed and no save has succeeded since.
     bool IsSaveFailing() const;
-    // Ends the retries for good (the destructor does it too): an owner whose error sink goes
-    // away before this configuration calls it first.
-    void StopSaveRetries() { m_saveRetry.Stop(); }
+    // Ends the commit thread (after a last save of what it still holds, see RequestCommit) and
+    // the retries for good (the destructor does it too): an owner whose error sink goes away
+    // before this configuration calls it first. Requests made afterwards are committed on the
+    // caller's thread.
+    void StopSaveRetries();
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
     // What the scoreboards draw: the newest state that a save has made durable, read back from
@@ -168,6 +172,28 @@ class CZelTenConfiguration {
     // Every output marks the item to flash and wakes its worker.
     void SignalOutputs(int nDsplyPosition, int nFlashItem);
 
+    // --- Saving court messages -------------------------------------------------------------
+    // Hands over what the inputs applied from one received chunk (the changes are in this
+    // configuration already) with the flashes its frames asked for, in order, and returns at
+    // once. The commit thread ("zel-save", started by the first request) takes every request
+    // made so far, makes one SaveToFile (its snapshot, taken after the requests, covers them
+    // all), then signals their flashes in order (SignalOutputs) and posts one refresh: a board
+    // woken by a flash draws a state that is on disk. A failed save is reported as SaveToFile
+    // reports it, and the flashes are signalled all the same (the boards draw the live state
+    // while saves fail). Safe from any thread; call it without holding GetLock(). At most
+    // kMaxPendingFlashes flashes wait: past that an older flash of the same display position
+    // (else the oldest) gives way, as a newer flash of one display position replaces an older
+    // one on the boards anyway.
+    // nMessages: the court messages the chunk applied, counted as that many changes by the save
+    // (the report of changes not yet on disk) and by GetCourtMessagesCommitted.
+    void RequestCommit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
+    static constexpr std::size_t kMaxPendingFlashes = 256;
+    // Court messages whose commit (save, flashes, refresh) has ended, since construction.
+    std::uint64_t GetCourtMessagesCommitted() const { return m_nMessagesCommitted.load(); }
+    // Returns once every request made before the call has been saved and signalled. Call it
+    // without holding GetLock(), never from a refresh sink. CloseAllPorts ends with it.
+    void WaitForCommits();
+
     // The lock that guards every field; re-entrant.
     std::recursive_mutex& GetLock() const { return m_csLock; }
 
@@ -175,6 +201,9 @@ class CZelTenConfiguration {
     // Called after a court message has been applied (the window re-posts it to its event loop).
     void SetRefreshSink(std::function<void()> sink);
     void PostRefresh() const;
+    // Told of every flash of a commit once the outputs have been signalled, in order, on the
+    // commit thread (for observers of the boards' flashes). Set it before any input opens.
+    void SetFlashSink(std::function<void(const CZelTenFlash&)> sink);
     // File errors for the operator; without a sink they go to standard error.
     void SetErrorSink(std::function<void(const std::string&)> sink);
     void ReportError(const std::string& message) const;
@@ -214,6 +243,13 @@ class CZelTenConfiguration {
     bool WriteNewestSnapshot(bool bOnlyWhileFailing);
     // One attempt of the retry thread; true while saves still fail.
     bool RetrySave();
+    // The commit thread's loop, and one commit: save, flashes, refresh.
+    void CommitThread();
+    void Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
+    // SaveToFile for nChanges changes made before the call (at least one).
+    bool SaveChanges(std::uint64_t nChanges);
+    // Ends the commit thread after it has committed every request made before.
+    void StopCommits();
     // Words what the failure report decided and reports it.
     void ReportSaveOutcome(CFailureReport::Say say, const std::string& error,
                            std::uint64_t nNotOnDisk) const;
@@ -235,6 +271,7 @@ class CZelTenConfiguration {
     mutable std::recursive_mutex m_csLock;
 
     std::function<void()> m_refreshSink;
+    std::function<void(const CZelTenFlash&)> m_flashSink;
     std::function<void(const std::string&)> m_errorSink;
     std::filesystem::path m_dataDir{"."};
     IZelMdp* m_pDriverLibrary = nullptr;
@@ -270,6 +307,24 @@ class CZelTenConfiguration {
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
     bool m_bLoadedFileDamaged = false;  // under m_writeMutex
-    // Stopped first in the destructor, before anything the retries use goes away.
+    // Stopped in the destructor (after the commit thread, whose saves may arm it), before
+    // anything the retries use goes away.
     CRetryThread m_saveRetry{[this] { return RetrySave(); }};
+
+    // The commit thread (never copied). m_commitMutex is taken alone: no other lock is taken
+    // while it is held. Requests are counted; a commit covers every request counted before it
+    // took the pending flashes.
+    std::mutex m_commitMutex;
+    std::condition_variable m_commitDone;        // a commit ended
+    std::vector<CZelTenFlash> m_pendingFlashes;  // under m_commitMutex
+    std::uint64_t m_nCommitsAsked = 0;           // under m_commitMutex
+    std::uint64_t m_nCommitsDone = 0;            // under m_commitMutex
+    std::uint64_t m_nPendingMessages = 0;        // under m_commitMutex
+    std::atomic<std::uint64_t> m_nMessagesCommitted{0};
+    bool m_bCommitsStopped = false;  // under m_commitMutex
+    CEvent m_evCommitStop{true};
+    CEvent m_evCommitArrival;
+    // Owned here, started under m_commitMutex by the first request, joined by StopCommits
+    // before anything it uses goes away.
+    CWorkerThread m_commitThread;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // An input port: the record the configuration stores (controller range, input type, controller
-// map) and, while open, the reader thread that assembles frames and applies court messages.
+// map) and, while open, the receiver of its line: on the line's I/O thread it logs every chunk,
+// assembles the frames in it and applies their court messages, then hands the chunk's changes
+// and flashes to the configuration, whose commit thread saves them once and then signals the
+// flashes (CZelTenConfiguration::RequestCommit).
 //
-// The reader and the frame assembler are generic; what an input type means (its frame length,
+// The receiver and the frame assembler are generic; what an input type means (its frame length,
 // check and decoder, and the input log) is one entry of the input types table that inputs/
 // makes (InputTypes() in inputs/input_types.h) and the program or the test installs with
 // SetInputTypes before any input opens. Without a table an input assembles no frame.
@@ -16,9 +19,7 @@
 #include <vector>
 
 #include "devices/comm_port.h"
-#include "platform/event.h"
-#include "platform/message_queue.h"
-#include "platform/thread.h"
+#include "devices/port_line.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -33,7 +34,16 @@ inline constexpr int kMinDsplyPosMapEntries = 8;
 inline constexpr int kMinControllerNumber = 1;
 inline constexpr int kMaxControllerNumber = 99;
 
-class CZelTenPortInput : public CQxCommPort {
+// A flash a court message asked for: the display position and the item the boards flash.
+struct CZelTenFlash {
+    int nDsplyPosition = -1;
+    int nFlashItem = 0;
+    bool operator==(const CZelTenFlash&) const = default;
+};
+
+// Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
+// waits for a call under way, before the line goes); the configuration owns the input.
+class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
   public:
     CZelTenPortInput();
     CZelTenPortInput(const CZelTenPortInput& other);
@@ -82,12 +92,17 @@ class CZelTenPortInput : public CQxCommPort {
 
     // --- Running input ---------------------------------------------------------------------
     // The live configuration this input belongs to; set by the configuration before Open (a
-    // running input's threads read it, so setting the same one again writes nothing).
+    // running input's line thread reads it, so setting the same one again writes nothing).
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
         if (m_pConfig != pConfig) m_pConfig = pConfig;
     }
+    // Open makes the input its line's receiver. Close takes the receiver back first, which
+    // waits for a chunk being decoded: once Close has returned no decode runs, and what the
+    // last chunk applied has been handed to the configuration.
     BOOL Open() override;
     BOOL Close() override;
+    // What an input receives goes to its receiver only, never to a queue.
+    void SetupReadMessaging(CThreadMessageQueue* pQueue) = delete;
 
     void RebuildDsplyPosMap();
     int FindNextDsplyPosition(int nController, int nCurrent);
@@ -100,7 +115,20 @@ class CZelTenPortInput : public CQxCommPort {
     void SelectFrameHandlers();
     // Drops the frame being assembled and looks for 0x55 again (the line went or came back).
     void ResetFrameAssembler();
+    // One received chunk, as the line's I/O thread hands it over: logged (as the input type
+    // says), every frame in it assembled and applied, then the chunk's changes and flashes
+    // handed to the configuration (CommitBatch). Caller: the line's I/O thread while open; a
+    // test or a tool feeding a closed input.
+    void ReceiveChunk(const BYTE* pData, std::size_t nLength);
+    // The same without the input log.
+    void ApplyChunk(const BYTE* pData, std::size_t nLength);
+    // One byte into the assembler; a frame it completes is checked and applied, and joins the
+    // batch (which is handed over by itself once it holds kMaxBatchMessages court messages).
     void AddReceivedByte(BYTE by);
+    // Hands the batch (what the frames applied since the last call, with their flashes in
+    // order) to the configuration's commit thread; nothing when no frame changed anything.
+    void CommitBatch();
+    static constexpr std::uint64_t kMaxBatchMessages = 64;
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
     std::string GetFrameText(int nStart, int nCount) const;
@@ -124,11 +152,13 @@ class CZelTenPortInput : public CQxCommPort {
     // conversion.
     void ApplyConsoleText(const BYTE* pRtd, int nCourt);
 
-    // The queue that the port posts received chunks to (tests may post into it directly).
-    CThreadMessageQueue& GetQueue() { return m_queue; }
-
   private:
-    void InputReaderThread();
+    // IQxReceiver, on the line's I/O thread.
+    void OnReceived(const std::uint8_t* pData, std::size_t nLength) override;
+    void OnLineChanged(bool bUp) override;
+    // A decoded frame changed the configuration (or asked for its save all the same) and asks
+    // for this flash, if any: both join the batch.
+    void NoteApplied(std::optional<CZelTenFlash> flash);
     // The caller holds the configuration's lock.
     // TRUE for an offset inside the controller range.
     BOOL ServesOffset(int nOffset) const;
@@ -137,7 +167,7 @@ class CZelTenPortInput : public CQxCommPort {
     // The display position of a map entry; -1 outside the map or for a stale entry.
     int DsplyPosOfOffset(int nOffset) const;
     // The notice for the first frame of this run from a controller outside the range; empty for
-    // a controller in the range or one already noticed. Reader thread only.
+    // a controller in the range or one already noticed. Receiver only.
     std::string ForeignControllerNotice(int nOffset);
     void MoveController(int nOffset, BOOL bResetPage, int& dp, int& item, BOOL& bFlash);
 
@@ -147,8 +177,7 @@ class CZelTenPortInput : public CQxCommPort {
     int m_nInputType = kInputSwitch;
     std::vector<std::int32_t> m_arrDsplyPosMap;
 
-    // Run-time, never copied or stored.
-    CEvent m_evStop;
+    // Run-time, never copied or stored; used by the receiver (the line's I/O thread) while open.
     BOOL m_bLogInput = TRUE;
     std::vector<BYTE> m_arrReceive;
     std::array<BYTE, 16> m_arrLastPayload{};
@@ -165,19 +194,20 @@ class CZelTenPortInput : public CQxCommPort {
     bool m_bHandlersSelected = false;
     CZelTenConfiguration* m_pConfig = nullptr;
     // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
-    // field may be assigned while the reader runs.
+    // field may be assigned while the input runs.
     int m_nRunInputType = kInputSwitch;
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
     int m_nFrameState = 0;
-    // Controllers outside the range already noticed in this run (reader thread; cleared by Open).
+    // Controllers outside the range already noticed in this run (receiver; cleared by Open).
     std::set<long long> m_noticedControllers;
-    CWorkerThread m_thread;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
-    CThreadMessageQueue m_queue;
+    // The batch of the chunk being received: the frames that asked for a save, their flashes.
+    std::uint64_t m_nBatchMessages = 0;
+    std::vector<CZelTenFlash> m_batchFlashes;
 };
 
-// One input type as the reader runs it (made by inputs/, see InputTypes()).
+// One input type as the receiver runs it (made by inputs/, see InputTypes()).
 struct CZelTenInputType {
     int nInputType = kInputSwitch;
     int nFrameLength = 0;

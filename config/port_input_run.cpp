@@ -1,16 +1,14 @@
-// A running input: opening and closing the port, and the reader thread that logs every received
-// chunk (through the input types table) and feeds it to the frame assembler.
-#include <sys/resource.h>
-#include <unistd.h>
-
+// A running input: opening and closing the port, and the receiver that logs every received chunk
+// (through the input types table), feeds it to the frame assembler on the line's I/O thread and
+// hands what its frames applied to the configuration's commit thread.
 #include "config/configuration.h"
 
 CZelTenPortInput::~CZelTenPortInput() { Close(); }
 
 BOOL CZelTenPortInput::Open() {
     // Without the live configuration there is nowhere to apply court messages; a second Open of
-    // a running input would start a second reader on the same queue.
-    if (m_pConfig == nullptr || m_thread.Joinable()) return FALSE;
+    // a running input would reset the assembler under its receiver.
+    if (m_pConfig == nullptr || IsOpen()) return FALSE;
     // A range no editor writes (a damaged or hand-made file): the input stays closed, and the
     // owner reports why (GetControllerRangeProblem).
     if (!GetControllerRangeProblem().empty()) return FALSE;
@@ -26,62 +24,55 @@ BOOL CZelTenPortInput::Open() {
     m_arrLastParams.fill(0);
     m_byLastFrameType = 0;
     m_noticedControllers.clear();
+    m_nBatchMessages = 0;
+    m_batchFlashes.clear();
     if (!CQxCommPort::Open()) return FALSE;
-
-    while (m_queue.Take()) {
-    }
-    m_evStop.ResetEvent();
-    std::string error;
-    if (!m_thread.Start([this] { InputReaderThread(); }, &error)) {
-        // Reported as a port that did not open, with the system's reason.
-        CQxCommPort::Close();
-        SetLastOpenError(error);
-        return FALSE;
-    }
-    SetupReadMessaging(&m_queue);
+    // Set once the line is open, outside the port's lock: a receiver call holds the line's lock
+    // and takes the configuration's, which others hold while they take the port's.
+    SetupReadReceiver(this);
     return TRUE;
 }
 
 BOOL CZelTenPortInput::Close() {
-    // The reader ends at its next look at the stop event, so a stop never abandons it holding
-    // the configuration's lock or the input log.
-    if (m_thread.Joinable()) {
-        m_evStop.SetEvent();
-        m_thread.Join();
-    }
-    const BOOL result = CQxCommPort::Close();
-    // Chunks posted after the reader ended are released; none survives into the next Open.
-    while (m_queue.Take()) {
-    }
-    m_evStop.ResetEvent();
-    return result;
+    // Taking the receiver back waits for a chunk being decoded, so a close never abandons a
+    // decode holding the configuration's lock or the input log, and none starts afterwards.
+    SetupReadReceiver(nullptr);
+    return CQxCommPort::Close();
 }
 
-void CZelTenPortInput::InputReaderThread() {
-    // Best effort: an unprivileged process may not raise a thread's priority.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
-    for (;;) {
-        std::optional<CThreadMessage> message = m_queue.Take();
-        if (!message) {
-            if (CEvent::WaitForAny({&m_evStop, &m_queue.Arrival()}) == 0) break;
-            continue;
-        }
-        // A stop wins over queued chunks: the message just taken is released unprocessed.
-        if (m_evStop.TryWait()) break;
-        // A line lost or reopened ends whatever frame was being assembled: its rest never comes,
-        // and bytes of the new line must not complete it.
-        if (message->message == WM_QXCOMM_LINE) {
-            ResetFrameAssembler();
-            continue;
-        }
-        if (message->message != WM_QXCOMM_RECEIVED || !message->block) continue;
-        const std::vector<std::uint8_t>& block = *message->block;
-        // Never read past the block, whatever length the message claims.
-        const std::size_t length = std::min(message->wParam, block.size());
-        if (m_bLogInput && m_pRunTypes != nullptr && m_pRunTypes->pfnLogInput != nullptr)
-            (this->*m_pRunTypes->pfnLogInput)(block.data(), static_cast<int>(length));
-        for (std::size_t i = 0; i < length; ++i) AddReceivedByte(block[i]);
-    }
-    while (m_queue.Take()) {
-    }
+void CZelTenPortInput::OnReceived(const std::uint8_t* pData, std::size_t nLength) {
+    ReceiveChunk(pData, nLength);
+}
+
+void CZelTenPortInput::OnLineChanged(bool /*bUp*/) {
+    // A line lost or reopened ends whatever frame was being assembled: its rest never comes, and
+    // bytes of the new line must not complete it.
+    ResetFrameAssembler();
+}
+
+void CZelTenPortInput::ReceiveChunk(const BYTE* pData, std::size_t nLength) {
+    if (pData == nullptr || nLength == 0) return;
+    // The court messages first: the commit thread saves them while the chunk is being logged.
+    ApplyChunk(pData, nLength);
+    if (m_bLogInput && m_pRunTypes != nullptr && m_pRunTypes->pfnLogInput != nullptr)
+        (this->*m_pRunTypes->pfnLogInput)(pData, static_cast<int>(nLength));
+}
+
+void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
+    for (std::size_t i = 0; i < nLength; ++i) AddReceivedByte(pData[i]);
+    CommitBatch();
+}
+
+void CZelTenPortInput::NoteApplied(std::optional<CZelTenFlash> flash) {
+    ++m_nBatchMessages;
+    if (flash) m_batchFlashes.push_back(*flash);
+    // A long chunk (or bytes fed one by one without an end) is handed over in parts.
+    if (m_nBatchMessages >= kMaxBatchMessages) CommitBatch();
+}
+
+void CZelTenPortInput::CommitBatch() {
+    if (m_nBatchMessages == 0 || m_pConfig == nullptr) return;
+    m_pConfig->RequestCommit(m_batchFlashes, m_nBatchMessages);
+    m_nBatchMessages = 0;
+    m_batchFlashes.clear();
 }

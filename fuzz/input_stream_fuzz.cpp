@@ -2,7 +2,7 @@
 // its own, a switch input and a console input with the controller ranges and the outputs the
 // header chooses; every byte after the header goes through both inputs' frame assemblers, so switch
 // frames reach the switch decoder and the court commands, console frames the console conversion and
-// decoder, and each applied frame saves the file.
+// decoder, and the commit thread saves what they applied.
 #include <unistd.h>
 
 #include <cstdint>
@@ -91,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input->SetStatusSink([](const std::string&) {});
     }
 
+    // Byte by byte into both inputs in turn, each byte a chunk of its own: a frame's changes are
+    // handed to the commit thread as soon as its last byte is in.
     for (std::size_t i = kHeaderSize; i < size; ++i)
-        for (CZelTenPortInput* input : inputs) input->AddReceivedByte(data[i]);
+        for (CZelTenPortInput* input : inputs) input->ApplyChunk(&data[i], 1);
+    config.WaitForCommits();
 
     // Whatever the courts sent, the count and the list still agree.
     if (config.GetNumDsplyPositions() != kDsplyPositions) std::abort();

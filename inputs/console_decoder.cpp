@@ -44,8 +44,8 @@ void CZelTenPortInput::DecodeConsoleFrame() {
         if (!notice.empty()) ReportStatus(notice);
     }
     ApplyConsoleText(m_abyRtd.data(), court);
-    m_pConfig->SaveToFile();
-    m_pConfig->PostRefresh();
+    // Saved and refreshed with the rest of the chunk.
+    NoteApplied(std::nullopt);
 }
 
 void CZelTenPortInput::ApplyConsoleText(const BYTE* pRtd, int nCourt) {

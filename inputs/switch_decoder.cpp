@@ -1,6 +1,7 @@
 // Switch frames: the pressed switch becomes a controller and a button, the button is applied to
-// the display position the controller drives, and every frame that passed its check ends with a
-// save, a flash of a changed selection and a refresh of the window.
+// the display position the controller drives, and every frame that passed its check asks for a
+// save, a flash of a changed selection and a refresh of the window (made once per received
+// chunk, after the chunk, by the configuration's commit thread).
 #include "config/configuration.h"
 #include "inputs/switch_frame.h"
 #include "inputs/switch_number.h"
@@ -111,10 +112,8 @@ void CZelTenPortInput::DecodeSwitchFrame() {
                              : item;
     }
     if (!notice.empty()) ReportStatus(notice);
-    // The save comes first: the scoreboards draw the state on disk, so a flash woken before the
-    // save would show the court as it was before this press (or the press, then lose it in a
-    // crash). A flash waits for one save.
-    m_pConfig->SaveToFile();
-    if (flash) m_pConfig->SignalOutputs(dp, flashValue);
-    m_pConfig->PostRefresh();
+    // Saved with the rest of the chunk, and the flash signalled only after that save: the
+    // scoreboards draw the state on disk, so a flash woken before the save would show the
+    // court as it was before this press (or the press, then lose it in a crash).
+    NoteApplied(flash ? std::optional<CZelTenFlash>(CZelTenFlash{dp, flashValue}) : std::nullopt);
 }

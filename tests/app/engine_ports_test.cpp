@@ -72,7 +72,8 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
     {
         CZelTenEngine& engine = MakeEngine();
-        // Listeners hear every court message; a removed one hears nothing more.
+        // Listeners hear every refresh (one per commit of court messages, which may cover
+        // several); a removed one hears nothing more.
         std::atomic<int> heard{0}, removedHeard{0};
         engine.AddRefreshListener([&] { ++heard; });
         engine.RemoveRefreshListener(engine.AddRefreshListener([&] { ++removedHeard; }));
@@ -81,12 +82,16 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         // Orvale controller 1: switch 3 is a home game in the selected set 1 (the first makes
         // the unplayed set 0), switch 1 selects set 2, switch 4 is a visitor game there.
         for (int sw : {3, 3, 3, 1, 4, 4}) ASSERT_TRUE(line.Send(SwitchFrame(sw)));
-        ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 6; }))
-            << engine.GetRefreshCount();
-        EXPECT_EQ(heard.load(), 6);
+        CZelTenConfiguration& live = engine.GetConfiguration();
+        ASSERT_TRUE(WaitUntil([&] { return live.GetCourtMessagesCommitted() == 6; }))
+            << live.GetCourtMessagesCommitted();
+        const int refreshes = static_cast<int>(engine.GetRefreshCount());
+        EXPECT_GE(refreshes, 1);
+        EXPECT_LE(refreshes, 6);
+        EXPECT_EQ(heard.load(), refreshes);
         EXPECT_EQ(removedHeard.load(), 0);
         engine.NotifyChanged();
-        EXPECT_EQ(heard.load(), 7);
+        EXPECT_EQ(heard.load(), refreshes + 1);
         const CZelTenDsplyPosition dp = engine.GetConfiguration().GetDsplyPosition(0);
         EXPECT_EQ(dp.GetHomeSetScore(0), 2);
         EXPECT_EQ(dp.GetVisitorSetScore(1), 1);
@@ -257,11 +262,13 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
     // Orvale: switch 3 is a home game of controller 1; switch 8 a visitor game of controller 2,
     // past the input's range but inside its map.
     for (int sw : {3, 3, 8}) ASSERT_TRUE(switchBox.Send(SwitchFrame(sw)));
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 3; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 3; }));
     EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeSetScore(0), 1);
     EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(1).GetVisitorSetScore(0), 0);
     ASSERT_TRUE(switchBox.Send(SwitchFrame(8)));
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 4; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 4; }));
     EXPECT_EQ(CountMessages("Input 1 hears controller"), 1);
     EXPECT_TRUE(HasMessage(
         "Input 1 hears controller 2, outside its range 1 to 1; widen the range in Configure "

@@ -63,7 +63,8 @@ TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers
     if (!readOnly.Make(Dir(), &how)) GTEST_SKIP() << "cannot make a folder refuse writes: " << how;
     // Three home games in set 1 (the first makes the unplayed set 0).
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(line.Send(SwitchFrame(3)));
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 3; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 3; }));
     EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeSetScore(0), 2);
 
     // At once, with the system's reason; then again with what is not on disk, while no court
@@ -86,7 +87,7 @@ TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers
     readOnly.Undo();
     ASSERT_TRUE(WaitUntil([&] { return Find(kConfigSavedAgain) >= 0; })) << All();
     EXPECT_EQ(HomeSetScoreOnDisk(), 2);
-    EXPECT_EQ(engine.GetRefreshCount(), 3u);
+    EXPECT_EQ(engine.GetConfiguration().GetCourtMessagesCommitted(), 3u);
     ASSERT_TRUE(line.Send(SwitchFrame(3)));
     ASSERT_TRUE(WaitUntil([&] { return Find(kInputLogWrittenAgain) >= 0; })) << All();
     ASSERT_TRUE(WaitUntil([&] { return HomeSetScoreOnDisk() == 3; }));

@@ -43,7 +43,8 @@ TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistory) {
     ASSERT_TRUE(engine.Start());
     // Orvale controller 1: switch 3 gives the home side its first game of set 1.
     ASSERT_TRUE(line.Send(SwitchFrame(3)));
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
     engine.GetHistory()->Flush();
     // The operator corrects the set in the editor.
     {

@@ -7,7 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "config_test_support.h"
 
@@ -304,4 +308,113 @@ TEST(FileSave, LoadingRemovesTemporaryFilesOfWritersThatAreGone) {
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(running));  // its writer may still finish
     EXPECT_TRUE(std::filesystem::exists(other));    // not a name our saves use
+}
+
+namespace {
+// A live configuration with one display position and one (closed, but signalled) output; the
+// flashes of its commits are recorded with the thread that signalled them.
+struct CommitVenue {
+    explicit CommitVenue(const std::filesystem::path& folder) : q(folder) {
+        CZelTenConfiguration& c = q.config;
+        c.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
+        c.AddDsplyPosition();
+        c.SetNumDsplyPositions(1);
+        c.SetOutput(-1, CZelTenPortOutput());
+        c.GetOutputPtr(0)->SetLiveConfiguration(&c);
+        c.SetRefreshSink([this] { ++refreshes; });
+        c.SetFlashSink([this](const CZelTenFlash& flash) {
+            std::lock_guard<std::mutex> guard(lock);
+            flashes.emplace_back(flash, std::this_thread::get_id());
+        });
+    }
+    std::vector<std::pair<CZelTenFlash, std::thread::id>> Flashes() {
+        std::lock_guard<std::mutex> guard(lock);
+        return flashes;
+    }
+    int HomeTeamScoreOnDisk() const {
+        CZelTenConfiguration back;
+        EXPECT_EQ(DecodeConfigurationFile(ReadBytes(q.config.GetFilePath()), back).status,
+                  ConfigDecodeStatus::kLoaded);
+        return back.GetHomeTeamScore();
+    }
+
+    std::mutex lock;
+    std::vector<std::pair<CZelTenFlash, std::thread::id>> flashes;  // under lock
+    std::atomic<int> refreshes{0};
+    QuietConfiguration q;  // last: destroyed, with its commit thread, first
+};
+}  // namespace
+
+TEST(FileSave, AFailedCommitIsReportedOnceAndStillSignalsItsFlashes) {
+    TempFolder folder;
+    CommitVenue v(folder.path());
+    CZelTenConfiguration& c = v.q.config;
+    AddPlayers(c, 40);  // the file would be far over the limit
+    {
+        FileSizeLimit limit(100);
+        c.SetHomeTeamScore(3);
+        c.RequestCommit({{0, 2}, {0, 4}}, 3);
+        c.WaitForCommits();
+        EXPECT_TRUE(c.IsSaveFailing());
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.GetFilePath()));
+    const std::vector<std::string> messages = v.q.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(kErrorWritingConfig, 0), 0u) << messages[0];
+    // The boards draw the live state while saves fail: the flashes go out all the same, in order.
+    const auto flashes = v.Flashes();
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(flashes[0].first, (CZelTenFlash{0, 2}));
+    EXPECT_EQ(flashes[1].first, (CZelTenFlash{0, 4}));
+    EXPECT_EQ(c.GetDsplyPosition(0).GetFlashItem(), 4);
+    EXPECT_EQ(c.GetCourtMessagesCommitted(), 3u);
+    EXPECT_EQ(v.refreshes, 1);
+
+    // Three court messages are three changes not yet on disk for the repeated report.
+    {
+        FileSizeLimit limit(100);
+        c.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::milliseconds(0));
+        c.RequestCommit({}, 1);
+        c.WaitForCommits();
+    }
+    ASSERT_EQ(v.q.Messages().size(), 2u);
+    EXPECT_NE(v.q.Messages()[1].find("4 changes are not yet on disk."), std::string::npos)
+        << v.q.Messages()[1];
+}
+
+TEST(FileSave, StoppingTheCommitsSavesWhatIsPendingFirstAndLaterOnesOnTheCaller) {
+    TempFolder folder;
+    CommitVenue v(folder.path());
+    CZelTenConfiguration& c = v.q.config;
+    std::promise<void> secondAsked;
+    std::thread court([&] {
+        // The first commit waits for the lock inside its save; the second is pending when the
+        // stop comes.
+        std::lock_guard lock(c.GetLock());
+        c.SetHomeTeamScore(1);
+        c.RequestCommit({{0, 1}}, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c.SetHomeTeamScore(2);
+        c.RequestCommit({{0, 2}}, 1);
+        secondAsked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    secondAsked.get_future().wait();
+    c.StopSaveRetries();
+    court.join();
+    EXPECT_EQ(v.HomeTeamScoreOnDisk(), 2);
+    EXPECT_EQ(c.GetCourtMessagesCommitted(), 2u);
+    auto flashes = v.Flashes();
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(flashes[1].first, (CZelTenFlash{0, 2}));
+    EXPECT_NE(flashes[1].second, std::this_thread::get_id());
+
+    // After the stop a request is committed before it returns, on the caller's thread.
+    c.SetHomeTeamScore(5);
+    c.RequestCommit({{0, 3}}, 1);
+    EXPECT_EQ(v.HomeTeamScoreOnDisk(), 5);
+    flashes = v.Flashes();
+    ASSERT_EQ(flashes.size(), 3u);
+    EXPECT_EQ(flashes[2].first, (CZelTenFlash{0, 3}));
+    EXPECT_EQ(flashes[2].second, std::this_thread::get_id());
 }

@@ -241,18 +241,20 @@ TEST_F(FeedBrokerTest, BrokerBackAfterAnOutageGetsTheNewestStateOfEveryCourt) {
     {
         TestSubscriber first;
         ASSERT_TRUE(first.Subscribe(broker.Port(), "zeltennis/#"));
-        const std::uint64_t before = engine.GetRefreshCount();
+        CZelTenConfiguration& live = engine.GetConfiguration();
+        const std::uint64_t before = live.GetCourtMessagesCommitted();
         ASSERT_TRUE(HomeGame(0));
-        ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == before + 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return live.GetCourtMessagesCommitted() == before + 1; }));
         ASSERT_TRUE(first.WaitForPayload(kPrefix + "court/1", CourtNow(0)));
     }
     // Traffic on every court while the broker goes away: every message reaches the boards.
-    std::uint64_t frames = engine.GetRefreshCount();
+    std::uint64_t frames = engine.GetConfiguration().GetCourtMessagesCommitted();
     broker.Stop();
     for (int round = 0; round < 3; ++round) {
         for (int n = 0; n < kCourts; ++n) ASSERT_TRUE(HomeGame(n));
         frames += kCourts;
-        ASSERT_TRUE(WaitUntil([&] { return engine.GetRefreshCount() == frames; }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == frames; }));
     }
     // Court 1 had 1 game before: blank, 0, then 3 more: 3; courts 2 and 3: 2.
     EXPECT_TRUE(board.WaitFor([](const std::string& p) {

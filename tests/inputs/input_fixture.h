@@ -1,6 +1,6 @@
 #pragma once
 // An input that belongs to the fixture's live configuration; frames are fed straight into the
-// input's assembler.
+// input as received chunks, and each Feed waits for the chunk's commit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,8 +26,10 @@ class InputFixture : public LiveConfigFixture {
         m_input.SelectFrameHandlers();
         m_input.RebuildDsplyPosMap();
     }
+    // One received chunk, as the line hands it over, then its commit (save, flashes, refresh).
     void Feed(const Bytes& bytes) {
-        for (std::uint8_t b : bytes) m_input.AddReceivedByte(b);
+        m_input.ApplyChunk(bytes.data(), bytes.size());
+        m_config.WaitForCommits();
     }
     void Press(int nSwitch) { Feed(SwitchFrame(nSwitch)); }
     template <typename F>

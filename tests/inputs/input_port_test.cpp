@@ -1,12 +1,15 @@
 // Inputs opened on pseudo-terminals: switch frames written on the far side, split at random and
-// mixed with garbage, change the live configuration, save it and refresh once per frame.
+// mixed with garbage, change the live configuration, save it and refresh once per chunk (the
+// commit thread may take several chunks into one save); and the batches of one chunk.
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
 
 #include "devices/console_frame.h"
 #include "input_line.h"
 #include "inputs/input_log.h"
+#include "support/bounded_wait.h"
 
 namespace {
 
@@ -111,39 +114,147 @@ TEST_F(InputPort, FramesSentBackToBackAreAllApplied) {
     Bytes stream;
     for (int i = 0; i < 8; ++i) stream = Concat({stream, Garbage(), SwitchFrame(3)});
     SendChunked(line, stream);
-    ASSERT_TRUE(WaitFor([&] { return m_refreshes == 8; }));
+    CZelTenPortInput* input = m_config.GetInputPtr(0);
+    ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == 8; }));
+    m_config.WaitForCommits();
+    // One refresh per commit: as many as the chunks that completed a frame at most.
+    EXPECT_GE(m_refreshes, 1);
+    EXPECT_LE(m_refreshes, 8);
     EXPECT_EQ(Dp(0).GetHomeSetScore(0), 7);
     ExpectSaved();
 }
 
-TEST_F(InputPort, ClosingReleasesQueuedChunksUnprocessed) {
+TEST_F(InputPort, ClosingWaitsForTheChunkBeingDecoded) {
     AddDsplyPositions({{1, true}});
-    AddInput(kInputSwitch, 1, 1);
+    PtyPair& line = AddInput(kInputSwitch, 1, 1);
     OpenAll();
     CZelTenPortInput* input = m_config.GetInputPtr(0);
     const Bytes first = SwitchFrame(3);
 
     std::unique_lock lock(m_config.GetLock());
-    // The reader logs the first chunk, then waits for the lock inside the decoder.
-    input->GetQueue().PostReceived(first.data(), first.size());
-    ASSERT_TRUE(WaitFor([&] { return ReadLog() == first; }));
-    const Bytes queued = SwitchFrame(4);
-    for (int i = 0; i < 200; ++i) input->GetQueue().PostReceived(queued.data(), queued.size());
-
+    // The line's thread takes the frame and waits for the lock inside the decoder.
+    ASSERT_TRUE(line.Send(first));
+    ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == 1u; }));
     auto closing = std::async(std::launch::async, [&] { return input->Close(); });
-    // Gives Close the time to set the stop event while the reader waits; a Close that comes
-    // later finds the same queue and ends the same way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Close waits for the decode under way instead of leaving it behind.
+    EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     lock.unlock();
     ASSERT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(closing.get());
     EXPECT_FALSE(input->IsOpen());
-    EXPECT_EQ(input->GetQueue().Size(), 0u);
-    // Only the frame being decoded was finished.
+    // The frame was finished and handed over; nothing after the close is decoded.
+    EXPECT_EQ(input->GetFramesAccepted(), 1u);
+    line.Send(SwitchFrame(4));
+    EXPECT_TRUE(StaysFalseFor(std::chrono::milliseconds(100),
+                              [&] { return input->GetFramesAccepted() != 1u; }));
+    m_config.WaitForCommits();
     EXPECT_EQ(m_refreshes, 1);
     EXPECT_EQ(Dp(0).GetHomeSetScore(0), 0);
     EXPECT_EQ(Dp(0).GetVisitorSetScore(0), -1);
-    EXPECT_EQ(ReadLog(), first);
+    ExpectSaved();
+    EXPECT_EQ(ReadLog(), first);  // logged after it was applied, before Close returned
+}
+
+TEST_F(InputPort, StopDuringTrafficLosesNoAppliedFrame) {
+    // Four lines at full speed, the ports closed in the middle: once CloseAllPorts has returned
+    // nothing is decoded any more, and the file holds everything that was applied.
+    m_config.SetControllerType(kControllerBrenmoor);
+    AddDsplyPositions({{1, true}, {2, true}, {3, true}, {4, true}});
+    std::vector<PtyPair*> lines;
+    for (int c = 1; c <= 4; ++c) lines.push_back(&AddInput(kInputSwitch, c, c));
+    OpenAll();
+    std::atomic<bool> sending{true};
+    std::vector<std::thread> senders;
+    for (PtyPair* line : lines)
+        senders.emplace_back([&, line] {
+            // Home and visitor points in turn: every frame changes the court.
+            const Bytes burst = Concat({SwitchFrame(3), SwitchFrame(4), SwitchFrame(3)});
+            while (sending && line->Send(burst)) {
+            }
+        });
+    auto accepted = [&] {
+        std::uint64_t n = 0;
+        for (int i = 0; i < m_config.GetNumInputs(); ++i)
+            n += m_config.GetInputPtr(i)->GetFramesAccepted();
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return accepted() >= 400; }));
+    m_config.CloseAllPorts();
+    const std::uint64_t atClose = accepted();
+    EXPECT_TRUE(
+        StaysFalseFor(std::chrono::milliseconds(100), [&] { return accepted() != atClose; }));
+    sending = false;
+    for (std::thread& t : senders) t.join();
+    ExpectSaved();
+    // A commit covers many frames: far fewer saves than frames.
+    EXPECT_LT(m_config.GetSaveCount(), atClose);
+}
+
+TEST_F(InputPort, OneChunkIsOneSaveThenItsFlashesInOrder) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    CZelTenPortOutput output;  // closed, but signalled
+    m_config.SetOutput(-1, output);
+    m_config.GetOutputPtr(0)->SetLiveConfiguration(&m_config);
+    struct Seen {
+        CZelTenFlash flash;
+        std::uint64_t nSaves;
+        CZelTenDsplyPosition onDisk;
+    };
+    std::vector<Seen> seen;
+    m_config.SetFlashSink([&](const CZelTenFlash& flash) {
+        seen.push_back(
+            {flash, m_config.GetSaveCount(), Saved().GetDsplyPosition(flash.nDsplyPosition)});
+    });
+    CZelTenPortInput input;
+    input.SetFirstController(1);
+    input.SetLastController(2);
+    input.SetLiveConfiguration(&m_config);
+    input.SelectFrameHandlers();
+    input.RebuildDsplyPosMap();
+
+    // Controller 1: item 2, a home game in set 2, item 3; controller 2: item 2 between them.
+    const Bytes chunk = Concat({Garbage(), SwitchFrame(1), SwitchFrame(3), Garbage(),
+                                SwitchFrame(5), SwitchFrame(1), Garbage()});
+    input.ApplyChunk(chunk.data(), chunk.size());
+    m_config.WaitForCommits();
+    EXPECT_EQ(input.GetFramesAccepted(), 4u);
+    EXPECT_EQ(m_config.GetSaveCount(), 1u);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetSelectedItem(), 3);
+    EXPECT_EQ(Dp(0).GetHomeSetScore(1), 0);
+    EXPECT_EQ(Dp(1).GetSelectedItem(), 2);
+    // Each flash came after the one save, which already held the whole chunk.
+    const CZelTenFlash expected[] = {{0, 2}, {1, 2}, {0, 3}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("flash " + std::to_string(i));
+        EXPECT_EQ(seen[i].flash, expected[i]);
+        EXPECT_EQ(seen[i].nSaves, 1u);
+        // The flash itself is stored by the next save.
+        CZelTenDsplyPosition live = Dp(seen[i].flash.nDsplyPosition);
+        live.SetFlashItem(seen[i].onDisk.GetFlashItem());
+        EXPECT_EQ(seen[i].onDisk, live);
+    }
+    EXPECT_EQ(Dp(0).GetFlashItem(), 3);  // the outputs were told in the same order
+    EXPECT_EQ(Dp(1).GetFlashItem(), 2);
+
+    // Chunks that come while a commit waits for the lock join one save: the commit thread takes
+    // the first alone at most, then the rest together (a save per chunk would make three).
+    seen.clear();
+    {
+        std::lock_guard lock(m_config.GetLock());
+        for (int i = 0; i < 3; ++i) {
+            const Bytes press = SwitchFrame(1);
+            input.ApplyChunk(press.data(), press.size());
+        }
+    }
+    m_config.WaitForCommits();
+    EXPECT_LE(m_config.GetSaveCount(), 1u + 2u);
+    EXPECT_LE(m_refreshes, 1 + 2);
+    const CZelTenFlash later[] = {{0, 4}, {0, 1}, {0, 2}};
+    ASSERT_EQ(seen.size(), std::size(later));
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].flash, later[i]) << i;
+    EXPECT_EQ(seen.back().onDisk.GetSelectedItem(), 2);
 }
 
 TEST_F(InputPort, EveryChunkOfEveryInputGoesToTheDaysLog) {
@@ -166,7 +277,10 @@ TEST_F(InputPort, EveryChunkOfEveryInputGoesToTheDaysLog) {
     });
     SendChunked(a, streamA);
     other.join();
-    ASSERT_TRUE(WaitFor([&] { return m_refreshes == 80; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_config.GetInputPtr(0)->GetFramesAccepted() == 40 &&
+               m_config.GetInputPtr(1)->GetFramesAccepted() == 40;
+    }));
     const Bytes log = ReadLog();
     EXPECT_EQ(log.size(), streamA.size() + streamB.size());
     const std::time_t now = std::time(nullptr);
