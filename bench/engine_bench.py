@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Benchmarks of the real engine (build/bin/zeltennis --no-window) over pseudo-terminal lines.
 
-  engine_bench.py latency    [--presses N] [--data-parent DIR]
-  engine_bench.py throughput [--frames-per-input N] [--data-parent DIR]
+  engine_bench.py latency    [--presses N] [--data-parent DIR] [--window] [--floor-saves N]
+  engine_bench.py throughput [--frames-per-input N] [--data-parent DIR] [--floor-saves N]
   engine_bench.py idle       [--seconds S] [--window]
   engine_bench.py line-gone  [--seconds S]
 
 Each prints one JSON object on standard output. The data folder (ZelTenCfg.dat) is made under
 --data-parent, by default build/bench-data, so that saves go to the same disk as the build.
+Times are CLOCK_MONOTONIC (zelvenue.now_ns), the clock of the engine's trace points.
+
+Latency and throughput also measure the save floor in their data folder once the engine has
+stopped: what the file system takes for a save of ZelTenCfg.dat's size (temporary file, fsync,
+rename, fsync of the folder), 200 times. The latency's "overhead" is its percentile minus the
+floor's median (bench/trace_press.py splits each press exactly instead).
 """
 
 import argparse
@@ -35,6 +41,56 @@ def percentile(sorted_values, p):
     return sorted_values[k]
 
 
+# --- the save floor ----------------------------------------------------------------------------
+
+
+def save_floor(folder, size, saves=200):
+    """What one save of the engine costs the file system alone: the steps of WriteFileAtomically
+    (config/safe_file.cpp) on a file of `size` bytes in `folder`, `saves` times: a new temporary
+    file, its bytes, fsync, close, rename over the target, fsync of the folder. The target is a
+    file of its own (not ZelTenCfg.dat). Returns p50/p99/min/max in us."""
+    target = os.path.join(folder, "floor.dat")
+    temp = target + ".tmp"
+    payload = os.urandom(max(1, size))
+    with open(target, "wb") as f:
+        f.write(payload)
+    times = []
+    for _ in range(saves):
+        t0 = zv.now_ns()
+        os.stat(target)
+        fd = os.open(temp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666)
+        try:
+            view = memoryview(payload)
+            while view:
+                view = view[os.write(fd, view) :]
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+        os.rename(temp, target)
+        dfd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            os.fsync(dfd)
+        finally:
+            os.close(dfd)
+        times.append((zv.now_ns() - t0) / 1e3)
+    os.unlink(target)
+    times.sort()
+    return {
+        "saves": len(times),
+        "bytes": size,
+        "filesystem": zv.filesystem_of(folder),
+        "p50_us": round(percentile(times, 50), 1),
+        "p99_us": round(percentile(times, 99), 1),
+        "min_us": round(times[0], 1),
+        "max_us": round(times[-1], 1),
+    }
+
+
+def floor_of(data, args):
+    size = os.path.getsize(os.path.join(data, "ZelTenCfg.dat"))
+    return save_floor(data, size, args.floor_saves)
+
+
 # --- latency -------------------------------------------------------------------------------------
 
 # Where the flash phase shows the item an Orvale controller selected, in court record 0 of the
@@ -47,61 +103,92 @@ def is_flash_of(text, item):
     return text[offset : offset + len(shown)] == shown
 
 
-def latency(args):
+def run_presses(args, env=None, before_stop=None):
+    """The latency scenario: one Switch input (controller 1), one RTD output, 40 display
+    positions; args.presses presses of switch 1, each timed from the write of the frame's last
+    byte to the arrival of the STX of the first picture that shows the new selection flashing.
+    env: more environment for the engine; before_stop(engine): called before the engine is
+    stopped. Returns {"presses": [(written ns, STX ns)], "filesystem", "floor"} (CLOCK_MONOTONIC)."""
     inp, out = zv.Pty(), zv.Pty()
     doc = zv.venue_json(NUM_POSITIONS, inputs=[(inp.path, 1, 1)], outputs=[(out.path, zv.OUTPUT_RTD)])
     rng = random.Random(args.seed)
-    results = []
-    with zv.DataDir(args.data_parent) as data:
-        zv.write_config(data, doc)
-        engine = zv.Engine(data, args=getattr(args, "engine_args", ()))
-        reader = zv.RtdReader()
+    presses = []
+    display = zv.VirtualDisplay() if getattr(args, "window", False) else None
+    try:
+        with zv.DataDir(args.data_parent) as data:
+            zv.write_config(data, doc)
+            engine = zv.Engine(
+                data,
+                display=display.name if display else None,
+                args=getattr(args, "engine_args", ()),
+                env=env,
+            )
+            reader = zv.RtdReader()
 
-        def pump(until_ns, want=None):
-            """Reads the output until until_ns; with want(text), returns the first matching
-            frame's STX arrival time (or None at the deadline)."""
-            while True:
-                left = (until_ns - time.perf_counter_ns()) / 1e9
-                if left <= 0:
-                    return None
-                r, _, _ = select.select([out.master], [], [], left)
-                if not r:
-                    continue
-                chunk = out.read_available()
-                now = time.perf_counter_ns()
-                for stamp, text in reader.feed(chunk, now):
-                    if want and want(text):
-                        return stamp
+            def pump(until_ns, want=None):
+                """Reads the output until until_ns; with want(text), returns the first matching
+                frame's STX arrival time (or None at the deadline)."""
+                while True:
+                    left = (until_ns - zv.now_ns()) / 1e9
+                    if left <= 0:
+                        return None
+                    r, _, _ = select.select([out.master], [], [], left)
+                    if not r:
+                        continue
+                    chunk = out.read_available()
+                    now = zv.now_ns()
+                    for stamp, text in reader.feed(chunk, now):
+                        if want and want(text):
+                            return stamp
 
-        try:
-            pump(time.perf_counter_ns() + int(1.5e9))
-            item = 1  # the start resets every court's selected item to 1
-            for _ in range(args.presses):
-                # A random pause, so that presses fall anywhere in the one-second redraw cycle.
-                pump(time.perf_counter_ns() + int(rng.uniform(0.0, 0.3) * 1e9))
-                item = item % 4 + 1
-                t_written = inp.write_all(zv.switch_frame(1))
-                stamp = pump(t_written + int(3e9), lambda text, it=item: is_flash_of(text, it))
-                if stamp is None:
-                    raise RuntimeError("no flash picture within 3 s of a press")
-                results.append((stamp - t_written) / 1e3)
-                # Let the flash loop end (three flash passes, about 2 s) before the next press.
-                pump(t_written + int(2.3e9))
-            rc, final, err = zv.dump_config(data)
-        finally:
-            engine.stop()
-        fs = zv.filesystem_of(data)
-    results.sort()
+            try:
+                pump(zv.now_ns() + int(1.5e9))
+                item = 1  # the start resets every court's selected item to 1
+                for _ in range(args.presses):
+                    # A random pause, so that presses fall anywhere in the one-second redraw cycle.
+                    pump(zv.now_ns() + int(rng.uniform(0.0, 0.3) * 1e9))
+                    item = item % 4 + 1
+                    t_written = inp.write_all(zv.switch_frame(1))
+                    stamp = pump(t_written + int(3e9), lambda text, it=item: is_flash_of(text, it))
+                    if stamp is None:
+                        raise RuntimeError("no flash picture within 3 s of a press")
+                    presses.append((t_written, stamp))
+                    # Let the flash loop end (three flash passes, about 2 s) before the next press.
+                    pump(t_written + int(2.3e9))
+                rc, final, err = zv.dump_config(data)
+                if before_stop:
+                    before_stop(engine)
+            finally:
+                engine.stop()
+            fs = zv.filesystem_of(data)
+            # The save floor in the same folder, on the same file system, with the engine gone.
+            floor = floor_of(data, args)
+    finally:
+        if display:
+            display.__exit__()
     if rc != 0 or final["dsplyPositions"][0]["selectedItem"] != item:
         raise RuntimeError("the file does not hold the last selection: %s" % err)
+    return {"presses": presses, "filesystem": fs, "floor": floor}
+
+
+def latency(args):
+    run = run_presses(args)
+    results = sorted((stx - written) / 1e3 for written, stx in run["presses"])
+    floor = run["floor"]
+    p50, p99 = percentile(results, 50), percentile(results, 99)
     return {
-        "benchmark": "latency",
+        "benchmark": "latency-window" if args.window else "latency",
         "presses": len(results),
-        "filesystem": fs,
-        "p50_us": round(percentile(results, 50), 1),
-        "p99_us": round(percentile(results, 99), 1),
+        "filesystem": run["filesystem"],
+        "p50_us": round(p50, 1),
+        "p99_us": round(p99, 1),
         "max_us": round(results[-1], 1),
         "min_us": round(results[0], 1),
+        "floor": floor,
+        # Without a trace the save of each press is not known: the floor's median stands for it.
+        "overhead_method": "latency percentile minus the save floor's p50",
+        "overhead_p50_us": round(p50 - floor["p50_us"], 1),
+        "overhead_p99_us": round(p99 - floor["p50_us"], 1),
     }
 
 
@@ -164,6 +251,7 @@ def throughput(args):
         finally:
             engine.stop()
         fs = zv.filesystem_of(data)
+        floor = floor_of(data, args)
     if rc != 0:
         raise RuntimeError("final file does not load: " + err)
     wrong = []
@@ -186,6 +274,7 @@ def throughput(args):
         "engine_cpu_s": round(cpu, 2),
         "newest_state_in_file": not wrong,
         "errors": wrong,
+        "floor": floor,
     }
 
 
@@ -271,16 +360,23 @@ def line_gone(args):
     }
 
 
+def add_latency_arguments(p):
+    p.add_argument("--presses", type=int, default=200)
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--data-parent", default=default_data_parent())
+    p.add_argument("--floor-saves", type=int, default=200, help="saves of the save floor")
+    p.add_argument("--window", action="store_true", help="with the operator window, on an Xvfb display of its own")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="which", required=True)
     p = sub.add_parser("latency")
-    p.add_argument("--presses", type=int, default=200)
-    p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--data-parent", default=default_data_parent())
+    add_latency_arguments(p)
     p = sub.add_parser("throughput")
     p.add_argument("--frames-per-input", type=int, default=1000)
     p.add_argument("--data-parent", default=default_data_parent())
+    p.add_argument("--floor-saves", type=int, default=200, help="saves of the save floor")
     p = sub.add_parser("idle")
     p.add_argument("--seconds", type=float, default=60.0)
     p.add_argument("--data-parent", default=default_data_parent())

@@ -31,6 +31,12 @@ RTD_TRAILER = 3
 RTD_MAX_TEXT = 8192
 
 
+def now_ns():
+    """CLOCK_MONOTONIC in ns: the clock of the engine's trace points (platform/trace_points.h), so
+    that the harness's times and the engine's can be set against each other."""
+    return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+
+
 def switch_frame(number, text=None):
     """The 39-byte frame a switch box sends for switch `number` (three decimal digits)."""
     digits = text if text is not None else b"%03d" % number
@@ -133,7 +139,7 @@ class Pty:
                 if time.monotonic() > deadline:
                     raise TimeoutError("line does not take bytes")
                 select.select([], [self.master], [], 0.05)
-        return time.perf_counter_ns()
+        return now_ns()
 
     def read_available(self):
         try:
@@ -224,13 +230,15 @@ def dump_config(data_dir):
 class Engine:
     """zeltennis --no-window in data_dir, started and waited for; with display (an X display
     such as ":5"), zeltennis with its window on that display instead. args: more arguments
-    (--feed HOST:PORT)."""
+    (--feed HOST:PORT); env: more environment variables (ZELTEN_TRACE)."""
 
-    def __init__(self, data_dir, timeout=10.0, display=None, args=()):
+    def __init__(self, data_dir, timeout=10.0, display=None, args=(), env=None):
         extra = list(args)
+        more_env = dict(env or {})
         env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
+        env.update(more_env)
         args = [program("zeltennis"), "--no-window"]
         if display is not None:
             env["DISPLAY"] = display
