@@ -1,11 +1,16 @@
 #include "history/history_log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "config/configuration.h"
 
 namespace {
+// How long a court message waits for the look that records it (see Writer).
+constexpr std::chrono::milliseconds kCourtSettle{50};
+
 std::int64_t SystemMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -93,6 +98,9 @@ std::uint64_t CZelTenHistoryLog::RecordsWritten() const {
 void CZelTenHistoryLog::Flush() {
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_nNoted;
+    // The writer does not wait for further court messages for this one.
+    m_nFlushWanted = std::max(m_nFlushWanted, target);
+    m_wake.notify_one();
     m_done.wait(lock, [&] { return m_nHandled >= target || !m_thread.joinable(); });
 }
 
@@ -179,6 +187,13 @@ void CZelTenHistoryLog::Writer() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_bStop || m_bCourtDue || !m_operatorChanges.empty(); });
+        // A court message is looked at a moment later, not at once: its look takes the live
+        // configuration's lock, which the scoreboards' picture of the same message needs right
+        // then, and the messages of that moment are all covered by one look.
+        if (m_operatorChanges.empty())
+            m_wake.wait_for(lock, kCourtSettle, [&] {
+                return m_bStop || !m_operatorChanges.empty() || m_nFlushWanted > m_nHandled;
+            });
         const bool stopping = m_bStop;
         std::deque<OperatorChange> operatorChanges;
         operatorChanges.swap(m_operatorChanges);

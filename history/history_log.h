@@ -78,6 +78,7 @@ class CZelTenHistoryLog {
     std::deque<OperatorChange> m_operatorChanges;  // under m_mutex; the interface thread's pace
     std::uint64_t m_nNoted = 0, m_nHandled = 0;    // under m_mutex
     bool m_bStop = false;                          // under m_mutex
+    std::uint64_t m_nFlushWanted = 0;              // under m_mutex: Flush waits for this note
     std::uint64_t m_nWritten = 0;                  // under m_mutex
 
     // The writer's own.
