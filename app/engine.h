@@ -66,7 +66,8 @@ class CZelTenEngine {
     bool IsStarted() const { return m_bStarted; }
 
     const CZelTenStartReport& GetStartReport() const { return m_report; }
-    // Court messages applied since the start (the refresh signal of the inputs).
+    // Refreshes since the start: one per commit of the court messages that arrived together
+    // (CZelTenConfiguration::GetCourtMessagesCommitted counts the messages themselves).
     std::uint64_t GetRefreshCount() const { return m_nRefreshes.load(); }
 
     // Listeners of every change of the live configuration (the window, the live feed, the
