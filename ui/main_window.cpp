@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <mutex>
 #include <unordered_map>
 
@@ -201,10 +203,31 @@ void CZelTennisDlg::ShowEngineMessage(const QString& text) {
         ShowMessage(this, text, QMessageBox::Warning);
 }
 
+namespace {
+constexpr int kCourtRefreshDelay = 20;  // ms
+}  // namespace
+
 void CZelTennisDlg::QueueRefresh() {
     // Runs on the thread that changed the configuration. One refresh waits in the window's
     // queue at most: it reads the newest state when it runs, and the flag is cleared before it
     // reads, so a change that comes after that queues the next one.
+    if (QThread::currentThread() != thread()) {
+        // Court messages, committed on the engine's own thread. The list reads the live
+        // configuration under its lock, which the scoreboards' picture of the same messages needs
+        // right then: the list follows them kCourtRefreshDelay later, and reads every message of
+        // those milliseconds in one refresh.
+        if (m_bCourtRefreshPending.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QTimer::singleShot(kCourtRefreshDelay, this, [this] {
+                    m_bCourtRefreshPending.store(false);
+                    OnRefresh();
+                });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (m_bRefreshPending.exchange(true)) return;
     QMetaObject::invokeMethod(this, "OnRefresh", Qt::QueuedConnection);
 }

@@ -170,6 +170,8 @@ class CZelTennisDlg : public QDialog {
 
     int m_nListenerId = 0;
     std::atomic<bool> m_bRefreshPending{false};
+    // A refresh for court messages, which the window runs a moment after they were committed.
+    std::atomic<bool> m_bCourtRefreshPending{false};
     bool m_bLoading = false;  // the window writes its own fields: no change handling
     bool m_bStarted = false;
     std::uint64_t m_nRefreshRuns = 0;
