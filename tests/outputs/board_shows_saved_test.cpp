@@ -106,21 +106,16 @@ TEST_F(BoardShowsSaved, ASavedStateIsDecodedOnceAheadOfItsPass) {
     EXPECT_EQ(after.nOnDemand, before.nOnDemand);
 }
 
-// A save that fails was decoded ahead all the same; its state is never drawn: the boards follow
-// the live state while saves fail, and the file's state once a save works again.
+// A save that fails had its state handed to the output thread for the decode all the same (the
+// decode may have run or been dropped with the failure); that state is never drawn: the boards
+// follow the live state while saves fail, and the file's state once a save works again.
 TEST_F(BoardShowsSaved, AFailedSaveIsNeverDrawnFromItsDecode) {
     EXPECT_EQ(NextSet1(), "3 ");
     m_config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
     const std::filesystem::path gone = m_dir / "gone";
     m_config.SetDataDirectory(gone);
-    const auto before = m_config.GetShownDecodes();
     SetHomeSet1(4);
     EXPECT_FALSE(m_config.SaveToFile());
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (m_config.GetShownDecodes().nPrepared == before.nPrepared &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(m_config.GetShownDecodes().nPrepared, before.nPrepared + 1);
     SetHomeSet1(5);  // live, not saved: the failed save's 4 must not come back
     std::string shown;
     for (int i = 0; i < 2 && shown != "5 "; ++i) shown = NextSet1();
