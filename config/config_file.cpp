@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <utility>
 
 #include "config/configuration.h"
+#include "config/port_output_clock.h"
 #include "config/safe_file.h"
 #include "platform/archive.h"
 #include "platform/trace_points.h"
@@ -227,6 +230,9 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
         }
         if (!newest.pBytes) return true;  // nothing was ever encoded
         TracePoint(ETracePoint::kSaveStart, static_cast<std::int64_t>(newest.nCovers));
+        // Decoded for the boards on the output thread while the disk work runs here; shown only
+        // once this write is durable (GetShownState takes it by m_durable), dropped if it fails.
+        PrepareShown(newest.nCovers, newest.pBytes);
         written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
         if (written)
             TracePoint(ETracePoint::kSaveDurable, static_cast<std::int64_t>(newest.nCovers));
@@ -243,6 +249,7 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             }
             m_bShowLive = false;
         } else {
+            DropPreparedShown(newest.nCovers);
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
             notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
             // A broken disk never freezes the boards: they draw the live state meanwhile.
@@ -255,6 +262,114 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
     return written;
 }
 
+// A snapshot handed to the output thread for its decode. An entry is claimed by whoever decodes
+// it: the job, or GetShownState when it comes first (the job then leaves it).
+struct CZelTenConfiguration::ShownPrep {
+    struct Entry {
+        std::uint64_t nCovers = 0;
+        std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
+        std::shared_ptr<const CZelTenConfiguration> pState;  // set once the job has decoded
+        bool bClaimed = false;
+    };
+    // The two newest snapshots: the one being written, and the one before it that a pass may
+    // not have drawn yet.
+    static constexpr std::size_t kMaxEntries = 2;
+
+    std::mutex mutex;  // guards everything below; a leaf
+    std::condition_variable cvDecoded;
+    std::deque<Entry> entries;  // oldest first
+    std::uint64_t nPrepared = 0;
+    std::uint64_t nOnDemand = 0;
+
+    Entry* Find(std::uint64_t nCovers) {
+        for (Entry& e : entries)
+            if (e.nCovers == nCovers) return &e;
+        return nullptr;
+    }
+    void Erase(std::uint64_t nCovers) {
+        std::erase_if(entries, [&](const Entry& e) { return e.nCovers == nCovers; });
+    }
+    // The job on the output thread.
+    static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers) {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        {
+            std::lock_guard lock(prep->mutex);
+            Entry* e = prep->Find(nCovers);
+            if (e == nullptr || e->bClaimed) return;
+            e->bClaimed = true;
+            bytes = e->pBytes;
+        }
+        auto state = std::make_shared<CZelTenConfiguration>();
+        DecodeConfigurationFile(*bytes, *state);
+        TracePoint(ETracePoint::kShownPrepared, static_cast<std::int64_t>(nCovers));
+        std::shared_ptr<const CZelTenConfiguration> dropped;  // if the entry went meanwhile
+        {
+            std::lock_guard lock(prep->mutex);
+            ++prep->nPrepared;
+            if (Entry* e = prep->Find(nCovers))
+                e->pState = std::move(state);
+            else
+                dropped = std::move(state);
+        }
+        prep->cvDecoded.notify_all();
+    }
+};
+
+std::shared_ptr<CZelTenConfiguration::ShownPrep> CZelTenConfiguration::NewShownPrep() {
+    return std::make_shared<ShownPrep>();
+}
+
+void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
+                                        std::shared_ptr<const std::vector<std::uint8_t>> pBytes) {
+    {
+        std::lock_guard lock(m_pShownPrep->mutex);
+        if (m_pShownPrep->Find(nCovers) != nullptr) return;
+        m_pShownPrep->entries.push_back(ShownPrep::Entry{nCovers, std::move(pBytes), {}, false});
+        while (m_pShownPrep->entries.size() > ShownPrep::kMaxEntries)
+            m_pShownPrep->entries.pop_front();
+    }
+    if (!CZelTenOutputClock::Instance().Post(
+            [prep = m_pShownPrep, nCovers] { ShownPrep::Decode(prep, nCovers); })) {
+        // No output thread: the first GetShownState that needs the state decodes it.
+        DropPreparedShown(nCovers);
+    }
+}
+
+void CZelTenConfiguration::DropPreparedShown(std::uint64_t nCovers) {
+    std::lock_guard lock(m_pShownPrep->mutex);
+    m_pShownPrep->Erase(nCovers);
+}
+
+std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::TakePreparedShown(
+    std::uint64_t nCovers) {
+    std::unique_lock lock(m_pShownPrep->mutex);
+    // Older snapshots will never be drawn again.
+    std::erase_if(m_pShownPrep->entries,
+                  [&](const ShownPrep::Entry& e) { return e.nCovers < nCovers; });
+    for (;;) {
+        ShownPrep::Entry* e = m_pShownPrep->Find(nCovers);
+        if (e == nullptr) return nullptr;
+        if (e->pState) {
+            std::shared_ptr<const CZelTenConfiguration> state = std::move(e->pState);
+            m_pShownPrep->Erase(nCovers);
+            return state;
+        }
+        if (!e->bClaimed) {
+            // The job has not begun: the caller decodes, and the job leaves it.
+            m_pShownPrep->Erase(nCovers);
+            return nullptr;
+        }
+        // The job is decoding it on the output thread (never the caller's own thread, which
+        // runs jobs only between passes): its end is near.
+        m_pShownPrep->cvDecoded.wait(lock);
+    }
+}
+
+CZelTenConfiguration::ShownDecodes CZelTenConfiguration::GetShownDecodes() const {
+    std::lock_guard lock(m_pShownPrep->mutex);
+    return {m_pShownPrep->nPrepared, m_pShownPrep->nOnDemand};
+}
+
 std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState() {
     PendingSave durable;
     if (!m_bShowLive) {
@@ -264,10 +379,17 @@ std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState(
     if (!durable.pBytes) return std::make_shared<const CZelTenConfiguration>(*this);
     std::lock_guard<std::mutex> shown(m_shownMutex);
     if (!m_pShown || m_nShownCovers != durable.nCovers) {
-        // Decoded once per durable state, by the first pass that draws it. The bytes are this
-        // program's own encoding of a whole configuration, so they always decode whole.
-        auto state = std::make_shared<CZelTenConfiguration>();
-        DecodeConfigurationFile(*durable.pBytes, *state);
+        // Decoded once per durable state: ahead on the output thread while its save ran, else
+        // by the first pass that draws it. The bytes are this program's own encoding of a whole
+        // configuration, so they always decode whole.
+        std::shared_ptr<const CZelTenConfiguration> state = TakePreparedShown(durable.nCovers);
+        if (!state) {
+            auto decoded = std::make_shared<CZelTenConfiguration>();
+            DecodeConfigurationFile(*durable.pBytes, *decoded);
+            state = std::move(decoded);
+            std::lock_guard lock(m_pShownPrep->mutex);
+            ++m_pShownPrep->nOnDemand;
+        }
         m_pShown = std::move(state);
         m_nShownCovers = durable.nCovers;
     }

@@ -158,6 +158,13 @@ class CZelTenConfiguration {
     // without the lock held. A change becomes visible here before the SaveToFile that made it
     // durable returns.
     std::shared_ptr<const CZelTenConfiguration> GetShownState();
+    // Decodes of durable states for GetShownState (for tests and benchmarks): made ahead on the
+    // output thread while their save ran (prepared), and made by GetShownState itself.
+    struct ShownDecodes {
+        std::uint64_t nPrepared = 0;
+        std::uint64_t nOnDemand = 0;
+    };
+    ShownDecodes GetShownDecodes() const;
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
     // The last LoadFromFile met a damaged file: what it read before the damage was kept, the
@@ -241,6 +248,15 @@ class CZelTenConfiguration {
     // the newest snapshot (only while saves fail, when bOnlyWhileFailing) and reports the
     // outcome; true when the file on disk is the newest snapshot.
     bool WriteNewestSnapshot(bool bOnlyWhileFailing);
+    // The state a save is writing, decoded ahead for GetShownState on the output thread while
+    // the disk work runs (not at all when no output thread runs); dropped when that save fails.
+    struct ShownPrep;
+    static std::shared_ptr<ShownPrep> NewShownPrep();
+    void PrepareShown(std::uint64_t nCovers,
+                      std::shared_ptr<const std::vector<std::uint8_t>> pBytes);
+    void DropPreparedShown(std::uint64_t nCovers);
+    // The prepared state of exactly nCovers, or null (the caller decodes).
+    std::shared_ptr<const CZelTenConfiguration> TakePreparedShown(std::uint64_t nCovers);
     // One attempt of the retry thread; true while saves still fail.
     bool RetrySave();
     // The commit thread's loop, and one commit: save, flashes, refresh.
@@ -304,6 +320,10 @@ class CZelTenConfiguration {
     std::mutex m_shownMutex;
     std::uint64_t m_nShownCovers = 0;
     std::shared_ptr<const CZelTenConfiguration> m_pShown;
+    // Shared with the decode jobs on the output thread, which hold it (never this object), so
+    // that a job outliving this configuration finds what it uses. Its lock is a leaf: taken
+    // after m_writeMutex or m_shownMutex, never while it is held is another lock taken.
+    std::shared_ptr<ShownPrep> m_pShownPrep = NewShownPrep();
     std::atomic<std::uint64_t> m_nSaveCount{0};
     std::filesystem::path m_keptAside;  // under m_writeMutex
     bool m_bLoadedFileDamaged = false;  // under m_writeMutex

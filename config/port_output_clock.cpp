@@ -49,6 +49,10 @@ bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, std::string* pError) {
         std::erase_if(m_entries, [&](const Entry& e) { return e.pOutput == pOutput; });
         return false;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_bRunning = true;
+    }
     Notify();
     return true;
 }
@@ -61,12 +65,38 @@ void CZelTenOutputClock::Remove(CZelTenPortOutput* pOutput) {
         std::erase_if(m_entries, [&](const Entry& e) { return e.pOutput == pOutput; });
         m_cvPassDone.wait(lock, [&] { return m_pRunning != pOutput; });
         last = m_entries.empty();
-        if (last) m_bStop = true;
+        if (last) {
+            m_bStop = true;
+            m_bRunning = false;
+        }
     }
     if (last && m_thread.Joinable()) {
         m_cvWake.notify_all();
         m_thread.Join();
     }
+    if (last) {
+        // Dropped outside the lock: what a job holds may take locks of its own as it goes.
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_jobs);
+        }
+    }
+}
+
+bool CZelTenOutputClock::Post(std::function<void()> job) {
+    std::function<void()> pushedOut;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bRunning) return false;
+        if (m_jobs.size() >= kMaxJobs) {
+            pushedOut = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        m_jobs.push_back(std::move(job));
+    }
+    Notify();
+    return true;
 }
 
 void CZelTenOutputClock::MarkDue(CZelTenPortOutput* pOutput) {
@@ -105,8 +135,18 @@ void CZelTenOutputClock::Run() {
             else
                 next = std::min(next, e.due);
         }
+        if (due.empty() && !m_jobs.empty()) {
+            // Between passes: one job, then the schedule is looked at again.
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            continue;
+        }
         if (due.empty()) {
-            // The stop, a mark or the earliest deadline ends the wait.
+            // The stop, a mark, a job or the earliest deadline ends the wait.
             if (next == TimePoint::max())
                 m_cvWake.wait(lock);
             else

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ class CZelTenOutputClock {
         MarkDue(pOutput);
         Notify();
     }
+    // Runs the job on the clock's thread between passes, when no pass is due; a job under way
+    // runs to its end. False (the job dropped) when the thread is not running. At most kMaxJobs
+    // wait (a newer job pushes out the oldest); jobs still waiting when the thread ends are
+    // dropped, so a job must hold what it uses and leave nothing undone that matters when it
+    // never runs. Safe under the configuration's lock (this lock is a leaf).
+    static constexpr std::size_t kMaxJobs = 8;
+    bool Post(std::function<void()> job);
 
     // For tests and benchmarks: rounds the thread ran so far (a round is every pass that was due
     // when it woke) and how many pictures each of the last kRecentRounds rounds drew.
@@ -81,6 +89,8 @@ class CZelTenOutputClock {
     std::vector<Entry> m_entries;
     CZelTenPortOutput* m_pRunning = nullptr;  // whose pass is under way
     bool m_bStop = false;
+    bool m_bRunning = false;                   // the thread runs and takes jobs
+    std::deque<std::function<void()>> m_jobs;  // owned here until run or dropped
     std::uint64_t m_nRounds = 0;
     std::deque<int> m_recent;
 };

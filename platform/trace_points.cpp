@@ -63,6 +63,8 @@ const char* TracePointName(ETracePoint point) {
             return "picture-written";
         case ETracePoint::kLineWrite:
             return "line-write";
+        case ETracePoint::kShownPrepared:
+            return "shown-prepared";
         case ETracePoint::kCount:
             break;
     }

@@ -18,6 +18,7 @@ enum class ETracePoint : std::uint8_t {
     kPassStart,         // an output pass begins (arg: 1 in a flash phase)
     kPictureWritten,    // an output handed a picture to its line (arg: bytes)
     kLineWrite,         // bytes written to a line's device (arg: how many)
+    kShownPrepared,     // a snapshot being saved was decoded ahead for the boards (arg: covers)
     kCount
 };
 

@@ -86,6 +86,52 @@ TEST_F(BoardShowsSaved, AChangeAppearsOnceSaved) {
     EXPECT_EQ(shown, "4 ");
 }
 
+// The state a save writes is decoded ahead on the output thread while the write runs; the pass
+// after the save draws it without decoding again.
+TEST_F(BoardShowsSaved, ASavedStateIsDecodedOnceAheadOfItsPass) {
+    EXPECT_EQ(NextSet1(), "3 ");
+    const auto before = m_config.GetShownDecodes();
+    SetHomeSet1(4);
+    ASSERT_TRUE(m_config.SaveToFile());
+    // The output is idle between its once-a-second redraws, so the decode job runs at once.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (m_config.GetShownDecodes().nPrepared == before.nPrepared &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    std::string shown;
+    for (int i = 0; i < 2 && shown != "4 "; ++i) shown = NextSet1();
+    EXPECT_EQ(shown, "4 ");
+    const auto after = m_config.GetShownDecodes();
+    EXPECT_EQ(after.nPrepared, before.nPrepared + 1);
+    EXPECT_EQ(after.nOnDemand, before.nOnDemand);
+}
+
+// A save that fails had its state handed to the output thread for the decode all the same (the
+// decode may have run or been dropped with the failure); that state is never drawn: the boards
+// follow the live state while saves fail, and the file's state once a save works again.
+TEST_F(BoardShowsSaved, AFailedSaveIsNeverDrawnFromItsDecode) {
+    EXPECT_EQ(NextSet1(), "3 ");
+    m_config.SetSaveRetryTiming(std::chrono::hours(1), std::chrono::hours(1));
+    const std::filesystem::path gone = m_dir / "gone";
+    m_config.SetDataDirectory(gone);
+    SetHomeSet1(4);
+    EXPECT_FALSE(m_config.SaveToFile());
+    SetHomeSet1(5);  // live, not saved: the failed save's 4 must not come back
+    std::string shown;
+    for (int i = 0; i < 2 && shown != "5 "; ++i) shown = NextSet1();
+    EXPECT_EQ(shown, "5 ");
+    EXPECT_EQ(m_config.GetShownState()->GetDsplyPosition(0).GetHomeSetScore(0), 5);
+
+    std::filesystem::create_directories(gone);
+    SetHomeSet1(6);
+    ASSERT_TRUE(m_config.SaveToFile());
+    SetHomeSet1(7);  // not saved
+    shown.clear();
+    for (int i = 0; i < 2 && shown != "6 "; ++i) shown = NextSet1();
+    EXPECT_EQ(shown, "6 ");
+    EXPECT_EQ(m_config.GetShownState()->GetDsplyPosition(0).GetHomeSetScore(0), 6);
+}
+
 TEST_F(BoardShowsSaved, TheFlashComesFromTheLiveState) {
     // Orvale item 1 flashes set 1; the flash item is never saved, yet the board flashes it, and
     // after three flash passes of the one output it ends.
