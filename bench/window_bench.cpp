@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     const Clock::time_point deadline = start + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (written.load() != 0 && engine.GetConfiguration().GetCourtMessagesCommitted() - appliedBefore >= total && shown()) {
+        if (written.load() != 0 &&
+            engine.GetConfiguration().GetCourtMessagesCommitted() - appliedBefore >= total &&
+            shown()) {
             shownAt = Clock::now();
             break;
         }
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
         kInputs, static_cast<unsigned long long>(total), ok ? "true" : "false",
         ok ? std::max(0.0, Ms(shownAt - applied)) : -1.0, ok ? Ms(shownAt - wrote) : -1.0,
         Ms((ok ? shownAt : Clock::now()) - start), static_cast<unsigned long long>(runs),
-        static_cast<unsigned long long>(engine.GetConfiguration().GetCourtMessagesCommitted() - appliedBefore),
+        static_cast<unsigned long long>(engine.GetConfiguration().GetCourtMessagesCommitted() -
+                                        appliedBefore),
         static_cast<unsigned long long>(window.GetCellWrites()));
     window.EndProgram();
     return ok ? 0 : 1;
