@@ -57,8 +57,12 @@ static void BM_SwitchPressWithSave(benchmark::State& state) {
     input.SelectFrameHandlers();
     input.RebuildDsplyPosMap();
     const auto press = EncodeSwitchFrame(3);  // home point on court 1
-    for (auto _ : state)
+    // One press as one received chunk: applied, handed to the commit thread, saved.
+    for (auto _ : state) {
         for (std::uint8_t b : *press) input.AddReceivedByte(b);
+        input.CommitBatch();
+        config.WaitForCommits();
+    }
     state.SetItemsProcessed(state.iterations());
     std::filesystem::remove_all(dir);
 }
