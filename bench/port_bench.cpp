@@ -23,6 +23,7 @@
 #include "engine/engine_parts.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
+#include "support/thread_count.h"
 
 namespace {
 
@@ -136,14 +137,6 @@ void WriteLatencies() {
             return server.Receive(n - 1, 5s).size() == n - 1;
         });
     }
-}
-
-std::size_t ThreadCount() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 // The threads that eight open lines add to the process.

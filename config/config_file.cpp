@@ -3,10 +3,6 @@
 // saves what the inputs apply, one save per batch of court messages.
 #include "config/config_file.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -488,10 +484,9 @@ void CZelTenConfiguration::WaitForCommits() {
 }
 
 void CZelTenConfiguration::CommitThread() {
-    pthread_setname_np(pthread_self(), "zel-save");
     // The saves and the flashes are on the way from a press to the boards: the priority the
-    // output workers have. Best effort: an unprivileged process may not raise it.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+    // output thread has.
+    NameAndRaiseThisThread("zel-save");
     std::vector<CZelTenFlash> flashes;
     for (;;) {
         // Read before the take: every request made before the stop is in what is taken.

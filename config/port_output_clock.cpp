@@ -1,20 +1,9 @@
 // The thread that runs the passes of every open output, on one clock.
 #include "config/port_output_clock.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "config/port_output.h"
-
-namespace {
-// The output thread runs above the window so that the scoreboards keep their pace. On Linux the
-// nice value belongs to the calling thread; where the system refuses a higher priority (no
-// privilege), the thread keeps the normal one.
-void RaiseOwnPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
-}  // namespace
 
 CZelTenOutputClock::TimePoint CZelTenOutputClock::FloorTick(TimePoint t) {
     return std::chrono::floor<Tick>(t);
@@ -121,8 +110,8 @@ std::vector<int> CZelTenOutputClock::RecentRounds() const {
 }
 
 void CZelTenOutputClock::Run() {
-    RaiseOwnPriority();
-    pthread_setname_np(pthread_self(), "zel-outputs");
+    // Above the window, so that the scoreboards keep their pace.
+    NameAndRaiseThisThread("zel-outputs");
     std::vector<CZelTenPortOutput*> due;
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {

@@ -1,5 +1,8 @@
 #include "platform/thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -12,6 +15,12 @@ void* RunBody(void* p) {
     return nullptr;
 }
 }  // namespace
+
+void NameAndRaiseThisThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+    // On Linux the nice value belongs to the calling thread.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+}
 
 std::size_t EngineThreadStack() { return g_nStack.load(); }
 void SetEngineThreadStack(std::size_t nBytes) { g_nStack.store(nBytes); }

@@ -30,6 +30,12 @@ inline constexpr std::size_t kEngineThreadStackDefault = 256 * 1024;
 std::size_t EngineThreadStack();
 void SetEngineThreadStack(std::size_t nBytes);
 
+// Names the calling thread (at most 15 characters, as the system shows it in its thread lists)
+// and raises its priority above the window's, for the threads on the way from a court message to
+// the scoreboards. Best effort: where the system refuses a higher priority (no privilege), the
+// thread keeps the normal one.
+void NameAndRaiseThisThread(const char* name);
+
 class CWorkerThread {
   public:
     CWorkerThread() = default;

@@ -23,6 +23,7 @@
 #include "platform/thread.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
+#include "support/thread_count.h"
 
 namespace {
 
@@ -405,15 +406,6 @@ TEST_F(PtyPortTest, SetupReadMessagingWithNullStopsPosting) {
     ASSERT_TRUE(WaitUntil(
         [&] { return port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) == 6; }, 5s));
     EXPECT_EQ(q.Size(), 0u);
-}
-
-// Entries of /proc/self/task: the threads of this process now.
-std::size_t ThreadCount() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 // Every open line lives on the one line thread: it comes with the first line, ends with the last
