@@ -1,4 +1,5 @@
 #pragma once
-// zeltennis --demo: the demo venue run by the program, with the operator window and two
-// scoreboard monitor windows, or without a window (--no-window), until it is stopped.
-int RunDemo(int argc, char** argv, bool bWindow);
+// zeltennis --demo: the demo venue run by the program with the operator window and two
+// scoreboard monitor windows, until the window ends it (--demo --no-window: RunDemoWithoutWindow,
+// app/headless_run.h).
+int RunDemo(int argc, char** argv);

@@ -14,6 +14,28 @@
 #include "tools/board_monitor.h"
 #include "tools/tool_line.h"
 
+CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg) {
+    CZelTenDemoScores scores;
+    for (int c = 0; c < kDemoCourts; ++c)
+        scores[static_cast<std::size_t>(c)] = cfg.GetDsplyPosition(c);
+    return scores;
+}
+
+int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start) {
+    int changed = 0;
+    for (int c = 0; c < kDemoCourts; ++c) {
+        const CZelTenDsplyPosition now = cfg.GetDsplyPosition(c);
+        const CZelTenDsplyPosition& was = start[static_cast<std::size_t>(c)];
+        bool differs =
+            now.GetHomeGame() != was.GetHomeGame() || now.GetVisitorGame() != was.GetVisitorGame();
+        for (int s = 0; s < 3; ++s)
+            differs = differs || now.GetHomeSetScore(s) != was.GetHomeSetScore(s) ||
+                      now.GetVisitorSetScore(s) != was.GetVisitorSetScore(s);
+        changed += differs;
+    }
+    return changed;
+}
+
 namespace {
 using namespace std::chrono_literals;
 

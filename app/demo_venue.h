@@ -8,6 +8,7 @@
 // Ownership: the venue owns its folder (removed when the venue goes), the controller side of
 // every pseudo-terminal, and its threads (the umpires and one reader per scoreboard line). The
 // engine that runs the venue is the caller's; it must outlive StopPlay().
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,12 +20,20 @@
 #include <thread>
 #include <vector>
 
+#include "match/display_position.h"
 #include "tools/board_picture.h"
 
+class CZelTenConfiguration;
 class CZelTenEngine;
 class CToolLine;
 
 inline constexpr int kDemoCourts = 8;
+
+// The courts' scores at one moment, and how many courts show other game or set scores now: the
+// demo's own check, printed when it stops, that play went on.
+using CZelTenDemoScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
+CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
+int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
 
 class CZelTenDemoVenue {
   public:

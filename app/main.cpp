@@ -1,131 +1,32 @@
-// The ZelTennis program. With its window (app/window_main.cpp) or, with --no-window, without
-// one until SIGINT, SIGTERM or SIGHUP.
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <csignal>
-#include <filesystem>
+// The ZelTennis program with its operator window (app/window_main.cpp). With --no-window it runs
+// the venue as zeltennis-headless, in this process's place: without a display and without the
+// window's libraries in memory.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/config_service.h"
 #include "app/demo_main.h"
-#include "app/engine.h"
-#include "app/feed_link.h"
+#include "app/headless_run.h"
 #include "app/message_line.h"
-#include "app/signal_watch.h"
+#include "app/program_start.h"
 #include "app/window_main.h"
-#include "engine/engine_parts.h"
-#include "platform/resource_limits.h"
-
-namespace {
-// Exit status when another engine runs in the same data folder.
-constexpr int kExitFolderInUse = 3;
-
-// Messages for the staff on standard error, one whole line per call from any thread.
-void PrintMessage(const std::string& message) {
-    std::cerr << MessageLine("zeltennis: " + message) + "\n" << std::flush;
-}
-// Qt's own warnings (a serial device that vanished, a socket error) go the same way.
-void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
-    PrintMessage(text.toStdString());
-}
-void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n" << std::flush; }
-
-void PrintStarted(const CZelTenEngine& engine) {
-    const CZelTenStartReport& r = engine.GetStartReport();
-    const char* file = r.bFileDamaged         ? "damaged and kept aside; what was read before the "
-                                                "damage is used, the rest has its defaults"
-                       : !r.keptAside.empty() ? "kept aside, defaults used"
-                       : r.bFileLoaded        ? "loaded"
-                       : r.bFileFound         ? "unreadable, defaults used"
-                                              : "new";
-    PrintStatus("ZelTennis " + std::string(ZELTEN_VERSION) + " running in " +
-                engine.GetDataDirectory().string() + " (" + kConfigFileName + " " + file +
-                (r.bFileSaved ? "" : ", cannot be saved") +
-                "): " + std::to_string(r.nNumDsplyPositions) + " display positions, outputs open " +
-                std::to_string(r.nOpenOutputs) + " of " + std::to_string(r.nNumOutputs) +
-                ", inputs open " + std::to_string(r.nOpenInputs) + " of " +
-                std::to_string(r.nNumInputs) + ". Stop with Ctrl+C or SIGTERM.");
-}
-
-int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
-    qInstallMessageHandler(PrintQtMessage);
-    QCoreApplication app(argc, argv);
-    // A line that goes away under a write must give an error, not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    CZelTenEngine engine(std::filesystem::current_path());
-    engine.SetMessageSink(PrintMessage);
-
-    bool bStopping = false;
-    CZelTenSignalWatch watch([&](int) {
-        if (bStopping) return;
-        bStopping = true;
-        PrintStatus("ZelTennis stopping: switching the scoreboards off and closing the ports.");
-        engine.Stop();
-        app.quit();
-    });
-    if (!watch.Ok()) {
-        PrintMessage("cannot watch for SIGINT, SIGTERM and SIGHUP; not starting.");
-        return 1;
-    }
-
-    // A second engine in the folder has reported who holds it, and touches nothing.
-    if (!engine.Start() && engine.GetStartReport().bRefused) return kExitFolderInUse;
-    PrintStarted(engine);
-    // `zeltennis-cfg apply` reaches the running venue on the session bus (the system bus when
-    // ZELTEN_BUS=system, for a venue run as a system service); without one it runs all the same.
-    CZelTenConfigService configService(engine);
-    QString problem;
-    const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
-    // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
-    // started (a session bus is named by DBUS_SESSION_BUS_ADDRESS or sits in the user's runtime
-    // folder).
-    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
-    const bool sessionBusThere = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
-                                 (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
-                                  std::filesystem::exists(runtimeBus.toStdString()));
-    if (!systemBus && !sessionBusThere)
-        problem = QStringLiteral("no session bus");
-    else
-        configService.Register(
-            systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
-            &problem);
-    if (!problem.isEmpty())
-        PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
-                     ").");
-    CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
-    app.exec();
-    engine.Stop();
-    PrintStatus("ZelTennis stopped.");
-    return 0;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
-    InstallEngineParts();
-    // Before anything opens descriptors: every port needs a few, and the soft limit some systems
-    // start programs with is low.
-    RaiseOpenFileLimit();
-    // Before the first thread: the ports' threads would each reserve an allocator arena.
-    LimitAllocatorArenas();
     const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (cl.action) {
-        case CZelTenCommandLine::Action::Help:
-            std::cout << CommandLineHelp();
-            return 0;
-        case CZelTenCommandLine::Action::Version:
-            std::cout << ZELTEN_VERSION << "\n";
-            return 0;
-        case CZelTenCommandLine::Action::Error:
-            std::cerr << "zeltennis: " << cl.strError << "\nTry 'zeltennis --help'.\n";
-            return 2;
-        case CZelTenCommandLine::Action::Run:
-            break;
+    if (const std::optional<int> status = AnswerCommandLine(cl)) return *status;
+    if (cl.bNoWindow) {
+        // Returns only when the headless program cannot be started; the venue runs all the
+        // same, here.
+        const std::string reason = ExecHeadlessProgram(argv);
+        std::cerr << MessageLine("zeltennis: " + std::string(kHeadlessProgram) +
+                                 " cannot be started (" + reason +
+                                 "); the venue runs without a window in this process.") +
+                         "\n"
+                  << std::flush;
     }
-    if (cl.bDemo) return RunDemo(argc, argv, !cl.bNoWindow);
-    if (!cl.bNoWindow) return RunWithWindow(argc, argv, cl);
-    return RunWithoutWindow(argc, argv, cl);
+    PrepareEngineProcess();
+    if (cl.bDemo) return cl.bNoWindow ? RunDemoWithoutWindow(argc, argv) : RunDemo(argc, argv);
+    if (cl.bNoWindow) return RunWithoutWindow(argc, argv, cl);
+    return RunWithWindow(argc, argv, cl);
 }

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -61,6 +63,46 @@ TEST(Program, RunsUntilSigtermSigintOrSighupAndEndsCleanly) {
         EXPECT_NE(engine.Out().find("ZelTennis stopped."), std::string::npos) << engine.Out();
     }
 }
+std::string ReadText(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// --no-window runs the venue in zeltennis-headless, which maps none of the window's libraries;
+// where that program is missing, the venue runs all the same in zeltennis, and says why.
+TEST(Program, WithoutAWindowTheVenueRunsInTheHeadlessProgramOrElseInItself) {
+    QTemporaryDir dir, lone;
+    // zeltennis alone in a folder: nothing beside it, nothing in ../libexec/zeltennis.
+    const QString loneEngine = lone.filePath("zeltennis");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kEngine), loneEngine));
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "zeltennis alone" : "zeltennis of the build");
+        ChildProcess engine;
+        ASSERT_TRUE(engine.Start(alone ? loneEngine.toStdString() : kEngine, {"--no-window"},
+                                 dir.path().toStdString()));
+        ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
+        const std::string proc = "/proc/" + std::to_string(engine.ProcessId());
+        std::error_code ec;
+        const std::string exe = std::filesystem::read_symlink(proc + "/exe", ec).filename();
+        const std::string maps = ReadText(proc + "/maps");
+        ASSERT_FALSE(maps.empty());
+        const bool windowLibraries = maps.find("libQt6Widgets") != std::string::npos ||
+                                     maps.find("libQt6Gui") != std::string::npos;
+        if (alone) {
+            EXPECT_EQ(exe, "zeltennis");
+            EXPECT_NE(engine.Err().find("zeltennis-headless cannot be started"), std::string::npos)
+                << engine.Err();
+        } else {
+            EXPECT_EQ(exe, "zeltennis-headless");
+            EXPECT_FALSE(windowLibraries) << maps;
+            EXPECT_EQ(engine.Err().find("cannot be started"), std::string::npos) << engine.Err();
+        }
+        engine.Signal(SIGTERM);
+        EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
+        EXPECT_NE(engine.Out().find("ZelTennis stopped."), std::string::npos) << engine.Out();
+    }
+}
+
 TEST(Program, EveryLineIsStampedUnlessTheJournalStampsIt) {
     QTemporaryDir dir;
     // An input whose device is missing: one message on standard error.

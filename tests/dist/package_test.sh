@@ -72,6 +72,10 @@ for program in zeltennis zeltennis-cfg zeltennis-court zeltennis-board; do
   # Installed programs use the system's libraries only, never a path of the build.
   if readelf -d "$root/usr/bin/$program" | grep -E -q "R(UN)?PATH"; then fail "$program has an RPATH"; fi
 done
+headless="$root/usr/libexec/zeltennis/zeltennis-headless"
+[ -x "$headless" ] || fail "usr/libexec/zeltennis/zeltennis-headless"
+if readelf -d "$headless" | grep -E -q "R(UN)?PATH"; then fail "zeltennis-headless has an RPATH"; fi
+if readelf -d "$headless" | grep -E -q "libQt6(Widgets|Gui)"; then fail "zeltennis-headless links the window's libraries"; fi
 for size in 16 22 24 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/zeltennis.png"
   [ -f "$icon" ] || fail "icon $size"
@@ -130,6 +134,8 @@ run_and_stop() {
   echo "$name: $(head -1 "$work/$name.out")"
 }
 run_and_stop headless --no-window
+# The installed zeltennis found the installed headless program and ran the venue in it.
+if grep -q "cannot be started" "$work/headless.err"; then cat "$work/headless.err"; fail "headless program not found"; fi
 run_and_stop window
 
 echo "== lintian"

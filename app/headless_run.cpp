@@ -1,0 +1,132 @@
+#include "app/headless_run.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/config_service.h"
+#include "app/demo_venue.h"
+#include "app/engine.h"
+#include "app/feed_link.h"
+#include "app/message_line.h"
+#include "app/signal_watch.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+// Messages for the staff on standard error, one whole line per call from any thread.
+void PrintMessage(const std::string& message) {
+    std::cerr << MessageLine("zeltennis: " + message) + "\n" << std::flush;
+}
+// Qt's own warnings (a serial device that vanished, a socket error) go the same way.
+void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    PrintMessage(text.toStdString());
+}
+void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n" << std::flush; }
+
+void PrintStarted(const CZelTenEngine& engine) {
+    const CZelTenStartReport& r = engine.GetStartReport();
+    const char* file = r.bFileDamaged         ? "damaged and kept aside; what was read before the "
+                                                "damage is used, the rest has its defaults"
+                       : !r.keptAside.empty() ? "kept aside, defaults used"
+                       : r.bFileLoaded        ? "loaded"
+                       : r.bFileFound         ? "unreadable, defaults used"
+                                              : "new";
+    PrintStatus("ZelTennis " + std::string(ZELTEN_VERSION) + " running in " +
+                engine.GetDataDirectory().string() + " (" + kConfigFileName + " " + file +
+                (r.bFileSaved ? "" : ", cannot be saved") +
+                "): " + std::to_string(r.nNumDsplyPositions) + " display positions, outputs open " +
+                std::to_string(r.nOpenOutputs) + " of " + std::to_string(r.nNumOutputs) +
+                ", inputs open " + std::to_string(r.nOpenInputs) + " of " +
+                std::to_string(r.nNumInputs) + ". Stop with Ctrl+C or SIGTERM.");
+}
+
+}  // namespace
+
+int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
+    qInstallMessageHandler(PrintQtMessage);
+    QCoreApplication app(argc, argv);
+    // A line that goes away under a write must give an error, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CZelTenEngine engine(std::filesystem::current_path());
+    engine.SetMessageSink(PrintMessage);
+
+    bool bStopping = false;
+    CZelTenSignalWatch watch([&](int) {
+        if (bStopping) return;
+        bStopping = true;
+        PrintStatus("ZelTennis stopping: switching the scoreboards off and closing the ports.");
+        engine.Stop();
+        app.quit();
+    });
+    if (!watch.Ok()) {
+        PrintMessage("cannot watch for SIGINT, SIGTERM and SIGHUP; not starting.");
+        return 1;
+    }
+
+    // A second engine in the folder has reported who holds it, and touches nothing.
+    if (!engine.Start() && engine.GetStartReport().bRefused) return kExitFolderInUse;
+    PrintStarted(engine);
+    // `zeltennis-cfg apply` reaches the running venue on the session bus (the system bus when
+    // ZELTEN_BUS=system, for a venue run as a system service); without one it runs all the same.
+    CZelTenConfigService configService(engine);
+    QString problem;
+    const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
+    // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
+    // started (a session bus is named by DBUS_SESSION_BUS_ADDRESS or sits in the user's runtime
+    // folder).
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    const bool sessionBusThere = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                                 (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+                                  std::filesystem::exists(runtimeBus.toStdString()));
+    if (!systemBus && !sessionBusThere)
+        problem = QStringLiteral("no session bus");
+    else
+        configService.Register(
+            systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,
+            &problem);
+    if (!problem.isEmpty())
+        PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
+                     ").");
+    CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
+    app.exec();
+    engine.Stop();
+    PrintStatus("ZelTennis stopped.");
+    return 0;
+}
+
+int RunDemoWithoutWindow(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    CZelTenDemoVenue venue;
+    std::string error;
+    if (!venue.Create(&error)) {
+        std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
+        return 1;
+    }
+    CZelTenEngine engine(venue.Folder());
+    engine.SetMessageSink(
+        [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });
+    if (!engine.Start()) {
+        std::cerr << "zeltennis: the demo venue did not start\n";
+        return 1;
+    }
+    const CZelTenDemoScores start = DemoScores(engine.GetConfiguration());
+    CZelTenSignalWatch watch([&](int) { app.quit(); });
+    std::cout << "ZelTennis demo venue in " << venue.Folder().string()
+              << ": eight courts play by themselves; stop with Ctrl+C." << std::endl;
+    venue.StartPlay(engine, 600ms);
+    app.exec();
+    venue.StopPlay();
+    const int changed = DemoCourtsChanged(engine.GetConfiguration(), start);
+    engine.Stop();
+    std::cout << "ZelTennis demo stopped: " << venue.Presses() << " presses; scores changed on "
+              << changed << " of " << kDemoCourts << " courts." << std::endl;
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The venue without a window, as zeltennis-headless runs it (and zeltennis --no-window, which
+// starts that program): the engine in the working folder, or the demo venue, until SIGINT,
+// SIGTERM or SIGHUP. Neither needs a display or the window's libraries.
+#include "app/command_line.h"
+
+// Exit status when another engine runs in the same data folder.
+inline constexpr int kExitFolderInUse = 3;
+
+int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl);
+// zeltennis --demo --no-window.
+int RunDemoWithoutWindow(int argc, char** argv);

@@ -1,0 +1,58 @@
+#include "app/program_start.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "engine/engine_parts.h"
+#include "platform/resource_limits.h"
+
+std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl) {
+    switch (cl.action) {
+        case CZelTenCommandLine::Action::Help:
+            std::cout << CommandLineHelp();
+            return 0;
+        case CZelTenCommandLine::Action::Version:
+            std::cout << ZELTEN_VERSION << "\n";
+            return 0;
+        case CZelTenCommandLine::Action::Error:
+            std::cerr << "zeltennis: " << cl.strError << "\nTry 'zeltennis --help'.\n";
+            return 2;
+        case CZelTenCommandLine::Action::Run:
+            break;
+    }
+    return std::nullopt;
+}
+
+void PrepareEngineProcess() {
+    InstallEngineParts();
+    // Before anything opens descriptors: every port needs a few, and the soft limit some systems
+    // start programs with is low.
+    RaiseOpenFileLimit();
+    // Before the first thread: the ports' threads would each reserve an allocator arena.
+    LimitAllocatorArenas();
+}
+
+std::string ExecHeadlessProgram(char** argv) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "this program's own path is unknown (" + ec.message() + ")";
+    const std::filesystem::path folder = self.parent_path();
+    std::string reason;
+    for (const std::filesystem::path& candidate :
+         {folder / kHeadlessProgram, folder / ZELTEN_LIBEXEC_FROM_BINDIR / kHeadlessProgram}) {
+        ::execv(candidate.c_str(), argv);
+        const int error = errno;
+        // Not there: the next place. There but not startable: that is the reason to give.
+        if (error == ENOENT && reason.empty()) continue;
+        if (reason.empty()) reason = candidate.string() + ": " + std::strerror(error);
+    }
+    if (reason.empty())
+        reason = std::string(kHeadlessProgram) + " is neither in " + folder.string() + " nor in " +
+                 (folder / ZELTEN_LIBEXEC_FROM_BINDIR).lexically_normal().string();
+    return reason;
+}
