@@ -4,6 +4,7 @@
 #include "config/config_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <utility>
@@ -48,9 +49,15 @@ ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
 }
 
 std::vector<std::uint8_t> EncodeConfigurationFile(CZelTenConfiguration& config) {
+    // A file is about as long as the last one: room for that and a little more at once, instead
+    // of a buffer that doubles its way up on the path of every save.
+    static std::atomic<std::size_t> lastSize{4096};
     CArchive ar;
+    ar.Reserve(lastSize.load(std::memory_order_relaxed) + 512);
     config.Serialize(ar);
-    return ar.Data();
+    std::vector<std::uint8_t> bytes = ar.TakeData();
+    lastSize.store(bytes.size(), std::memory_order_relaxed);
+    return bytes;
 }
 
 bool CZelTenConfiguration::WasLoadedFileDamaged() const {
