@@ -8,8 +8,8 @@ positions) with ZELTEN_TRACE naming a file in the engine's environment, stops th
 SIGTERM (the trace is written at exit) and follows every press through the points it passed:
 
   written (the harness's write of the frame's last byte returned)
-  -> line-read -> frame-applied -> save-start -> save-durable -> outputs-signalled
-  -> pass-start (flash phase) -> picture-written -> line-write
+  -> line-read -> frame-applied -> save-start -> save-durable -> picture-prepared
+  -> outputs-signalled -> pass-start (flash phase) -> picture-written -> line-write
   -> stx (the harness read the STX of the picture that shows the press)
 
 Every time is CLOCK_MONOTONIC: the engine's points (clock_gettime) and the harness's stamps
@@ -45,6 +45,7 @@ STAGES = [
     "frame-applied",
     "save-start",
     "save-durable",
+    "picture-prepared",
     "outputs-signalled",
     "pass-start",
     "picture-written",
@@ -147,23 +148,45 @@ class Trace:
         # The flash pass after the save (the signal can be traced after the output already woke).
         after = max(got[name][0] for name in ("line-read", "save-durable") if name in got)
         flash = self.first("pass-start", after, stx, lambda e: e[3] == 1)
-        if flash is None:
-            return got, save
-        got["pass-start"] = flash
+        # The flash picture drawn ahead of the covering save (picture-prepared of its generation),
+        # written when the save was durable (or when it was drawn, if that came later): its write
+        # is then the first after both, before the flash pass (which only does the bookkeeping).
+        ahead = None
+        if save is not None:
+            ahead = self.first("picture-prepared", save[0][0], stx, lambda e: e[3] == save[0][3])
+        write = None
+        anchor = None
+        if ahead is not None:
+            # On the path when it came after the save's end; before it, the save was the longer
+            # of the two and the picture is listed off the path.
+            got["picture-prepared" if ahead[0] >= after else "off:picture-prepared"] = ahead
+            anchor = max(after, ahead[0])
+            write = self.first("line-write", anchor, stx)
+            if write is not None and flash is not None and flash[0] < write[0]:
+                write = None  # not written ahead: the flash pass drew it after all
+        if flash is not None and (write is None or flash[0] < write[0]):
+            got["pass-start"] = flash
+        if write is None:
+            if flash is None:
+                return got, save
+            anchor = flash[0]
+            # The bytes reaching the line: the first write after the flash pass began (by the
+            # line's own thread, possibly before the output's thread traced picture-written, or
+            # by the output's thread inside its write).
+            write = self.first("line-write", flash[0], stx)
+        elif flash is not None and flash[0] > write[0]:
+            got["off:pass-start"] = flash  # the flash pass after the picture: bookkeeping only
+        if write is not None:
+            got["line-write"] = write
         # The output's thread can trace its picture after the line's thread wrote it, and even
         # after the harness read it.
         late = stx + LATE_NS
-        picture = self.first("picture-written", flash[0], late, lambda e: e[1] == flash[1])
+        on = write[1] if write is not None else (flash[1] if flash is not None else None)
+        picture = self.first("picture-written", anchor, late, lambda e: e[1] == on)
         if picture is None:
-            picture = self.first("picture-written", flash[0], late)
+            picture = self.first("picture-written", anchor, late)
         if picture is not None:
             got["picture-written"] = picture
-        # The bytes reaching the line: the first write after the flash pass began (by the
-        # line's own thread, possibly before the output's thread traced picture-written, or by
-        # the output's thread inside its write).
-        write = self.first("line-write", flash[0], stx)
-        if write is not None:
-            got["line-write"] = write
         return got, save
 
 
@@ -218,7 +241,7 @@ def analyse(presses, events, thread_names):
             unmatched += 1
             continue
         for stage in ENGINE_STAGES:
-            if stage not in got:
+            if stage not in got and "off:" + stage not in got:
                 missing[stage] += 1
         # (time, stage, thread) in the designed order of the stages.
         points = [(written, "written", None)]
@@ -230,6 +253,11 @@ def analyse(presses, events, thread_names):
             segments.setdefault(key, []).append((b[0] - a[0]) / 1e3)
         for p in off:
             off_path.setdefault(p[1], []).append((p[0] - written) / 1e3)
+        # Points the matching put off the path itself: a picture drawn ahead before the save
+        # ended, and the flash pass that only did the bookkeeping of a picture written ahead.
+        for key, e in got.items():
+            if key.startswith("off:"):
+                off_path.setdefault(key[4:], []).append((e[0] - written) / 1e3)
         total = (stx - written) / 1e3
         totals.append(total)
         if save is not None:

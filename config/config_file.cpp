@@ -4,11 +4,13 @@
 #include "config/config_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <utility>
 
 #include "config/configuration.h"
+#include "config/flash_picture_slot.h"
 #include "config/port_output_clock.h"
 #include "config/safe_file.h"
 #include "platform/archive.h"
@@ -48,9 +50,15 @@ ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
 }
 
 std::vector<std::uint8_t> EncodeConfigurationFile(CZelTenConfiguration& config) {
+    // A file is about as long as the last one: room for that and a little more at once, instead
+    // of a buffer that doubles its way up on the path of every save.
+    static std::atomic<std::size_t> lastSize{4096};
     CArchive ar;
+    ar.Reserve(lastSize.load(std::memory_order_relaxed) + 512);
     config.Serialize(ar);
-    return ar.Data();
+    std::vector<std::uint8_t> bytes = ar.TakeData();
+    lastSize.store(bytes.size(), std::memory_order_relaxed);
+    return bytes;
 }
 
 bool CZelTenConfiguration::WasLoadedFileDamaged() const {
@@ -266,6 +274,8 @@ struct CZelTenConfiguration::ShownPrep {
         std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
         std::shared_ptr<const CZelTenConfiguration> pState;  // set once the job has decoded
         bool bClaimed = false;
+        bool bFlashes = false;  // a commit's flashes follow this save: draw them ahead
+        std::vector<CZelTenFlash> flashes;
     };
     // The two newest snapshots: the one being written, and the one before it that a pass may
     // not have drawn yet.
@@ -276,6 +286,11 @@ struct CZelTenConfiguration::ShownPrep {
     std::deque<Entry> entries;  // oldest first
     std::uint64_t nPrepared = 0;
     std::uint64_t nOnDemand = 0;
+    // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
+    // decoded state with flashes to draw ahead (TakeFlashAhead).
+    bool bAnnounced = false;
+    std::vector<CZelTenFlash> announced;
+    CFlashAhead ahead;
 
     Entry* Find(std::uint64_t nCovers) {
         for (Entry& e : entries)
@@ -299,15 +314,23 @@ struct CZelTenConfiguration::ShownPrep {
         DecodeConfigurationFile(*bytes, *state);
         TracePoint(ETracePoint::kShownPrepared, static_cast<std::int64_t>(nCovers));
         std::shared_ptr<const CZelTenConfiguration> dropped;  // if the entry went meanwhile
+        bool flashes = false;
         {
             std::lock_guard lock(prep->mutex);
             ++prep->nPrepared;
-            if (Entry* e = prep->Find(nCovers))
+            if (Entry* e = prep->Find(nCovers)) {
+                // Not when a pass took the entry meanwhile: it has drawn this state itself.
+                flashes = e->bFlashes && nCovers > prep->ahead.nGen;
+                if (flashes) prep->ahead = CFlashAhead{nCovers, state, e->flashes};
                 e->pState = std::move(state);
-            else
+            } else {
                 dropped = std::move(state);
+            }
         }
         prep->cvDecoded.notify_all();
+        // This job runs on the output thread between passes: every output looks at the state
+        // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
+        if (flashes) CZelTenOutputClock::Instance().MarkAllDue();
     }
 };
 
@@ -320,7 +343,12 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
     {
         std::lock_guard lock(m_pShownPrep->mutex);
         if (m_pShownPrep->Find(nCovers) != nullptr) return;
-        m_pShownPrep->entries.push_back(ShownPrep::Entry{nCovers, std::move(pBytes), {}, false});
+        m_pShownPrep->entries.push_back(ShownPrep::Entry{nCovers,
+                                                         std::move(pBytes),
+                                                         {},
+                                                         false,
+                                                         m_pShownPrep->bAnnounced,
+                                                         m_pShownPrep->announced});
         while (m_pShownPrep->entries.size() > ShownPrep::kMaxEntries)
             m_pShownPrep->entries.pop_front();
     }
@@ -329,6 +357,39 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
         // No output thread: the first GetShownState that needs the state decodes it.
         DropPreparedShown(nCovers);
     }
+}
+
+void CZelTenConfiguration::AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes) {
+    std::lock_guard lock(m_pShownPrep->mutex);
+    m_pShownPrep->bAnnounced = pFlashes != nullptr;
+    if (pFlashes != nullptr)
+        m_pShownPrep->announced = *pFlashes;
+    else
+        m_pShownPrep->announced.clear();
+}
+
+CZelTenConfiguration::CFlashAhead CZelTenConfiguration::TakeFlashAhead(std::uint64_t nAfter) const {
+    std::lock_guard lock(m_pShownPrep->mutex);
+    if (m_pShownPrep->ahead.nGen <= nAfter) return {};
+    return m_pShownPrep->ahead;
+}
+
+void CZelTenConfiguration::WriteFlashPicturesAhead() {
+    std::uint64_t durable;
+    {
+        std::lock_guard<std::mutex> pending(m_pendingMutex);
+        durable = m_durable.nCovers;
+    }
+    // While saves fail nothing is durable that the boards would draw: the passes draw live.
+    if (durable == 0 || m_bShowLive) return;
+    std::vector<std::shared_ptr<CFlashPictureSlot>> slots;
+    {
+        std::lock_guard lock(GetLock());
+        for (int i = 0; i < GetNumOutputs(); ++i)
+            slots.push_back(GetOutputPtr(i)->GetFlashPictureSlot());
+    }
+    // Outside the configuration's lock: a write takes the line's lock and a system call.
+    for (const auto& slot : slots) slot->Durable(durable);
 }
 
 void CZelTenConfiguration::DropPreparedShown(std::uint64_t nCovers) {
@@ -366,12 +427,15 @@ CZelTenConfiguration::ShownDecodes CZelTenConfiguration::GetShownDecodes() const
     return {m_pShownPrep->nPrepared, m_pShownPrep->nOnDemand};
 }
 
-std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState() {
+std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState(
+    std::uint64_t* pGeneration) {
     PendingSave durable;
     if (!m_bShowLive) {
         std::lock_guard<std::mutex> pending(m_pendingMutex);
         durable = m_durable;
     }
+    if (pGeneration != nullptr)
+        *pGeneration = durable.pBytes ? durable.nCovers : m_nSaveRequests.load();
     if (!durable.pBytes) return std::make_shared<const CZelTenConfiguration>(*this);
     std::lock_guard<std::mutex> shown(m_shownMutex);
     if (!m_pShown || m_nShownCovers != durable.nCovers) {
@@ -518,8 +582,14 @@ void CZelTenConfiguration::CommitThread() {
 
 void CZelTenConfiguration::Commit(const std::vector<CZelTenFlash>& flashes,
                                   std::uint64_t nMessages) {
-    // The save first: a flash wakes the boards, which draw the state on disk.
-    SaveChanges(nMessages);
+    // The save first: a flash wakes the boards, which draw the state on disk. Its flashes are
+    // drawn ahead while it runs, and written the moment it is durable, before the signal.
+    if (!flashes.empty()) AnnounceFlashes(&flashes);
+    const bool saved = SaveChanges(nMessages);
+    if (!flashes.empty()) {
+        AnnounceFlashes(nullptr);
+        if (saved) WriteFlashPicturesAhead();
+    }
     for (const CZelTenFlash& flash : flashes) {
         SignalOutputs(flash.nDsplyPosition, flash.nFlashItem);
         if (m_flashSink) m_flashSink(flash);

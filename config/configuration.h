@@ -157,7 +157,20 @@ class CZelTenConfiguration {
     // disk never freezes the boards. Shared and never changed; safe from any thread, with or
     // without the lock held. A change becomes visible here before the SaveToFile that made it
     // durable returns.
-    std::shared_ptr<const CZelTenConfiguration> GetShownState();
+    std::shared_ptr<const CZelTenConfiguration> GetShownState() { return GetShownState(nullptr); }
+    // The same, with its generation in *pGeneration: the requests the save covers, or for the
+    // live state the requests made so far (newer than every durable state).
+    std::shared_ptr<const CZelTenConfiguration> GetShownState(std::uint64_t* pGeneration);
+    // The flashes of a commit are drawn ahead, while its save runs: the state being saved,
+    // decoded on the output thread, with the flashes the commit signals once the save is
+    // durable (CFlashPictureSlot puts the pictures on the lines). The newest such state of a
+    // generation above nAfter, or an empty one (pState null). Output thread.
+    struct CFlashAhead {
+        std::uint64_t nGen = 0;
+        std::shared_ptr<const CZelTenConfiguration> pState;
+        std::vector<CZelTenFlash> flashes;
+    };
+    CFlashAhead TakeFlashAhead(std::uint64_t nAfter) const;
     // Decodes of durable states for GetShownState (for tests and benchmarks): made ahead on the
     // output thread while their save ran (prepared), and made by GetShownState itself.
     struct ShownDecodes {
@@ -254,6 +267,11 @@ class CZelTenConfiguration {
     static std::shared_ptr<ShownPrep> NewShownPrep();
     void PrepareShown(std::uint64_t nCovers,
                       std::shared_ptr<const std::vector<std::uint8_t>> pBytes);
+    // The flashes of the commit whose save is under way, for the pictures drawn ahead (null:
+    // none); and, once that save is durable, its pictures written ahead to every output whose
+    // picture is ready (the rest write theirs when it is).
+    void AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes);
+    void WriteFlashPicturesAhead();
     void DropPreparedShown(std::uint64_t nCovers);
     // The prepared state of exactly nCovers, or null (the caller decodes).
     std::shared_ptr<const CZelTenConfiguration> TakePreparedShown(std::uint64_t nCovers);

@@ -1,7 +1,9 @@
 // The record half of an output: fields and copying.
 #include "config/port_output.h"
 
-CZelTenPortOutput::CZelTenPortOutput() = default;
+#include "config/flash_picture_slot.h"
+
+CZelTenPortOutput::CZelTenPortOutput() : m_pFlashSlot(std::make_shared<CFlashPictureSlot>()) {}
 
 CZelTenPortOutput::CZelTenPortOutput(const CZelTenPortOutput& other) : CZelTenPortOutput() {
     *this = other;

@@ -17,6 +17,7 @@
 #include "devices/comm_port.h"
 #include "platform/win_types.h"
 
+class CFlashPictureSlot;
 class CZelTenConfiguration;
 class IZelMdp;
 struct CZelTenOutputType;
@@ -89,6 +90,9 @@ class CZelTenPortOutput : public CQxCommPort {
                                                       bool* pDrew);
     // A flash runs or has been signalled: its pass goes before the redraws of the same round.
     bool WantsFlashFirst() const;
+    // Where this output's flash picture drawn ahead of a save waits for the save to be durable
+    // (the commit thread writes it then); any thread.
+    std::shared_ptr<CFlashPictureSlot> GetFlashPictureSlot() const { return m_pFlashSlot; }
 
   private:
     // outputs/ makes the table entries from the passes below.
@@ -114,6 +118,8 @@ class CZelTenPortOutput : public CQxCommPort {
     // When the next redraw or refresh of an output idle since m_tLastPicture is due.
     std::chrono::steady_clock::time_point NextIdleDue() const;
     void RtdPass(BOOL bFlashPhase);
+    // Draws the flash picture of a save still running (TakeFlashAhead) into the slot.
+    void RtdFlashAhead();
     void StandardMdpPass(BOOL bFlashPhase);
     void OutdoorMdpPass(BOOL bFlashPhase);
 
@@ -140,6 +146,15 @@ class CZelTenPortOutput : public CQxCommPort {
     // save replaced is dropped after this output's next picture has been written rather than on
     // the way to it. Released at Close.
     std::shared_ptr<const CZelTenConfiguration> m_pDrawnState;
+    // The flash picture drawn ahead (under m_csUpdate): the picture's bookkeeping, done by the
+    // signalled flash pass when the picture is still the last one on the line. The generations
+    // of the last state a pass drew and of the last state drawn ahead.
+    struct CFlashAheadDrawn;
+    std::shared_ptr<CFlashAheadDrawn> m_pFlashAhead;
+    std::uint64_t m_nDrawnGen = 0;
+    std::uint64_t m_nFlashAheadSeen = 0;
+    // Made with the record, never shared with a copy; emptied at Open.
+    const std::shared_ptr<CFlashPictureSlot> m_pFlashSlot;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;
@@ -162,6 +177,8 @@ struct CZelTenOutputType {
     // Null: nothing to declare.
     bool (CZelTenPortOutput::*pfnDeclareDrivers)(IZelMdp& lib, int nPort) = nullptr;
     void (CZelTenPortOutput::*pfnPass)(BOOL bFlashPhase) = nullptr;
+    // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it).
+    void (CZelTenPortOutput::*pfnFlashAhead)() = nullptr;
     // Redrawn once a second outside flash loops: on a serial line, and over a network line.
     bool bSecondRedrawSerial = false;
     bool bSecondRedrawNetwork = false;

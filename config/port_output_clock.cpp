@@ -96,6 +96,11 @@ void CZelTenOutputClock::MarkDue(CZelTenPortOutput* pOutput) {
     }
 }
 
+void CZelTenOutputClock::MarkAllDue() {
+    std::lock_guard lock(m_mutex);
+    for (Entry& e : m_entries) e.due = TimePoint::min();
+}
+
 // Outside the lock, so that the woken thread finds it free.
 void CZelTenOutputClock::Notify() { m_cvWake.notify_one(); }
 

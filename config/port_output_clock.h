@@ -51,6 +51,10 @@ class CZelTenOutputClock {
     // configuration's lock: this lock is taken after it, never before); Notify then wakes it.
     void MarkDue(CZelTenPortOutput* pOutput);
     void Notify();
+    // Makes every output on the clock due at once, from a job (Post) on the clock's thread,
+    // which looks at the schedule again right after it: each output's RunSchedule then sees
+    // what the job left for it.
+    void MarkAllDue();
     void Wake(CZelTenPortOutput* pOutput) {
         MarkDue(pOutput);
         Notify();

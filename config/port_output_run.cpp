@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "config/configuration.h"
+#include "config/flash_picture_slot.h"
 #include "config/port_output_clock.h"
 #include "devices/zelmdp.h"
 #include "platform/trace_points.h"
@@ -57,6 +58,12 @@ BOOL CZelTenPortOutput::Open() {
     m_bFlashSignalled = false;
     m_bDrawAtOnce = true;
     m_eFlashStep = EFlashStep::kNone;
+    {
+        std::lock_guard update(m_csUpdate);
+        m_pFlashAhead.reset();
+        m_nDrawnGen = m_nFlashAheadSeen = 0;
+        m_pFlashSlot->Reset();
+    }
     m_tLastPicture = std::chrono::steady_clock::now();
     m_bOpen = true;
     std::string error;
@@ -167,6 +174,11 @@ TimePoint CZelTenPortOutput::NextIdleDue() const {
 
 TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool* pDrew) {
     *pDrew = false;
+    // A flash of a save still running is drawn ahead only where its signal would draw it at
+    // once: no flash loop under way, nothing else to draw first.
+    if (m_eFlashStep == EFlashStep::kNone && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load() &&
+        m_pRunType != nullptr && m_pRunType->pfnFlashAhead != nullptr)
+        (this->*m_pRunType->pfnFlashAhead)();
     // A flash loop: a flash-phase picture, a normal one a step later, and after another step the
     // next turn unless every item has ended. Restores and signals meanwhile wait for its end.
     if (m_eFlashStep != EFlashStep::kNone) {

@@ -147,11 +147,20 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes)
 
 bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std::uint8_t> bytes,
                          std::string* error) {
-    // Through a symbolic link: the link stays, its target gets the new bytes.
-    const std::filesystem::path path = FollowLinks(link, error);
-    if (path.empty()) return false;
+    // Through a symbolic link: the link stays, its target gets the new bytes. A path that is no
+    // link (the usual case) is looked at once: its lstat is the stat of the file itself.
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool exists;
+    std::filesystem::path path;
+    const bool looked = ::lstat(link.c_str(), &old) == 0;
+    if (!looked || !S_ISLNK(old.st_mode)) {
+        path = link;
+        exists = looked && S_ISREG(old.st_mode);
+    } else {
+        path = FollowLinks(link, error);
+        if (path.empty()) return false;
+        exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    }
     // A file the operator made read-only is not replaced just because its folder is writable;
     // the bits count for root too, who may write anything.
     if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {

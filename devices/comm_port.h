@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "devices/port_line.h"
 #include "devices/port_settings.h"
@@ -61,6 +62,20 @@ class CQxCommPort {
     // Sends bytes under a key: a newer write with the same key replaces bytes of that key that
     // are still waiting. Used for whole pictures and driver frames.
     int WriteLatest(int nKey, const char* pData, int nLength);
+    // A picture made ready for a write later, from any thread, even after Close (the write then
+    // finds the line closed): the bytes as ERTDSendData (bFramed, with its nAddress and command
+    // 2, replacing a waiting picture) or WriteLatest (nKey) would send them, and the line of the
+    // port now. Null when the port has no line or the text is too long for a frame.
+    struct CPreparedPicture {
+        std::shared_ptr<IQxLine> pLink;
+        std::vector<std::uint8_t> bytes;
+        IQxLine::Key key = 0;
+    };
+    std::shared_ptr<const CPreparedPicture> PreparePicture(bool bFramed, int nAddressOrKey,
+                                                           const std::string& text) const;
+    // Writes a prepared picture without waiting for room (IQxLine::WriteLatestNow). True when
+    // the line took it whole.
+    static bool WritePreparedNow(const CPreparedPicture& picture);
     // Waits, at most `timeout`, until what was written so far has left the port (Close drops
     // whatever is still waiting). TRUE when it has, or when there is nothing to wait for.
     BOOL WaitSent(std::chrono::milliseconds timeout);

@@ -184,6 +184,32 @@ int CQxCommPort::ERTDSendData(int nAddress, const unsigned char* pData, int nLen
     return sent == static_cast<int>(frame.size()) ? nLength : -1;
 }
 
+std::shared_ptr<const CQxCommPort::CPreparedPicture> CQxCommPort::PreparePicture(
+    bool bFramed, int nAddressOrKey, const std::string& text) const {
+    auto picture = std::make_shared<CPreparedPicture>();
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (bFramed) {
+        if (nAddressOrKey < 0 || nAddressOrKey > 255) return nullptr;
+        picture->bytes = EncodeRtdFrame(static_cast<std::uint8_t>(nAddressOrKey), kRtdCmdPicture,
+                                        {p, text.size()});
+        if (picture->bytes.empty()) return nullptr;
+        picture->key = kRtdKeyBase + nAddressOrKey;
+    } else {
+        picture->bytes.assign(p, p + text.size());
+        picture->key = IQxLine::Key{nAddressOrKey};
+    }
+    picture->pLink = CurrentLink();
+    if (!picture->pLink) return nullptr;
+    return picture;
+}
+
+bool CQxCommPort::WritePreparedNow(const CPreparedPicture& picture) {
+    const int sent =
+        picture.pLink->WriteLatestNow(picture.bytes.data(), picture.bytes.size(), picture.key);
+    TracePoint(ETracePoint::kPictureWritten, sent);
+    return sent == static_cast<int>(picture.bytes.size());
+}
+
 std::shared_ptr<CQxTrafficMonitor> CQxCommPort::GetMonitor() const {
     std::lock_guard lock(m_linkMutex);
     return m_pMonitor;

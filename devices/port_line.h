@@ -72,6 +72,10 @@ class IQxLine {
     // must fit the queue; without, a block larger than the queue is queued in pieces. Returns
     // the bytes accepted, or -1 when none were.
     virtual int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) = 0;
+    // A keyed write that never waits for room: the block goes to the line, or replaces what
+    // waits under its key, or is refused (-1, nothing counted as dropped) when it would have to
+    // wait or the line is not usable. For a thread that must not be held by a slow line.
+    virtual int WriteLatestNow(const std::uint8_t* pData, std::size_t nLength, Key key) = 0;
     // Waits until every byte queued so far has left. False when the time-out passed first; true
     // at once when the line is down or closing (nothing more will leave).
     virtual bool WaitSent(std::chrono::milliseconds timeout) = 0;

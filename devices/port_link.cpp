@@ -606,16 +606,26 @@ void CQxPortLink::SetLineListener(CQxLineListener listener) {
 }
 
 int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) {
+    return WriteWith(pData, nLength, key, true);
+}
+
+int CQxPortLink::WriteLatestNow(const std::uint8_t* pData, std::size_t nLength, Key key) {
+    return WriteWith(pData, nLength, key, false);
+}
+
+int CQxPortLink::WriteWith(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key,
+                           bool bMayWait) {
     if (nLength == 0) return 0;
     std::unique_lock lock(m_mutex);
     const std::size_t capacity = m_options.nMaxQueued;
-    // On the I/O thread no room can come while the write waits for it.
+    // On the I/O thread no room can come while the write waits for it. A write that may not
+    // wait still queues the rest of a block begun on the line when it fits at once.
     const auto deadline =
         std::chrono::steady_clock::now() +
-        (CQxLineLoop::OnLoopThread() ? std::chrono::milliseconds(0) : m_writeTimeout);
+        (!bMayWait || CQxLineLoop::OnLoopThread() ? std::chrono::milliseconds(0) : m_writeTimeout);
     auto usable = [this] { return !m_bStopping && m_bConnected; };
     if (!usable() || (key && nLength > capacity)) {
-        m_nDropped += nLength;
+        if (bMayWait) m_nDropped += nLength;
         return -1;
     }
     // Nothing of this link waits: straight to the line from this thread.
@@ -640,6 +650,7 @@ int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::opti
                 }
             }
             if (m_nQueued + nLength <= capacity) break;
+            if (!bMayWait) return -1;  // what was replaced was replaced by a newer picture
             const bool woke = m_cvRoom.wait_until(
                 lock, deadline, [&] { return !usable() || m_nQueued + nLength <= capacity; });
             if (!woke || !usable()) {

@@ -70,6 +70,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     // block larger than the queue is queued in pieces. Returns the bytes accepted, or -1 when
     // none were. On the I/O thread itself (a receiver that answers) a write never waits for room.
     int Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) override;
+    int WriteLatestNow(const std::uint8_t* pData, std::size_t nLength, Key key) override;
 
     // Waits until every byte queued so far has left: handed to the device and, for a serial
     // device, sent out of the driver's buffer. False when the time-out passed first; true at
@@ -126,6 +127,8 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     void RequestPumpLocked();
     void DropQueuedLocked();
     bool CanWriteDirectLocked() const;
+    int WriteWith(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key,
+                  bool bMayWait);
     // Writes what the system takes at once; the bytes taken (0 when it would block or failed).
     std::size_t WriteDirectLocked(const std::uint8_t* pData, std::size_t nLength);
 

@@ -4,26 +4,43 @@
 #include <optional>
 
 namespace {
-// The CRC of every byte value, a byte at a time instead of a bit at a time (a 4100-character
-// picture is framed on the path of every flash).
-constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
-    std::array<std::uint16_t, 256> table{};
+// The CRC tables for eight bytes at a time (a 4100-character picture is framed on the path of
+// every flash): kCrcTables[0][v] is the CRC register after the byte v from a register of 0, and
+// kCrcTables[k][v] the same for v followed by k zero bytes, so that eight bytes cost eight
+// lookups and no shifts between them.
+using CrcTables = std::array<std::array<std::uint16_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables tables{};
     for (int v = 0; v < 256; ++v) {
         auto crc = static_cast<std::uint16_t>(v << 8);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
                                  : static_cast<std::uint16_t>(crc << 1);
-        table[static_cast<std::size_t>(v)] = crc;
+        tables[0][static_cast<std::size_t>(v)] = crc;
     }
-    return table;
+    for (std::size_t k = 1; k < tables.size(); ++k)
+        for (std::size_t v = 0; v < 256; ++v) {
+            const std::uint16_t prev = tables[k - 1][v];
+            tables[k][v] = static_cast<std::uint16_t>((prev << 8) ^ tables[0][prev >> 8]);
+        }
+    return tables;
 }
-constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
 }  // namespace
 
 std::uint16_t RtdCrc16(std::span<const std::uint8_t> bytes) {
+    const auto& t = kCrcTables;
     std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t b : bytes)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFF]);
+    std::size_t i = 0;
+    // The register meets only the first two bytes of each eight; the other six go in as they are.
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const std::uint8_t* b = bytes.data() + i;
+        crc = static_cast<std::uint16_t>(t[7][(crc >> 8) ^ b[0]] ^ t[6][(crc & 0xFF) ^ b[1]] ^
+                                         t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+                                         t[1][b[6]] ^ t[0][b[7]]);
+    }
+    for (; i < bytes.size(); ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

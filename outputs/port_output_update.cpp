@@ -10,12 +10,14 @@
 #include <mutex>
 
 #include "config/configuration.h"
+#include "config/flash_picture_slot.h"
 #include "devices/zelmdp.h"
 #include "outputs/flash_bookkeeping.h"
 #include "outputs/mdp_outdoor.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
 #include "platform/clock.h"
+#include "platform/trace_points.h"
 
 namespace {
 // The key of the RTD picture among the bytes waiting on a network port: a newer picture
@@ -34,24 +36,76 @@ std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live
 }
 }  // namespace
 
+// What a flash picture drawn ahead leaves to the flash pass that its signal runs.
+struct CZelTenPortOutput::CFlashAheadDrawn {
+    std::uint64_t nGen = 0;
+    std::vector<int> items;  // the flash items it shows, the live ones after the signal
+    std::vector<CFlashShown> counted;
+    std::vector<int> disabled;
+};
+
+void CZelTenPortOutput::RtdFlashAhead() {
+    if (m_pConfig == nullptr || !m_bOpen) return;
+    std::lock_guard update(m_csUpdate);
+    CZelTenConfiguration::CFlashAhead ahead = m_pConfig->TakeFlashAhead(m_nFlashAheadSeen);
+    if (!ahead.pState) return;
+    m_nFlashAheadSeen = ahead.nGen;
+    if (ahead.nGen <= m_nDrawnGen) return;  // a pass has drawn that state already
+    // The flash items as the signal after the save will leave them (MarkFlash).
+    std::vector<int> items = LiveFlashItems(*m_pConfig);
+    bool marked = false;
+    for (const CZelTenFlash& f : ahead.flashes) {
+        if (f.nDsplyPosition < 0 || f.nDsplyPosition >= static_cast<int>(items.size())) continue;
+        items[static_cast<std::size_t>(f.nDsplyPosition)] = f.nFlashItem;
+        marked = true;
+    }
+    if (!marked) return;
+    CRtdPicture picture = BuildRtdText(*ahead.pState, true, &items);
+    const bool network = m_nRunKind == kPortNetwork;
+    auto prepared = PreparePicture(!network, network ? kRtdPictureKey : 1, picture.text);
+    if (!prepared) return;
+    m_pFlashAhead = std::make_shared<CFlashAheadDrawn>(CFlashAheadDrawn{
+        ahead.nGen, std::move(items), std::move(picture.counted), std::move(picture.disabled)});
+    TracePoint(ETracePoint::kPicturePrepared, static_cast<std::int64_t>(ahead.nGen));
+    m_pFlashSlot->Prepared(ahead.nGen, [prepared] { return WritePreparedNow(*prepared); });
+}
+
 void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
     // The text takes the live flash items apart from the state: no copy of the whole state.
-    const std::shared_ptr<const CZelTenConfiguration> shown = m_pConfig->GetShownState();
+    std::uint64_t generation = 0;
+    const std::shared_ptr<const CZelTenConfiguration> shown = m_pConfig->GetShownState(&generation);
     std::vector<int> flash;
     if (bFlashPhase) flash = LiveFlashItems(*m_pConfig);
+    if (bFlashPhase && m_pFlashAhead && m_pFlashAhead->nGen == generation) {
+        // Drawn ahead of this state's save and written when it became durable: when it shows
+        // exactly what this pass would and is still the last picture on the line, the pass only
+        // does its bookkeeping.
+        const std::shared_ptr<CFlashAheadDrawn> ahead = std::move(m_pFlashAhead);
+        m_pFlashAhead.reset();
+        if (ahead->items == flash && m_pFlashSlot->TakeWritten(generation)) {
+            ClearFlashItemsOfDisabled(*m_pConfig, ahead->disabled);
+            CountFlashPasses(*m_pConfig, ahead->counted);
+            m_pDrawnState = shown;
+            m_nDrawnGen = generation;
+            return;
+        }
+    }
     const CRtdPicture picture =
         BuildRtdText(*shown, bFlashPhase != FALSE, bFlashPhase ? &flash : nullptr);
     ClearFlashItemsOfDisabled(*m_pConfig, picture.disabled);
     if (bFlashPhase) CountFlashPasses(*m_pConfig, picture.counted);
 
     const int length = static_cast<int>(picture.text.size());
-    if (m_nRunKind == kPortNetwork)
-        WriteLatest(kRtdPictureKey, picture.text.data(), length);
-    else
-        ERTDSendData(1, reinterpret_cast<const unsigned char*>(picture.text.data()), length, 2, 1,
-                     0);
+    // Through the slot: never after a picture of a newer state written ahead.
+    m_pFlashSlot->WritePass(generation, [&] {
+        if (m_nRunKind == kPortNetwork)
+            return WriteLatest(kRtdPictureKey, picture.text.data(), length) >= 0;
+        return ERTDSendData(1, reinterpret_cast<const unsigned char*>(picture.text.data()), length,
+                            2, 1, 0) >= 0;
+    });
     // The state a save has replaced goes away here, after the picture, not in GetShownState.
     m_pDrawnState = shown;
+    m_nDrawnGen = generation;
 }
 
 void CZelTenPortOutput::StandardMdpPass(BOOL bFlashPhase) {

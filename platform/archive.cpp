@@ -8,13 +8,18 @@ CArchive::CArchive(std::span<const std::uint8_t> data) : m_bStoring(false), m_in
 
 void CArchive::WriteByte(std::uint8_t value) { m_arrOut.push_back(value); }
 
+// A word or an int goes in as one block: byte by byte, every byte would check the room again.
 void CArchive::WriteWord(std::uint16_t value) {
-    m_arrOut.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    m_arrOut.push_back(static_cast<std::uint8_t>(value >> 8));
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                   static_cast<std::uint8_t>(value >> 8)};
+    m_arrOut.insert(m_arrOut.end(), bytes, bytes + 2);
 }
 
 void CArchive::WriteUInt(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) m_arrOut.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    m_arrOut.insert(m_arrOut.end(), bytes, bytes + 4);
 }
 
 void CArchive::WriteInt(std::int32_t value) { WriteUInt(static_cast<std::uint32_t>(value)); }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CArchiveException : public std::runtime_error {
@@ -55,6 +56,10 @@ class CArchive {
 
     // The bytes written so far (storing archive).
     const std::vector<std::uint8_t>& Data() const { return m_arrOut; }
+    // Room for that many bytes in all, so that the writes do not grow the buffer step by step.
+    void Reserve(std::size_t nBytes) { m_arrOut.reserve(nBytes); }
+    // The bytes written, taken out of the archive (which is then empty).
+    std::vector<std::uint8_t> TakeData() { return std::move(m_arrOut); }
 
   private:
     void Need(std::size_t count) const;

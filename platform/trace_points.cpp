@@ -65,6 +65,8 @@ const char* TracePointName(ETracePoint point) {
             return "line-write";
         case ETracePoint::kShownPrepared:
             return "shown-prepared";
+        case ETracePoint::kPicturePrepared:
+            return "picture-prepared";
         case ETracePoint::kCount:
             break;
     }

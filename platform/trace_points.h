@@ -19,6 +19,7 @@ enum class ETracePoint : std::uint8_t {
     kPictureWritten,    // an output handed a picture to its line (arg: bytes)
     kLineWrite,         // bytes written to a line's device (arg: how many)
     kShownPrepared,     // a snapshot being saved was decoded ahead for the boards (arg: covers)
+    kPicturePrepared,   // an output drew its flash picture of a save still running (arg: covers)
     kCount
 };
 

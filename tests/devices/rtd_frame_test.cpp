@@ -24,6 +24,30 @@ TEST(RtdCrc16, MatchesTheStandardCheckValue) {
     EXPECT_EQ(RtdCrc16({}), 0xFFFF);
 }
 
+// Eight bytes at a time and the bytes left over: every length up to three blocks and a tail,
+// and a whole picture, against the CRC worked out a bit at a time.
+TEST(RtdCrc16, EveryLengthMatchesTheCrcBitByBit) {
+    auto bitwise = [](const Bytes& bytes) {
+        std::uint16_t crc = 0xFFFF;
+        for (std::uint8_t b : bytes) {
+            crc = static_cast<std::uint16_t>(crc ^ (b << 8));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+        }
+        return crc;
+    };
+    std::mt19937 random(7);
+    Bytes bytes;
+    for (std::size_t length = 0; length <= 33; ++length) {
+        EXPECT_EQ(RtdCrc16(bytes), bitwise(bytes)) << length << " bytes";
+        bytes.push_back(static_cast<std::uint8_t>(random()));
+    }
+    Bytes picture(4104);
+    for (std::uint8_t& b : picture) b = static_cast<std::uint8_t>(random());
+    EXPECT_EQ(RtdCrc16(picture), bitwise(picture));
+}
+
 TEST(RtdFrame, EncodesByteExact) {
     EXPECT_EQ(EncodeRtdFrame(1, kRtdCmdPicture, B("HELLO")), kHelloFrame);
     // An empty text: header, ETX and the CRC over ADDR CMD 00 00.
