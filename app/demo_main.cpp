@@ -33,8 +33,7 @@ int RunDemo(int argc, char** argv) {
         return 1;
     }
     CZelTenEngine engine(venue.Folder());
-    engine.SetMessageSink(
-        [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });
+    ReportDemoMessages(engine);
 
     CZelTennisDlg dlg(engine);
     dlg.OnInitDialog();
@@ -58,8 +57,7 @@ int RunDemo(int argc, char** argv) {
         bStopping = true;
         dlg.EndProgram();
     });
-    std::cout << "ZelTennis demo venue in " << venue.Folder().string()
-              << ": eight courts play by themselves; stop with the window's Exit." << std::endl;
+    PrintDemoStarted(venue, "the window's Exit");
     venue.StartPlay(engine, 600ms);
     dlg.show();
     const QRect screen = dlg.screen()->availableGeometry();
@@ -69,10 +67,6 @@ int RunDemo(int argc, char** argv) {
         boards[i]->show();
     }
     app.exec();
-    venue.StopPlay();
-    const int changed = DemoCourtsChanged(engine.GetConfiguration(), start);
-    engine.Stop();
-    std::cout << "ZelTennis demo stopped: " << venue.Presses() << " presses; scores changed on "
-              << changed << " of " << kDemoCourts << " courts." << std::endl;
+    EndDemo(venue, engine, start);
     return 0;
 }

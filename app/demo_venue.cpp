@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 
 #include "app/engine.h"
@@ -34,6 +35,24 @@ int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& 
         changed += differs;
     }
     return changed;
+}
+
+void ReportDemoMessages(CZelTenEngine& engine) {
+    engine.SetMessageSink(
+        [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });
+}
+
+void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop) {
+    std::cout << "ZelTennis demo venue in " << venue.Folder().string()
+              << ": eight courts play by themselves; stop with " << howToStop << "." << std::endl;
+}
+
+void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start) {
+    venue.StopPlay();
+    const int changed = DemoCourtsChanged(engine.GetConfiguration(), start);
+    engine.Stop();
+    std::cout << "ZelTennis demo stopped: " << venue.Presses() << " presses; scores changed on "
+              << changed << " of " << kDemoCourts << " courts." << std::endl;
 }
 
 namespace {

@@ -35,6 +35,14 @@ using CZelTenDemoScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
 CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
 int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
 
+class CZelTenDemoVenue;
+// What both runs of the demo (with its windows and without) do at either end. The engine's
+// messages go to standard error; the start line names the folder and how to stop.
+void ReportDemoMessages(CZelTenEngine& engine);
+void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop);
+// Stops the umpires and the engine, and prints what was played since `start`.
+void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start);
+
 class CZelTenDemoVenue {
   public:
     CZelTenDemoVenue();

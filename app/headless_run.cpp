@@ -111,22 +111,16 @@ int RunDemoWithoutWindow(int argc, char** argv) {
         return 1;
     }
     CZelTenEngine engine(venue.Folder());
-    engine.SetMessageSink(
-        [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });
+    ReportDemoMessages(engine);
     if (!engine.Start()) {
         std::cerr << "zeltennis: the demo venue did not start\n";
         return 1;
     }
     const CZelTenDemoScores start = DemoScores(engine.GetConfiguration());
     CZelTenSignalWatch watch([&](int) { app.quit(); });
-    std::cout << "ZelTennis demo venue in " << venue.Folder().string()
-              << ": eight courts play by themselves; stop with Ctrl+C." << std::endl;
+    PrintDemoStarted(venue, "Ctrl+C");
     venue.StartPlay(engine, 600ms);
     app.exec();
-    venue.StopPlay();
-    const int changed = DemoCourtsChanged(engine.GetConfiguration(), start);
-    engine.Stop();
-    std::cout << "ZelTennis demo stopped: " << venue.Presses() << " presses; scores changed on "
-              << changed << " of " << kDemoCourts << " courts." << std::endl;
+    EndDemo(venue, engine, start);
     return 0;
 }
