@@ -27,11 +27,7 @@ int RunDemo(int argc, char** argv) {
     QApplication app(argc, argv);
 
     CZelTenDemoVenue venue;
-    std::string error;
-    if (!venue.Create(&error)) {
-        std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
-        return 1;
-    }
+    if (!CreateDemoVenue(venue)) return 1;
     CZelTenEngine engine(venue.Folder());
     ReportDemoMessages(engine);
 

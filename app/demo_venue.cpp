@@ -37,6 +37,13 @@ int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& 
     return changed;
 }
 
+bool CreateDemoVenue(CZelTenDemoVenue& venue) {
+    std::string error;
+    if (venue.Create(&error)) return true;
+    std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
+    return false;
+}
+
 void ReportDemoMessages(CZelTenEngine& engine) {
     engine.SetMessageSink(
         [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });

@@ -36,8 +36,10 @@ CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
 int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
 
 class CZelTenDemoVenue;
-// What both runs of the demo (with its windows and without) do at either end. The engine's
-// messages go to standard error; the start line names the folder and how to stop.
+// What both runs of the demo (with its windows and without) do at either end. The venue made
+// (false, with the reason on standard error, when it cannot be); the engine's messages to
+// standard error; the start line, naming the folder and how to stop.
+bool CreateDemoVenue(CZelTenDemoVenue& venue);
 void ReportDemoMessages(CZelTenEngine& engine);
 void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop);
 // Stops the umpires and the engine, and prints what was played since `start`.

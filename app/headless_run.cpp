@@ -105,11 +105,7 @@ int RunDemoWithoutWindow(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     CZelTenDemoVenue venue;
-    std::string error;
-    if (!venue.Create(&error)) {
-        std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
-        return 1;
-    }
+    if (!CreateDemoVenue(venue)) return 1;
     CZelTenEngine engine(venue.Folder());
     ReportDemoMessages(engine);
     if (!engine.Start()) {
