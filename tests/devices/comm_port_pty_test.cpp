@@ -415,8 +415,7 @@ TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
     std::vector<std::unique_ptr<PtyPair>> ptys;
     std::vector<std::unique_ptr<CQxCommPort>> ports;
     std::vector<std::unique_ptr<CThreadMessageQueue>> queues;
-    // A thread sanitizer starts a thread of its own with the first thread the process makes.
-    std::thread([] {}).join();
+    RunAThreadToItsEnd();
     const std::size_t before = ThreadCount();
     for (int i = 0; i < kLines; ++i) {
         ptys.push_back(std::make_unique<PtyPair>());
