@@ -59,7 +59,7 @@ class CArchive {
     // Room for that many bytes in all, so that the writes do not grow the buffer step by step.
     void Reserve(std::size_t nBytes) { m_arrOut.reserve(nBytes); }
     // The bytes written, taken out of the archive (which is then empty).
-    std::vector<std::uint8_t> TakeData() { return std::move(m_arrOut); }
+    std::vector<std::uint8_t> TakeData() { return std::exchange(m_arrOut, {}); }
 
   private:
     void Need(std::size_t count) const;
