@@ -8,8 +8,8 @@ positions) with ZELTEN_TRACE naming a file in the engine's environment, stops th
 SIGTERM (the trace is written at exit) and follows every press through the points it passed:
 
   written (the harness's write of the frame's last byte returned)
-  -> line-read -> frame-applied -> save-start -> save-durable -> picture-prepared
-  -> outputs-signalled -> pass-start (flash phase) -> picture-written -> line-write
+  -> line-read -> frame-applied -> commit-asked -> commit-taken -> save-start -> save-durable
+  -> picture-prepared -> outputs-signalled -> pass-start (flash phase) -> picture-written -> line-write
   -> stx (the harness read the STX of the picture that shows the press)
 
 Every time is CLOCK_MONOTONIC: the engine's points (clock_gettime) and the harness's stamps
@@ -43,6 +43,8 @@ STAGES = [
     "written",
     "line-read",
     "frame-applied",
+    "commit-asked",
+    "commit-taken",
     "save-start",
     "save-durable",
     "picture-prepared",
@@ -60,12 +62,12 @@ LATE_NS = 50_000_000
 
 
 def read_trace(path):
-    """[(ns, tid, name, arg)] sorted by time."""
+    """[(ns, tid, name, arg)] sorted by time (a fifth field, the processor, is left out here)."""
     events = []
     with open(path) as f:
         for line in f:
             parts = line.split()
-            if len(parts) != 4:
+            if len(parts) not in (4, 5):
                 continue
             events.append((int(parts[0]), int(parts[1]), parts[2], int(parts[3])))
     events.sort()
@@ -145,6 +147,16 @@ class Trace:
         if candidates:
             save = candidates[-1] if signalled else candidates[0]
             got["save-start"], got["save-durable"] = save
+            # The hand-over to the commit thread: the input's request after the frame, and the
+            # commit thread's take of it, before that save began.
+            applied = got.get("frame-applied")
+            if applied is not None:
+                asked = self.first("commit-asked", applied[0], save[0][0])
+                if asked is not None:
+                    got["commit-asked"] = asked
+                    taken = self.first("commit-taken", asked[0], save[0][0])
+                    if taken is not None:
+                        got["commit-taken"] = taken
         # The flash pass after the save (the signal can be traced after the output already woke).
         after = max(got[name][0] for name in ("line-read", "save-durable") if name in got)
         flash = self.first("pass-start", after, stx, lambda e: e[3] == 1)

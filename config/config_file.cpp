@@ -14,6 +14,7 @@
 #include "config/port_output_clock.h"
 #include "config/safe_file.h"
 #include "platform/archive.h"
+#include "platform/thread.h"
 #include "platform/trace_points.h"
 
 namespace {
@@ -300,8 +301,10 @@ struct CZelTenConfiguration::ShownPrep {
     void Erase(std::uint64_t nCovers) {
         std::erase_if(entries, [&](const Entry& e) { return e.nCovers == nCovers; });
     }
-    // The job on the output thread.
-    static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers) {
+    // The job on the output thread (bOutputThread); also run by the commit thread for a durable
+    // state whose job has not begun.
+    static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers,
+                       bool bOutputThread) {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         {
             std::lock_guard lock(prep->mutex);
@@ -330,7 +333,8 @@ struct CZelTenConfiguration::ShownPrep {
         prep->cvDecoded.notify_all();
         // This job runs on the output thread between passes: every output looks at the state
         // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
-        if (flashes) CZelTenOutputClock::Instance().MarkAllDue();
+        // The commit thread draws them itself next (WriteFlashPicturesAhead).
+        if (flashes && bOutputThread) CZelTenOutputClock::Instance().MarkAllDue();
     }
 };
 
@@ -353,7 +357,7 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
             m_pShownPrep->entries.pop_front();
     }
     if (!CZelTenOutputClock::Instance().Post(
-            [prep = m_pShownPrep, nCovers] { ShownPrep::Decode(prep, nCovers); })) {
+            [prep = m_pShownPrep, nCovers] { ShownPrep::Decode(prep, nCovers, true); })) {
         // No output thread: the first GetShownState that needs the state decodes it.
         DropPreparedShown(nCovers);
     }
@@ -382,11 +386,18 @@ void CZelTenConfiguration::WriteFlashPicturesAhead() {
     }
     // While saves fail nothing is durable that the boards would draw: the passes draw live.
     if (durable == 0 || m_bShowLive) return;
+    // Where the output thread has not drawn the pictures yet (it wakes late, sometimes well
+    // after a short save), they are drawn here, from the decode of the bytes just made durable:
+    // the press then reaches the boards without waiting for another thread.
+    ShownPrep::Decode(m_pShownPrep, durable, false);
     std::vector<std::shared_ptr<CFlashPictureSlot>> slots;
     {
         std::lock_guard lock(GetLock());
-        for (int i = 0; i < GetNumOutputs(); ++i)
-            slots.push_back(GetOutputPtr(i)->GetFlashPictureSlot());
+        for (int i = 0; i < GetNumOutputs(); ++i) {
+            CZelTenPortOutput* output = GetOutputPtr(i);
+            output->DrawFlashAheadHere();
+            slots.push_back(output->GetFlashPictureSlot());
+        }
     }
     // Outside the configuration's lock: a write takes the line's lock and a system call.
     for (const auto& slot : slots) slot->Durable(durable);
@@ -507,8 +518,10 @@ void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std:
 void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashes,
                                          std::uint64_t nMessages) {
     bool commitHere = false;
+    bool wakes = false;
     {
         std::lock_guard<std::mutex> commit(m_commitMutex);
+        wakes = m_bCommitThreadIdle;
         if (m_bCommitsStopped) {
             commitHere = true;
         } else {
@@ -538,7 +551,11 @@ void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashe
         Commit(flashes, nMessages);
         return;
     }
+    TracePoint(ETracePoint::kCommitAsked, static_cast<std::int64_t>(nMessages));
     m_evCommitArrival.SetEvent();
+    // The commit thread carries the press on to the disk and the boards; this thread's own
+    // remaining work (the lines' bookkeeping) can wait for it.
+    if (wakes) LetTheWokenThreadRun();
 }
 
 void CZelTenConfiguration::WaitForCommits() {
@@ -562,6 +579,7 @@ void CZelTenConfiguration::CommitThread() {
             std::lock_guard<std::mutex> commit(m_commitMutex);
             upTo = m_nCommitsAsked;
             taken = upTo > m_nCommitsDone;
+            m_bCommitThreadIdle = !taken && !stopping;
             flashes.clear();
             flashes.swap(m_pendingFlashes);
             messages = std::exchange(m_nPendingMessages, 0);
@@ -571,6 +589,7 @@ void CZelTenConfiguration::CommitThread() {
             CEvent::WaitForAny({&m_evCommitStop, &m_evCommitArrival});
             continue;
         }
+        TracePoint(ETracePoint::kCommitTaken, static_cast<std::int64_t>(messages));
         Commit(flashes, messages);
         {
             std::lock_guard<std::mutex> commit(m_commitMutex);

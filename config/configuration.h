@@ -359,7 +359,8 @@ class CZelTenConfiguration {
     std::uint64_t m_nCommitsDone = 0;            // under m_commitMutex
     std::uint64_t m_nPendingMessages = 0;        // under m_commitMutex
     std::atomic<std::uint64_t> m_nMessagesCommitted{0};
-    bool m_bCommitsStopped = false;  // under m_commitMutex
+    bool m_bCommitsStopped = false;    // under m_commitMutex
+    bool m_bCommitThreadIdle = false;  // under m_commitMutex: it waits for a request
     CEvent m_evCommitStop{true};
     CEvent m_evCommitArrival;
     // Owned here, started under m_commitMutex by the first request, joined by StopCommits

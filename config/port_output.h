@@ -94,6 +94,15 @@ class CZelTenPortOutput : public CQxCommPort {
     // (the commit thread writes it then); any thread.
     std::shared_ptr<CFlashPictureSlot> GetFlashPictureSlot() const { return m_pFlashSlot; }
 
+    // --- The commit thread's side ----------------------------------------------------------
+    // Draws into the slot the flash picture of the save that has just become durable, where the
+    // output thread has not drawn it yet (it may be slow to wake) and would draw it ahead
+    // itself: it is between two schedules, with no flash loop under way and no signal or full
+    // redraw waiting. Never waits for the output: a pass under way leaves the drawing to the
+    // output thread. Call it holding GetLock() of the live configuration (the record stays
+    // listed meanwhile), before telling the slot that the save is durable.
+    void DrawFlashAheadHere();
+
   private:
     // outputs/ makes the table entries from the passes below.
     friend const CZelTenOutputTypes& OutputTypes();
@@ -118,8 +127,12 @@ class CZelTenPortOutput : public CQxCommPort {
     // When the next redraw or refresh of an output idle since m_tLastPicture is due.
     std::chrono::steady_clock::time_point NextIdleDue() const;
     void RtdPass(BOOL bFlashPhase);
-    // Draws the flash picture of a save still running (TakeFlashAhead) into the slot.
+    // Draws the flash picture of a save still running (TakeFlashAhead) into the slot; called
+    // with m_csUpdate held.
     void RtdFlashAhead();
+    // The steps of RunSchedule.
+    std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
+                                                 bool* pDrew);
     void StandardMdpPass(BOOL bFlashPhase);
     void OutdoorMdpPass(BOOL bFlashPhase);
 
@@ -153,6 +166,10 @@ class CZelTenPortOutput : public CQxCommPort {
     std::shared_ptr<CFlashAheadDrawn> m_pFlashAhead;
     std::uint64_t m_nDrawnGen = 0;
     std::uint64_t m_nFlashAheadSeen = 0;
+    // Under m_csUpdate: set by the clock's thread at the end of a schedule that leaves nothing
+    // under way (no flash loop), cleared at the start of the next one and at Close; while set,
+    // DrawFlashAheadHere may draw in its stead.
+    bool m_bAheadAllowed = false;
     // Made with the record, never shared with a copy; emptied at Open.
     const std::shared_ptr<CFlashPictureSlot> m_pFlashSlot;
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
@@ -177,7 +194,8 @@ struct CZelTenOutputType {
     // Null: nothing to declare.
     bool (CZelTenPortOutput::*pfnDeclareDrivers)(IZelMdp& lib, int nPort) = nullptr;
     void (CZelTenPortOutput::*pfnPass)(BOOL bFlashPhase) = nullptr;
-    // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it).
+    // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it);
+    // called with the output's update lock held.
     void (CZelTenPortOutput::*pfnFlashAhead)() = nullptr;
     // Redrawn once a second outside flash loops: on a serial line, and over a network line.
     bool bSecondRedrawSerial = false;

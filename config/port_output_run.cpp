@@ -62,6 +62,7 @@ BOOL CZelTenPortOutput::Open() {
         std::lock_guard update(m_csUpdate);
         m_pFlashAhead.reset();
         m_nDrawnGen = m_nFlashAheadSeen = 0;
+        m_bAheadAllowed = false;
         m_pFlashSlot->Reset();
     }
     m_tLastPicture = std::chrono::steady_clock::now();
@@ -129,6 +130,10 @@ void CZelTenPortOutput::StopThreads() {
     if (!m_bOnClock) return;
     CZelTenOutputClock::Instance().Remove(this);
     m_bOnClock = false;
+    {
+        std::lock_guard update(m_csUpdate);
+        m_bAheadAllowed = false;
+    }
     m_pDrawnState.reset();
 }
 
@@ -173,12 +178,31 @@ TimePoint CZelTenPortOutput::NextIdleDue() const {
 }
 
 TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool* pDrew) {
-    *pDrew = false;
-    // A flash of a save still running is drawn ahead only where its signal would draw it at
-    // once: no flash loop under way, nothing else to draw first.
-    if (m_eFlashStep == EFlashStep::kNone && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load() &&
-        m_pRunType != nullptr && m_pRunType->pfnFlashAhead != nullptr)
+    const bool drawsAhead = m_pRunType != nullptr && m_pRunType->pfnFlashAhead != nullptr;
+    {
+        std::lock_guard update(m_csUpdate);
+        // Nothing is drawn ahead by the commit thread while this one decides what to draw.
+        m_bAheadAllowed = false;
+        // A flash of a save still running is drawn ahead only where its signal would draw it at
+        // once: no flash loop under way, nothing else to draw first.
+        if (drawsAhead && m_eFlashStep == EFlashStep::kNone && !m_bDrawAtOnce.load() &&
+            !m_bFlashSignalled.load())
+            (this->*m_pRunType->pfnFlashAhead)();
+    }
+    const TimePoint due = RunDue(now, pDrew);
+    std::lock_guard update(m_csUpdate);
+    m_bAheadAllowed = drawsAhead && m_eFlashStep == EFlashStep::kNone;
+    return due;
+}
+
+void CZelTenPortOutput::DrawFlashAheadHere() {
+    std::unique_lock update(m_csUpdate, std::try_to_lock);
+    if (update.owns_lock() && m_bAheadAllowed && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load())
         (this->*m_pRunType->pfnFlashAhead)();
+}
+
+TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
+    *pDrew = false;
     // A flash loop: a flash-phase picture, a normal one a step later, and after another step the
     // next turn unless every item has ended. Restores and signals meanwhile wait for its end.
     if (m_eFlashStep != EFlashStep::kNone) {

@@ -46,7 +46,6 @@ struct CZelTenPortOutput::CFlashAheadDrawn {
 
 void CZelTenPortOutput::RtdFlashAhead() {
     if (m_pConfig == nullptr || !m_bOpen) return;
-    std::lock_guard update(m_csUpdate);
     CZelTenConfiguration::CFlashAhead ahead = m_pConfig->TakeFlashAhead(m_nFlashAheadSeen);
     if (!ahead.pState) return;
     m_nFlashAheadSeen = ahead.nGen;

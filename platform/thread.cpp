@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ void NameAndRaiseThisThread(const char* name) {
     // On Linux the nice value belongs to the calling thread.
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
 }
+
+void LetTheWokenThreadRun() { sched_yield(); }
 
 std::size_t EngineThreadStack() { return g_nStack.load(); }
 void SetEngineThreadStack(std::size_t nBytes) { g_nStack.store(nBytes); }

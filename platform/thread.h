@@ -36,6 +36,14 @@ void SetEngineThreadStack(std::size_t nBytes);
 // thread keeps the normal one.
 void NameAndRaiseThisThread(const char* name);
 
+// Called right after waking a thread that waits for this one's work: lets it run at once when
+// the system has queued it on this thread's own processor, where it would otherwise wait until
+// this thread sleeps. The scheduler does that whenever the other processors look busy to it, as
+// idle processors of a virtual machine do once the host has taken them off its own; on the way
+// of a press that wait cost a tenth of a millisecond. Returns at once when nothing else waits
+// to run here.
+void LetTheWokenThreadRun();
+
 class CWorkerThread {
   public:
     CWorkerThread() = default;

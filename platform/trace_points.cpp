@@ -1,5 +1,6 @@
 #include "platform/trace_points.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@ struct Entry {
     std::int64_t ns;
     std::int64_t arg;
     std::int32_t tid;
+    std::int16_t cpu;
     ETracePoint point;
 };
 
@@ -41,8 +43,8 @@ void trace_points_detail::Record(ETracePoint point, std::int64_t arg) {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     if (t_tid == 0) t_tid = static_cast<std::int32_t>(gettid());
-    g_entries[i] =
-        Entry{static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec, arg, t_tid, point};
+    g_entries[i] = Entry{static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec, arg, t_tid,
+                         static_cast<std::int16_t>(sched_getcpu()), point};
 }
 
 const char* TracePointName(ETracePoint point) {
@@ -67,6 +69,10 @@ const char* TracePointName(ETracePoint point) {
             return "shown-prepared";
         case ETracePoint::kPicturePrepared:
             return "picture-prepared";
+        case ETracePoint::kCommitAsked:
+            return "commit-asked";
+        case ETracePoint::kCommitTaken:
+            return "commit-taken";
         case ETracePoint::kCount:
             break;
     }
@@ -92,8 +98,8 @@ void TraceFlush() {
     if (f == nullptr) return;
     for (std::size_t i = g_nFlushed; i < n; ++i) {
         const Entry& e = g_entries[i];
-        std::fprintf(f, "%lld %d %s %lld\n", static_cast<long long>(e.ns), e.tid,
-                     TracePointName(e.point), static_cast<long long>(e.arg));
+        std::fprintf(f, "%lld %d %s %lld %d\n", static_cast<long long>(e.ns), e.tid,
+                     TracePointName(e.point), static_cast<long long>(e.arg), e.cpu);
     }
     std::fclose(f);
     g_nFlushed = n;

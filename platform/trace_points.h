@@ -5,7 +5,8 @@
 // read), the thread and one number into a fixed buffer, and the buffer is written to that file
 // when the program ends (TraceFlush). When off, a point costs one relaxed atomic load.
 //
-// The file: one line per point, "<ns> <tid> <name> <arg>", in the order the points were taken.
+// The file: one line per point, "<ns> <tid> <name> <arg> <cpu>", in the order the points were
+// taken (cpu: the processor the thread ran on, -1 when the system did not say).
 #include <atomic>
 #include <cstdint>
 
@@ -20,6 +21,8 @@ enum class ETracePoint : std::uint8_t {
     kLineWrite,         // bytes written to a line's device (arg: how many)
     kShownPrepared,     // a snapshot being saved was decoded ahead for the boards (arg: covers)
     kPicturePrepared,   // an output drew its flash picture of a save still running (arg: covers)
+    kCommitAsked,       // an input asked for the commit of a batch (arg: its messages)
+    kCommitTaken,       // the commit thread took the batches asked for (arg: their messages)
     kCount
 };
 

@@ -9,13 +9,16 @@
 #include <thread>
 
 #include "config/configuration.h"
+#include "config/port_output_clock.h"
 #include "devices/rtd_frame.h"
+#include "platform/event.h"
 #include "support/pty_pair.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr std::size_t kSet1 = 100 + 67;  // set 1 of court record 0 in the RTD text
+constexpr std::size_t kSet2 = kSet1 + 2;
 
 class BoardShowsSaved : public ::testing::Test {
   protected:
@@ -130,6 +133,53 @@ TEST_F(BoardShowsSaved, AFailedSaveIsNeverDrawnFromItsDecode) {
     for (int i = 0; i < 2 && shown != "6 "; ++i) shown = NextSet1();
     EXPECT_EQ(shown, "6 ");
     EXPECT_EQ(m_config.GetShownState()->GetDsplyPosition(0).GetHomeSetScore(0), 6);
+}
+
+// A press's flash picture is drawn by the commit thread itself when the output thread has not
+// drawn it by the end of the save: here the output thread is held in a job throughout, and the
+// picture still reaches the board, showing the saved change, with the file already holding it.
+TEST_F(BoardShowsSaved, AFlashReachesTheBoardWhileTheOutputThreadIsBusy) {
+    EXPECT_EQ(NextSet1(), "3 ");
+    CEvent release(true);
+    CEvent held(true);
+    ASSERT_TRUE(CZelTenOutputClock::Instance().Post([&] {
+        held.SetEvent();
+        release.Wait(std::chrono::milliseconds(10000));
+    }));
+    struct Release {
+        CEvent& e;
+        ~Release() { e.SetEvent(); }
+    } releaseAtEnd{release};
+    ASSERT_TRUE(held.Wait(std::chrono::milliseconds(5000)));
+    m_reader.Feed(m_board.Receive(65536, 50ms));  // whatever came before
+
+    SetHomeSet1(4);
+    m_config.RequestCommit({CZelTenFlash{0, 2}}, 1);  // item 2: set 2, blank, flashes as "88"
+    std::string set1, set2;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (set2 != "88" && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& frame : m_reader.Feed(m_board.Receive(65536, 50ms))) {
+            if (frame.text.size() <= kSet2 + 1) continue;
+            set1.assign(frame.text.begin() + kSet1, frame.text.begin() + kSet1 + 2);
+            set2.assign(frame.text.begin() + kSet2, frame.text.begin() + kSet2 + 2);
+        }
+    }
+    EXPECT_EQ(set2, "88") << "no flash picture while the output thread was busy";
+    EXPECT_EQ(set1, "4 ");
+    CZelTenConfiguration onDisk;
+    onDisk.SetDataDirectory(m_dir);
+    onDisk.SetErrorSink([](const std::string&) {});
+    ASSERT_TRUE(onDisk.LoadFromFile());
+    EXPECT_EQ(onDisk.GetDsplyPosition(0).GetHomeSetScore(0), 4);
+
+    release.SetEvent();
+    m_config.WaitForCommits();
+    // The flash loop runs on once the output thread is free, and ends.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (m_config.GetDsplyPosition(0).GetFlashItem() != 0 &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(m_config.GetDsplyPosition(0).GetFlashItem(), 0);
 }
 
 TEST_F(BoardShowsSaved, TheFlashComesFromTheLiveState) {
