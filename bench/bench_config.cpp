@@ -69,6 +69,20 @@ void BM_EncodeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeFile);
 
+// What a board's shown state costs: the decode of a saved file into a fresh configuration (the
+// output thread's, or the commit thread's for a flash picture the output thread has not drawn).
+void BM_DecodeFile(benchmark::State& state) {
+    CZelTenConfiguration live;
+    FillVenue(live);
+    const std::vector<std::uint8_t> bytes = EncodeConfigurationFile(live);
+    for (auto _ : state) {
+        CZelTenConfiguration decoded;
+        benchmark::DoNotOptimize(DecodeConfigurationFile(bytes, decoded));
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_DecodeFile);
+
 void BM_SaveToFile(benchmark::State& state) {
     const std::filesystem::path folder = ScratchFolder();
     CZelTenConfiguration live;

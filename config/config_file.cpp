@@ -302,14 +302,24 @@ struct CZelTenConfiguration::ShownPrep {
         std::erase_if(entries, [&](const Entry& e) { return e.nCovers == nCovers; });
     }
     // The job on the output thread (bOutputThread); also run by the commit thread for a durable
-    // state whose job has not begun.
+    // state, which it decodes itself when the job has not begun.
     static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers,
                        bool bOutputThread) {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         {
-            std::lock_guard lock(prep->mutex);
+            std::unique_lock lock(prep->mutex);
             Entry* e = prep->Find(nCovers);
-            if (e == nullptr || e->bClaimed) return;
+            if (e == nullptr) return;
+            if (e->bClaimed) {
+                // The commit thread waits for a decode under way on the output thread: it ends
+                // sooner than one of its own would.
+                if (!bOutputThread)
+                    prep->cvDecoded.wait(lock, [&] {
+                        const Entry* f = prep->Find(nCovers);
+                        return f == nullptr || f->pState != nullptr;
+                    });
+                return;
+            }
             e->bClaimed = true;
             bytes = e->pBytes;
         }

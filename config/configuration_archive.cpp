@@ -2,6 +2,7 @@
 // order of file version 6; versions 1 to 5 are read as well. Byte layout: docs/config-file.md.
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "config/configuration.h"
 #include "config/record_archive.h"
@@ -28,10 +29,12 @@ void ReadRecords(CArchive& ar, std::vector<Record>& list, std::int32_t count, St
     if (static_cast<std::size_t>(count) > ar.Remaining() / MinStoredRecordSize(kind))
         throw CArchiveException(std::string("count of ") + what + " (" + std::to_string(count) +
                                 ") larger than the data");
+    // The count is bounded by the bytes left (above), so reserving it is safe.
+    list.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         Record record;
         readOne(record);
-        list.push_back(record);
+        list.push_back(std::move(record));
     }
 }
 
@@ -46,6 +49,7 @@ void ReadPortRecords(CArchive& ar, std::vector<std::unique_ptr<Record>>& list,
     if (static_cast<std::size_t>(count) > ar.Remaining() / MinStoredRecordSize(kind))
         throw CArchiveException(std::string("count of ") + what + " (" + std::to_string(count) +
                                 ") larger than the data");
+    list.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_unique<Record>();
         readOne(*record);
