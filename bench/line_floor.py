@@ -3,11 +3,13 @@
 pairs, with the least possible program between the lines (bench/line_relay.cpp: one thread that
 waits in read(2), and for every 39-byte switch frame writes a 4109-byte frame beginning with STX).
 
-  line_floor.py [--presses N]
+  line_floor.py [--presses N] [--pause SECONDS]
 
 Prints one JSON object: the time from the harness's write of a frame's last byte to its read of
 the answering frame's first byte, p50/p90/p99 (the engine's latency benchmark stops its clock the
-same way, at the read that brings the picture's STX).
+same way, at the read that brings the picture's STX). Between presses it pauses SECONDS plus a
+random 0 to 0.05 s (SECONDS 0.05 by default; the latency benchmark pauses about 2.5 s, after which
+a sleeping processor of this machine takes longer to wake).
 """
 
 import argparse
@@ -29,7 +31,7 @@ def percentile(sorted_values, p):
     return sorted_values[k]
 
 
-def measure(presses, seed=1):
+def measure(presses, seed=1, pause=0.05):
     inp, out = zv.Pty(), zv.Pty()
     relay = subprocess.Popen([zv.program("line_relay"), inp.path, out.path], stdout=subprocess.PIPE)
     rng = random.Random(seed)
@@ -39,7 +41,7 @@ def measure(presses, seed=1):
             raise RuntimeError("line_relay did not start")
         frame = zv.switch_frame(1)
         for _ in range(presses):
-            time.sleep(0.05 + rng.random() * 0.05)
+            time.sleep(pause + rng.random() * 0.05)
             while out.read_available():
                 pass
             written = inp.write_all(frame)
@@ -71,8 +73,11 @@ def measure(presses, seed=1):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--presses", type=int, default=200)
+    ap.add_argument("--pause", type=float, default=0.05)
     args = ap.parse_args()
-    print(json.dumps(measure(args.presses)))
+    out = measure(args.presses, pause=args.pause)
+    out["pause_s"] = args.pause
+    print(json.dumps(out))
 
 
 if __name__ == "__main__":
