@@ -281,8 +281,11 @@ TEST_F(InputPort, EveryChunkOfEveryInputGoesToTheDaysLog) {
         return m_config.GetInputPtr(0)->GetFramesAccepted() == 40 &&
                m_config.GetInputPtr(1)->GetFramesAccepted() == 40;
     }));
+    // A chunk is logged after its frames were applied (and counted): the last one a moment later.
+    const std::size_t sent = streamA.size() + streamB.size();
+    WaitFor([&] { return ReadLog().size() >= sent; });
     const Bytes log = ReadLog();
-    EXPECT_EQ(log.size(), streamA.size() + streamB.size());
+    EXPECT_EQ(log.size(), sent);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
