@@ -398,14 +398,21 @@ void CZelTenConfiguration::WriteFlashPicturesAhead() {
     if (durable == 0 || m_bShowLive) return;
     // Where the output thread has not drawn the pictures yet (it wakes late, sometimes well
     // after a short save), they are drawn here, from the decode of the bytes just made durable:
-    // the press then reaches the boards without waiting for another thread.
-    ShownPrep::Decode(m_pShownPrep, durable, false);
+    // the press then reaches the boards without waiting for another thread. Only where some
+    // output may draw here: otherwise the decode stays with the output thread.
+    bool mayDraw = false;
+    {
+        std::lock_guard lock(GetLock());
+        for (int i = 0; i < GetNumOutputs() && !mayDraw; ++i)
+            mayDraw = GetOutputPtr(i)->MayDrawFlashAheadHere();
+    }
+    if (mayDraw) ShownPrep::Decode(m_pShownPrep, durable, false);
     std::vector<std::shared_ptr<CFlashPictureSlot>> slots;
     {
         std::lock_guard lock(GetLock());
         for (int i = 0; i < GetNumOutputs(); ++i) {
             CZelTenPortOutput* output = GetOutputPtr(i);
-            output->DrawFlashAheadHere();
+            if (mayDraw) output->DrawFlashAheadHere();
             slots.push_back(output->GetFlashPictureSlot());
         }
     }

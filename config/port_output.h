@@ -102,6 +102,9 @@ class CZelTenPortOutput : public CQxCommPort {
     // output thread. Call it holding GetLock() of the live configuration (the record stays
     // listed meanwhile), before telling the slot that the save is durable.
     void DrawFlashAheadHere();
+    // Whether DrawFlashAheadHere would draw now (the same conditions; never waits either), so
+    // that the commit thread decodes the durable state only where some output may draw it.
+    bool MayDrawFlashAheadHere();
 
   private:
     // outputs/ makes the table entries from the passes below.
@@ -130,6 +133,7 @@ class CZelTenPortOutput : public CQxCommPort {
     // Draws the flash picture of a save still running (TakeFlashAhead) into the slot; called
     // with m_csUpdate held.
     void RtdFlashAhead();
+    bool MayDrawFlashAheadHereLocked() const;  // with m_csUpdate held
     // The steps of RunSchedule.
     std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
                                                  bool* pDrew);

@@ -195,10 +195,18 @@ TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool* pDrew) {
     return due;
 }
 
+bool CZelTenPortOutput::MayDrawFlashAheadHereLocked() const {
+    return m_bAheadAllowed && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load();
+}
+
+bool CZelTenPortOutput::MayDrawFlashAheadHere() {
+    std::unique_lock update(m_csUpdate, std::try_to_lock);
+    return update.owns_lock() && MayDrawFlashAheadHereLocked();
+}
+
 void CZelTenPortOutput::DrawFlashAheadHere() {
     std::unique_lock update(m_csUpdate, std::try_to_lock);
-    if (update.owns_lock() && m_bAheadAllowed && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load())
-        (this->*m_pRunType->pfnFlashAhead)();
+    if (update.owns_lock() && MayDrawFlashAheadHereLocked()) (this->*m_pRunType->pfnFlashAhead)();
 }
 
 TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
