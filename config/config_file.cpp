@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <utility>
 
 #include "config/configuration.h"
+#include "config/decode_handover.h"
 #include "config/flash_picture_slot.h"
 #include "config/port_output_clock.h"
 #include "config/safe_file.h"
@@ -234,14 +236,18 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             newest = m_pending;
         }
         if (!newest.pBytes) return true;  // nothing was ever encoded
-        TracePoint(ETracePoint::kSaveStart, static_cast<std::int64_t>(newest.nCovers));
         // Decoded for the boards on the output thread while the disk work runs here; shown only
         // once this write is durable (GetShownState takes it by m_durable), dropped if it fails.
         PrepareShown(newest.nCovers, newest.pBytes);
-        written = WriteFileAtomically(newest.path, *newest.pBytes, &error);
+        TracePoint(ETracePoint::kSaveStart, static_cast<std::int64_t>(newest.nCovers));
+        const auto started = std::chrono::steady_clock::now();
+        written = WriteFileAtomically(newest.path, *newest.pBytes, &error, &m_nextSave);
         if (written)
             TracePoint(ETracePoint::kSaveDurable, static_cast<std::int64_t>(newest.nCovers));
         if (written) {
+            NoteSaveDuration(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count());
             covers = newest.nCovers;
             m_nOnDiskCovers = std::max(m_nOnDiskCovers, covers);
             m_nSaveCount.fetch_add(1);
@@ -253,6 +259,7 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
                 if (newest.nCovers > m_durable.nCovers) m_durable = newest;
             }
             m_bShowLive = false;
+            m_bNextSaveDue = true;
         } else {
             DropPreparedShown(newest.nCovers);
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
@@ -281,6 +288,9 @@ struct CZelTenConfiguration::ShownPrep {
     // The two newest snapshots: the one being written, and the one before it that a pass may
     // not have drawn yet.
     static constexpr std::size_t kMaxEntries = 2;
+
+    // Not under mutex: its own rules (the writer's lock, and the job's start).
+    CDecodeHandover handover;
 
     std::mutex mutex;  // guards everything below; a leaf
     std::condition_variable cvDecoded;
@@ -366,11 +376,23 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
         while (m_pShownPrep->entries.size() > ShownPrep::kMaxEntries)
             m_pShownPrep->entries.pop_front();
     }
-    if (!CZelTenOutputClock::Instance().Post(
-            [prep = m_pShownPrep, nCovers] { ShownPrep::Decode(prep, nCovers, true); })) {
+    // Not handed over: the commit thread decodes it once durable, for the flashes it draws, or
+    // the first pass that needs it.
+    if (!m_pShownPrep->handover.HandOver()) return;
+    const auto posted = std::chrono::steady_clock::now();
+    if (!CZelTenOutputClock::Instance().Post([prep = m_pShownPrep, nCovers, posted] {
+            prep->handover.JobStarted(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - posted)
+                                          .count());
+            ShownPrep::Decode(prep, nCovers, true);
+        })) {
         // No output thread: the first GetShownState that needs the state decodes it.
         DropPreparedShown(nCovers);
     }
+}
+
+void CZelTenConfiguration::NoteSaveDuration(std::int64_t ns) {
+    m_pShownPrep->handover.SaveTook(ns);
 }
 
 void CZelTenConfiguration::AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes) {
@@ -592,17 +614,24 @@ void CZelTenConfiguration::CommitThread() {
         std::uint64_t upTo = 0;
         std::uint64_t messages = 0;
         bool taken = false;
+        // The next save's file is made ready when nothing waits, before this thread sleeps: a
+        // request that comes meanwhile is taken right after.
+        const bool prepare = !stopping && m_bNextSaveDue.load();
         {
             std::lock_guard<std::mutex> commit(m_commitMutex);
             upTo = m_nCommitsAsked;
             taken = upTo > m_nCommitsDone;
-            m_bCommitThreadIdle = !taken && !stopping;
+            m_bCommitThreadIdle = !taken && !stopping && !prepare;
             flashes.clear();
             flashes.swap(m_pendingFlashes);
             messages = std::exchange(m_nPendingMessages, 0);
         }
         if (!taken) {
             if (stopping) return;
+            if (prepare) {
+                PrepareNextSave();
+                continue;
+            }
             CEvent::WaitForAny({&m_evCommitStop, &m_evCommitArrival});
             continue;
         }
@@ -614,6 +643,20 @@ void CZelTenConfiguration::CommitThread() {
         }
         m_commitDone.notify_all();
     }
+}
+
+void CZelTenConfiguration::PrepareNextSave() {
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    m_bNextSaveDue = false;
+    // Not while saves fail: each failed attempt would take it and remove it again.
+    if (m_saveFailure.IsFailing()) return;
+    PendingSave durable;
+    {
+        std::lock_guard<std::mutex> pending(m_pendingMutex);
+        durable = m_durable;
+    }
+    if (!durable.pBytes) return;
+    m_nextSave.Prepare(durable.path, durable.pBytes->size());
 }
 
 void CZelTenConfiguration::Commit(const std::vector<CZelTenFlash>& flashes,

@@ -36,6 +36,7 @@
 #include "config/player.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
+#include "config/safe_file.h"
 #include "match/display_position.h"
 #include "platform/event.h"
 #include "platform/failure_report.h"
@@ -267,6 +268,8 @@ class CZelTenConfiguration {
     static std::shared_ptr<ShownPrep> NewShownPrep();
     void PrepareShown(std::uint64_t nCovers,
                       std::shared_ptr<const std::vector<std::uint8_t>> pBytes);
+    // The disk work of a save that succeeded took ns (under m_writeMutex).
+    void NoteSaveDuration(std::int64_t ns);
     // The flashes of the commit whose save is under way, for the pictures drawn ahead (null:
     // none); and, once that save is durable, its pictures written ahead to every output whose
     // picture is ready (the rest write theirs when it is).
@@ -279,6 +282,9 @@ class CZelTenConfiguration {
     bool RetrySave();
     // The commit thread's loop, and one commit: save, flashes, refresh.
     void CommitThread();
+    // Makes the next save's file ready on the commit thread while no request waits, after a
+    // save succeeded (m_bNextSaveDue).
+    void PrepareNextSave();
     void Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
     // SaveToFile for nChanges changes made before the call (at least one).
     bool SaveChanges(std::uint64_t nChanges);
@@ -343,8 +349,10 @@ class CZelTenConfiguration {
     // after m_writeMutex or m_shownMutex, never while it is held is another lock taken.
     std::shared_ptr<ShownPrep> m_pShownPrep = NewShownPrep();
     std::atomic<std::uint64_t> m_nSaveCount{0};
-    std::filesystem::path m_keptAside;  // under m_writeMutex
-    bool m_bLoadedFileDamaged = false;  // under m_writeMutex
+    std::filesystem::path m_keptAside;        // under m_writeMutex
+    CPreparedReplacement m_nextSave;          // under m_writeMutex
+    std::atomic<bool> m_bNextSaveDue{false};  // a save succeeded since m_nextSave was made ready
+    bool m_bLoadedFileDamaged = false;        // under m_writeMutex
     // Stopped in the destructor (after the commit thread, whose saves may arm it), before
     // anything the retries use goes away.
     CRetryThread m_saveRetry{[this] { return RetrySave(); }};

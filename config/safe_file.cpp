@@ -1,9 +1,11 @@
 #include "config/safe_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
 std::string Reason(const char* what, const std::filesystem::path& path, int err) {
@@ -145,8 +148,60 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes)
     return result;
 }
 
+bool CPreparedReplacement::Prepare(const std::filesystem::path& path, std::size_t nBytes) {
+    // The old file's inode and pages are given back here, when the last descriptor goes.
+    Discard();
+    const std::filesystem::path target = FollowLinks(path, nullptr);
+    struct stat st {};
+    if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    m_held = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // none if unreadable
+    m_temp = TemporaryPath(target);
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        m_temp.clear();
+        return false;
+    }
+    m_target = target;
+    m_mode = st.st_mode & 07777;
+    ::fchmod(m_fd, m_mode);
+    // On a memory file system the pages are most of a small write's cost; elsewhere the blocks
+    // are left to the write, which allocates them as it always did.
+    struct statfs fs {};
+    if (nBytes > 0 && ::fstatfs(m_fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC)
+        ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nBytes));
+    return true;
+}
+
+void CPreparedReplacement::Discard() {
+    if (m_fd >= 0) {
+        ::unlink(m_temp.c_str());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_held >= 0) {
+        ::close(m_held);
+        m_held = -1;
+    }
+    m_temp.clear();
+    m_target.clear();
+}
+
+int CPreparedReplacement::TakeFor(const std::filesystem::path& target, unsigned mode,
+                                  std::filesystem::path* temp) {
+    if (m_fd < 0) return -1;
+    if (target != m_target) {
+        Discard();
+        return -1;
+    }
+    if ((mode & 07777) != m_mode) ::fchmod(m_fd, mode & 07777);
+    *temp = std::move(m_temp);
+    m_temp.clear();
+    m_target.clear();
+    return std::exchange(m_fd, -1);  // the file held stays held: it is the one being replaced
+}
+
 bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std::uint8_t> bytes,
-                         std::string* error) {
+                         std::string* error, CPreparedReplacement* next) {
     // Through a symbolic link: the link stays, its target gets the new bytes. A path that is no
     // link (the usual case) is looked at once: its lstat is the stat of the file itself.
     struct stat old {};
@@ -171,20 +226,33 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std:
         if (error) *error = Reason("cannot write", path, errno);
         return false;
     }
-    const std::filesystem::path temp = TemporaryPath(path);
+    // A file that is gone meanwhile gets a new one with the usual permissions, not the ones the
+    // prepared file was given.
+    std::filesystem::path temp;
+    int prepared = -1;
+    if (next != nullptr) {
+        if (exists)
+            prepared = next->TakeFor(path, old.st_mode & 07777, &temp);
+        else
+            next->Discard();
+    }
+    if (prepared < 0) temp = TemporaryPath(path);
     auto fail = [&](const char* what, const std::filesystem::path& which, int err) {
         if (error) *error = Reason(what, which, err);
         ::unlink(temp.c_str());
         return false;
     };
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor fd(prepared >= 0
+                          ? prepared
+                          : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         // Nothing was created, so there is nothing to remove.
         if (error) *error = Reason("cannot create", temp, errno);
         return false;
     }
-    // The new file keeps the permissions the operator gave the old one.
-    if (exists) ::fchmod(fd.Get(), old.st_mode & 07777);
+    // The new file keeps the permissions the operator gave the old one (a prepared file has
+    // them already).
+    if (exists && prepared < 0) ::fchmod(fd.Get(), old.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);

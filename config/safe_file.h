@@ -35,8 +35,46 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path, std::string
 // the permissions of the old. A file that is read-only (no write permission bit at all, or one
 // the process may not write) is refused, not replaced. On failure path is untouched, the
 // temporary file is removed, the reason goes to *error and the result is false.
+//
+// With next, a replacement that next made ready for this file is used (and next is left empty);
+// one made ready for another file, or for a file that is gone meanwhile, is removed instead.
+class CPreparedReplacement;
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::string* error);
+                         std::string* error, CPreparedReplacement* next = nullptr);
+
+// The next replacement of a file, made ready while nothing waits for it, so that the save itself
+// does less: its temporary file is already created with the file's permissions (on a memory file
+// system with its room already taken), and the file it will replace is held open, so that the old
+// file's space is given back when the next replacement is made ready rather than during the
+// rename. Owned by the one writer of that file and used under that writer's own lock; never
+// copied. A program killed meanwhile leaves an empty "<path>.tmp-PID-N", which
+// RemoveStaleTemporaries removes like any other.
+class CPreparedReplacement {
+  public:
+    CPreparedReplacement() = default;
+    ~CPreparedReplacement() { Discard(); }
+    CPreparedReplacement(const CPreparedReplacement&) = delete;
+    CPreparedReplacement& operator=(const CPreparedReplacement&) = delete;
+
+    // Makes ready the replacement of path (links followed) by about nBytes; first lets go of
+    // what was made ready or held before. False when no temporary file could be made (nothing
+    // is left behind then).
+    bool Prepare(const std::filesystem::path& path, std::size_t nBytes);
+    // Removes the temporary file made ready, and lets go of the file held.
+    void Discard();
+    bool IsReady() const { return m_fd >= 0; }
+    // The temporary file made ready for target, given permissions mode, its name in *temp; the
+    // caller owns the descriptor. -1 when none was made ready for target (one made ready for
+    // another file is removed).
+    int TakeFor(const std::filesystem::path& target, unsigned mode, std::filesystem::path* temp);
+
+  private:
+    std::filesystem::path m_target;  // the file to be replaced, links followed
+    std::filesystem::path m_temp;    // the temporary file beside it
+    int m_fd = -1;                   // that temporary file, empty, open for writing
+    unsigned m_mode = 0;             // the permissions it has
+    int m_held = -1;                 // the file replaced last, or about to be
+};
 
 // Removes "<path>.tmp-PID-N" files (beside the file a link points to) that a writer killed in the
 // middle of a save left behind: only those whose process is gone, so a save running in another

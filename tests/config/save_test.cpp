@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/safe_file.h"
 #include "config_test_support.h"
 
 namespace {
@@ -311,6 +313,117 @@ TEST(FileSave, LoadingRemovesTemporaryFilesOfWritersThatAreGone) {
 }
 
 namespace {
+ino_t InodeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(FileSave, AReplacementMadeReadyAheadIsTheNewFileAndLeavesNothingBehind) {
+    TempFolder folder;
+    const auto file = folder.path() / kFile;
+    WriteBytes(file, {1, 2, 3});
+    ::chmod(file.c_str(), 0640);
+    CPreparedReplacement next;
+    ASSERT_TRUE(next.Prepare(file, 3));
+    const std::vector<std::string> ready = folder.Entries();
+    ASSERT_EQ(ready.size(), 2u);
+    const auto temp = folder.path() / ready[1];
+    EXPECT_EQ(ready[1].rfind(kFile + ".tmp-" + std::to_string(::getpid()) + "-", 0), 0u);
+    EXPECT_EQ(std::filesystem::file_size(temp), 0u);
+    EXPECT_EQ(ModeOf(temp), 0640u);
+    const ino_t prepared = InodeOf(temp);
+
+    // The operator changes the permissions meanwhile: the new file has the newer ones.
+    ::chmod(file.c_str(), 0600);
+    std::string error;
+    const std::vector<std::uint8_t> bytes{4, 5, 6, 7};
+    ASSERT_TRUE(WriteFileAtomically(file, bytes, &error, &next)) << error;
+    EXPECT_FALSE(next.IsReady());
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(InodeOf(file), prepared);
+    EXPECT_EQ(ModeOf(file), 0600u);
+
+    // Made ready again and then dropped (as when the writer goes away): only the file is left.
+    ASSERT_TRUE(next.Prepare(file, bytes.size()));
+    EXPECT_EQ(folder.Entries().size(), 2u);
+    next.Discard();
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
+    EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+TEST(FileSave, AReplacementMadeReadyAheadFollowsALinkAndIsLeftOutWhereItDoesNotFit) {
+    // Through a link: made ready beside the file the link points to, which it replaces.
+    {
+        TempFolder folder;
+        std::filesystem::create_directory(folder.path() / "real");
+        const auto target = folder.path() / "real" / kFile;
+        WriteBytes(target, {1});
+        std::filesystem::create_symlink(target, folder.path() / kFile);
+        CPreparedReplacement next;
+        ASSERT_TRUE(next.Prepare(folder.path() / kFile, 1));
+        std::string error;
+        ASSERT_TRUE(
+            WriteFileAtomically(folder.path() / kFile, std::vector<std::uint8_t>{2}, &error, &next))
+            << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / kFile));
+        EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>{2});
+        EXPECT_EQ(std::filesystem::directory_iterator(folder.path() / "real")->path(), target);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "real"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    // Made ready for another file, or for a file removed since: a new temporary file is written
+    // with the usual permissions, and the one made ready is removed.
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the file was removed" : "ready for another file");
+        TempFolder folder;
+        const auto file = folder.path() / kFile;
+        const auto other = folder.path() / "other.dat";
+        WriteBytes(file, {1});
+        WriteBytes(other, {1});
+        ::chmod(file.c_str(), 0600);
+        ::chmod(other.c_str(), 0600);
+        CPreparedReplacement next;
+        ASSERT_TRUE(next.Prepare(removed ? file : other, 1));
+        if (removed) std::filesystem::remove(file);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file, std::vector<std::uint8_t>{9}, &error, &next))
+            << error;
+        EXPECT_FALSE(next.IsReady());
+        EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{9});
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{kFile, "other.dat"}));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(ModeOf(file), removed ? (0666u & ~mask) : 0600u);
+    }
+    // A write that fails on the file made ready removes it and leaves the file whole.
+    {
+        TempFolder folder;
+        const auto file = folder.path() / kFile;
+        WriteBytes(file, {1});
+        CPreparedReplacement next;
+        ASSERT_TRUE(next.Prepare(file, 1));
+        std::string error;
+        {
+            FileSizeLimit limit(2);
+            EXPECT_FALSE(
+                WriteFileAtomically(file, std::vector<std::uint8_t>{1, 2, 3, 4}, &error, &next));
+        }
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
+        EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{1});
+    }
+}
+
+namespace {
 // A live configuration with one display position and one (closed, but signalled) output; the
 // flashes of its commits are recorded with the thread that signalled them.
 struct CommitVenue {
@@ -417,4 +530,39 @@ TEST(FileSave, StoppingTheCommitsSavesWhatIsPendingFirstAndLaterOnesOnTheCaller)
     ASSERT_EQ(flashes.size(), 3u);
     EXPECT_EQ(flashes[2].first, (CZelTenFlash{0, 3}));
     EXPECT_EQ(flashes[2].second, std::this_thread::get_id());
+}
+
+TEST(FileSave, TheCommitThreadMakesTheNextSaveReadyAndTheConfigurationRemovesItAtTheEnd) {
+    TempFolder folder;
+    {
+        CommitVenue v(folder.path());
+        CZelTenConfiguration& c = v.q.config;
+        // The temporary file beside the configuration file, once there is one.
+        auto prepared = [&]() -> std::filesystem::path {
+            for (const std::string& name : folder.Entries())
+                if (name != kFile) return folder.path() / name;
+            return {};
+        };
+        EXPECT_TRUE(prepared().empty());
+        for (int score = 1; score <= 3; ++score) {
+            SCOPED_TRACE(score);
+            c.SetHomeTeamScore(score);
+            c.RequestCommit({{0, 1}}, 1);
+            c.WaitForCommits();
+            EXPECT_EQ(v.HomeTeamScoreOnDisk(), score);
+            ASSERT_TRUE(WaitUntil([&] { return !prepared().empty(); }));
+            EXPECT_EQ(folder.Entries().size(), 2u);
+            const std::filesystem::path temp = prepared();
+            EXPECT_EQ(std::filesystem::file_size(temp), 0u);
+            const ino_t next = InodeOf(temp);
+            // The next commit's file is the one made ready.
+            c.SetHomeTeamScore(score * 10);
+            c.RequestCommit({}, 1);
+            c.WaitForCommits();
+            EXPECT_EQ(InodeOf(c.GetFilePath()), next);
+            EXPECT_EQ(v.HomeTeamScoreOnDisk(), score * 10);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !prepared().empty(); }));
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFile});
 }

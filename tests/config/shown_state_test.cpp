@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "config/decode_handover.h"
 
 namespace {
 class ShownState : public ::testing::Test {
@@ -72,3 +73,33 @@ TEST_F(ShownState, LiveWhileSavesFail) {
     EXPECT_EQ(ShownGame(), 40);
 }
 }  // namespace
+
+// The decode of a state being saved goes to the output thread only while saves outlast that
+// thread's start, with a probe every so often while they do not.
+TEST(DecodeHandover, HandsOverWhileSavesOutlastTheJobsStart) {
+    CDecodeHandover h;
+    EXPECT_TRUE(h.HandOver());  // nothing measured yet
+    EXPECT_TRUE(h.HandOver());
+    h.JobStarted(150'000);
+    h.SaveTook(2'000'000);  // a disk: the job starts well within the save
+    EXPECT_TRUE(h.HandOver());
+    h.SaveTook(150'000);  // as long as the start: still worth it
+    EXPECT_TRUE(h.HandOver());
+
+    h.SaveTook(80'000);  // a memory file system: over before the job would start
+    int handedOver = 0;
+    for (unsigned i = 1; i <= 2 * CDecodeHandover::kProbeEvery; ++i) {
+        const bool handOver = h.HandOver();
+        handedOver += handOver;
+        EXPECT_EQ(handOver, i % CDecodeHandover::kProbeEvery == 0) << i;
+    }
+    EXPECT_EQ(handedOver, 2);
+
+    // The probe finds the start quicker now (another processor is awake): handed over again.
+    h.JobStarted(20'000);
+    EXPECT_TRUE(h.HandOver());
+    EXPECT_TRUE(h.HandOver());
+    h.JobStarted(0);  // kept as the shortest start there is, not as "nothing measured"
+    h.SaveTook(0);
+    EXPECT_FALSE(h.HandOver());
+}
