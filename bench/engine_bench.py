@@ -44,11 +44,13 @@ def percentile(sorted_values, p):
 # --- the save floor ----------------------------------------------------------------------------
 
 
-def save_floor(folder, size, saves=200):
+def save_floor(folder, size, saves=200, pause=0.0):
     """What one save of the engine costs the file system alone: the steps of WriteFileAtomically
     (config/safe_file.cpp) on a file of `size` bytes in `folder`, `saves` times: a new temporary
     file, its bytes, fsync, close, rename over the target, fsync of the folder. The target is a
-    file of its own (not ZelTenCfg.dat). Returns p50/p99/min/max in us."""
+    file of its own (not ZelTenCfg.dat). With a pause (seconds) before each save, as a press comes
+    after a pause: a save after one costs several times a save right after another. Returns
+    p50/p99/min/max in us."""
     target = os.path.join(folder, "floor.dat")
     temp = target + ".tmp"
     payload = os.urandom(max(1, size))
@@ -56,6 +58,8 @@ def save_floor(folder, size, saves=200):
         f.write(payload)
     times = []
     for _ in range(saves):
+        if pause:
+            time.sleep(pause)
         t0 = zv.now_ns()
         os.stat(target)
         fd = os.open(temp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666)
@@ -79,6 +83,7 @@ def save_floor(folder, size, saves=200):
         "saves": len(times),
         "bytes": size,
         "filesystem": zv.filesystem_of(folder),
+        "pause_s": pause,
         "p50_us": round(percentile(times, 50), 1),
         "p99_us": round(percentile(times, 99), 1),
         "min_us": round(times[0], 1),
@@ -86,8 +91,15 @@ def save_floor(folder, size, saves=200):
     }
 
 
-def floor_of(data, args):
+# The save floor after a pause: this many saves, each after this pause.
+PAUSED_FLOOR_SAVES = 30
+PAUSED_FLOOR_PAUSE_S = 0.25
+
+
+def floor_of(data, args, paused=False):
     size = os.path.getsize(os.path.join(data, "ZelTenCfg.dat"))
+    if paused:
+        return save_floor(data, size, PAUSED_FLOOR_SAVES, PAUSED_FLOOR_PAUSE_S)
     return save_floor(data, size, args.floor_saves)
 
 
@@ -163,12 +175,13 @@ def run_presses(args, env=None, before_stop=None):
             fs = zv.filesystem_of(data)
             # The save floor in the same folder, on the same file system, with the engine gone.
             floor = floor_of(data, args)
+            paused = floor_of(data, args, paused=True)
     finally:
         if display:
             display.__exit__()
     if rc != 0 or final["dsplyPositions"][0]["selectedItem"] != item:
         raise RuntimeError("the file does not hold the last selection: %s" % err)
-    return {"presses": presses, "filesystem": fs, "floor": floor}
+    return {"presses": presses, "filesystem": fs, "floor": floor, "floor_paused": paused}
 
 
 def latency(args):
@@ -185,6 +198,7 @@ def latency(args):
         "max_us": round(results[-1], 1),
         "min_us": round(results[0], 1),
         "floor": floor,
+        "floor_paused": run["floor_paused"],
         # Without a trace the save of each press is not known: the floor's median stands for it.
         "overhead_method": "latency percentile minus the save floor's p50",
         "overhead_p50_us": round(p50 - floor["p50_us"], 1),

@@ -165,7 +165,9 @@ class Trace:
         # is then the first after both, before the flash pass (which only does the bookkeeping).
         ahead = None
         if save is not None:
-            ahead = self.first("picture-prepared", save[0][0], stx, lambda e: e[3] == save[0][3])
+            # Of the save's own generation; it can be drawn before the save's disk work begins
+            # (the decode is handed over first).
+            ahead = self.first("picture-prepared", got["line-read"][0], stx, lambda e: e[3] == save[0][3])
         write = None
         anchor = None
         if ahead is not None:
@@ -242,6 +244,7 @@ def analyse(presses, events, thread_names):
     trace = Trace(events)
     segments = collections.OrderedDict()
     totals, overheads, save_times, threads_crossed, handoffs = [], [], [], [], []
+    inside, inside_own = [], []  # line-read -> line-write, and that minus the save
     paths = collections.Counter()
     labels = {}  # tid -> "A (name)", in the order the threads first appear on a path
     missing = collections.Counter()
@@ -272,10 +275,18 @@ def analyse(presses, events, thread_names):
                 off_path.setdefault(key[4:], []).append((e[0] - written) / 1e3)
         total = (stx - written) / 1e3
         totals.append(total)
+        # The engine alone, without the two lines: from the read of the press's bytes to the
+        # write of the picture that shows it.
+        span = None
+        if "line-read" in got and "line-write" in got:
+            span = (got["line-write"][0] - got["line-read"][0]) / 1e3
+            inside.append(span)
         if save is not None:
             own = (save[1][0] - save[0][0]) / 1e3
             save_times.append(own)
             overheads.append(total - own)
+            if span is not None:
+                inside_own.append(span - own)
         tids = [p[2] for p in points if p[2] is not None]
         threads_crossed.append(len(set(tids)))
         handoffs.append(sum(1 for x, y in zip(tids, tids[1:]) if x != y))
@@ -301,6 +312,8 @@ def analyse(presses, events, thread_names):
         "total": summary(totals),
         "save": summary(save_times),
         "overhead": summary(overheads),
+        "inside": summary(inside),
+        "inside_beyond_save": summary(inside_own),
         "threads_crossed": summary_int(threads_crossed),
         "handoffs": summary_int(handoffs),
         "paths": [{"presses": n, "path": p} for p, n in paths.most_common()],
@@ -343,6 +356,9 @@ def table(r):
     rows = [(s["segment"], s) for s in r["segments"]]
     rows += [("whole press (written -> stx)", r["total"]), ("the covering save's own time", r["save"]),
              ("engine overhead (whole press minus that save)", r["overhead"])]
+    if "inside" in r:  # a result file of an earlier run may lack them
+        rows += [("in the engine (line-read -> line-write)", r["inside"]),
+                 ("in the engine, minus the save", r["inside_beyond_save"])]
     w = max(len(a) for a, _ in rows)
     lines.append("| %-*s | presses |     p50 |     p90 |     p99 |" % (w, "segment"))
     lines.append("|%s|---------|---------|---------|---------|" % ("-" * (w + 2)))

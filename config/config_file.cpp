@@ -614,22 +614,29 @@ void CZelTenConfiguration::CommitThread() {
         std::uint64_t upTo = 0;
         std::uint64_t messages = 0;
         bool taken = false;
-        // The next save's file is made ready when nothing waits, before this thread sleeps: a
-        // request that comes meanwhile is taken right after.
-        const bool prepare = !stopping && m_bNextSaveDue.load();
         {
             std::lock_guard<std::mutex> commit(m_commitMutex);
             upTo = m_nCommitsAsked;
             taken = upTo > m_nCommitsDone;
-            m_bCommitThreadIdle = !taken && !stopping && !prepare;
+            m_bCommitThreadIdle = !taken && !stopping;
             flashes.clear();
             flashes.swap(m_pendingFlashes);
             messages = std::exchange(m_nPendingMessages, 0);
         }
         if (!taken) {
             if (stopping) return;
-            if (prepare) {
-                PrepareNextSave();
+            // The next save's file is made ready once nothing has come for a while, not right
+            // after a commit: the boards' bytes are still on their way then, carried by a worker
+            // of the system that may have to wait for this processor.
+            if (m_bNextSaveDue.load()) {
+                if (CEvent::WaitForAny({&m_evCommitStop, &m_evCommitArrival},
+                                       kPrepareNextSaveAfter) < 0) {
+                    {
+                        std::lock_guard<std::mutex> commit(m_commitMutex);
+                        m_bCommitThreadIdle = false;
+                    }
+                    PrepareNextSave();
+                }
                 continue;
             }
             CEvent::WaitForAny({&m_evCommitStop, &m_evCommitArrival});

@@ -282,9 +282,10 @@ class CZelTenConfiguration {
     bool RetrySave();
     // The commit thread's loop, and one commit: save, flashes, refresh.
     void CommitThread();
-    // Makes the next save's file ready on the commit thread while no request waits, after a
-    // save succeeded (m_bNextSaveDue).
+    // Makes the next save's file ready on the commit thread, once no request has come for
+    // kPrepareNextSaveAfter after a save that succeeded (m_bNextSaveDue).
     void PrepareNextSave();
+    static constexpr std::chrono::milliseconds kPrepareNextSaveAfter{20};
     void Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
     // SaveToFile for nChanges changes made before the call (at least one).
     bool SaveChanges(std::uint64_t nChanges);

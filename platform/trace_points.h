@@ -13,7 +13,7 @@
 enum class ETracePoint : std::uint8_t {
     kLineRead,          // bytes read from an input line (arg: how many)
     kFrameApplied,      // a frame changed the live state (arg: the input's frames so far)
-    kSaveStart,         // a save's write begins (arg: the requests it covers)
+    kSaveStart,         // a save's disk work begins (arg: the requests it covers)
     kSaveDurable,       // the file and its folder are flushed (arg: the requests it covers)
     kOutputsSignalled,  // a flash was signalled to the outputs (arg: the display position)
     kPassStart,         // an output pass begins (arg: 1 in a flash phase)

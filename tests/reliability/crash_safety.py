@@ -78,9 +78,12 @@ def main():
                 os.link(os.path.join(data, "ZelTenCfg.dat"), keep)
             elif len(doc_now["dsplyPositions"]) != 40 or len(doc_now["inputs"]) != 8:
                 failures.append("kill %d: the file lost records" % kill)
-            # A save cut short leaves its temporary file; the file itself is never touched.
+            # A save cut short leaves its temporary file with the bytes written so far; the file
+            # itself is never touched. The empty one of the next save, made ready ahead, is left
+            # at almost any moment.
             for temp in glob.glob(os.path.join(data, "ZelTenCfg.dat.tmp-*")):
-                mid_save += 1
+                if os.path.getsize(temp) > 0:
+                    mid_save += 1
                 os.unlink(temp)
         aside = [os.path.basename(p) for p in glob.glob(os.path.join(data, "ZelTenCfg.dat.*"))]
     for f in failures:
@@ -89,8 +92,8 @@ def main():
         print("files kept aside or left over: %s" % ", ".join(sorted(aside)))
     passed = args.kills - len(failures) if not aside else 0
     print(
-        "crash-safety: %d kills in %.0f s (seed %d), %d of them during a save (temporary file left), "
-        "%d files failed to load" % (args.kills, time.monotonic() - t0, seed, mid_save, len(failures))
+        "crash-safety: %d kills in %.0f s (seed %d), %d of them during a save "
+        "(a temporary file with bytes left), %d files failed to load" % (args.kills, time.monotonic() - t0, seed, mid_save, len(failures))
     )
     print("%d passed, %d failed" % (passed, args.kills - passed))
     return 0 if not failures and not aside else 1
