@@ -160,8 +160,8 @@ TEST_F(BoardShowsSaved, AFlashReachesTheBoardWhileTheOutputThreadIsBusy) {
     while (set2 != "88" && std::chrono::steady_clock::now() < deadline) {
         for (const auto& frame : m_reader.Feed(m_board.Receive(65536, 50ms))) {
             if (frame.text.size() <= kSet2 + 1) continue;
-            set1.assign(frame.text.begin() + kSet1, frame.text.begin() + kSet1 + 2);
-            set2.assign(frame.text.begin() + kSet2, frame.text.begin() + kSet2 + 2);
+            set1 = std::string(frame.text.begin() + kSet1, frame.text.begin() + kSet1 + 2);
+            set2 = std::string(frame.text.begin() + kSet2, frame.text.begin() + kSet2 + 2);
         }
     }
     EXPECT_EQ(set2, "88") << "no flash picture while the output thread was busy";
