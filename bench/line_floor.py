@@ -31,11 +31,15 @@ def percentile(sorted_values, p):
     return sorted_values[k]
 
 
-def measure(presses, seed=1, pause=0.05):
+def measure(presses, seed=1, pause=0.05, stamps=None):
+    """stamps: a list that gets the relay's process id and then every press's (written ns,
+    first-read ns), for bench/trace_lines.py."""
     inp, out = zv.Pty(), zv.Pty()
     relay = subprocess.Popen([zv.program("line_relay"), inp.path, out.path], stdout=subprocess.PIPE)
     rng = random.Random(seed)
     samples = []
+    if stamps is not None:
+        stamps.append(relay.pid)
     try:
         if relay.stdout.readline().strip() != b"ready":
             raise RuntimeError("line_relay did not start")
@@ -53,7 +57,10 @@ def measure(presses, seed=1, pause=0.05):
                     continue
                 chunk = out.read_available()
                 if chunk and got == 0:
-                    samples.append((zv.now_ns() - written) / 1e6)
+                    now = zv.now_ns()
+                    samples.append((now - written) / 1e6)
+                    if stamps is not None:
+                        stamps.append((written, now))
                 got += len(chunk)
     finally:
         inp.close()
