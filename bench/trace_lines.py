@@ -46,6 +46,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import engine_bench as eb  # noqa: E402
 import line_floor  # noqa: E402
+from trace_press import summary  # noqa: E402
 
 TRACEFS = "/sys/kernel/tracing"
 EVENTS = [
@@ -222,19 +223,6 @@ class Follower:
             "harness": self.was_idle(h_runs),
         }
         return times, idle
-
-
-def percentile(values, p):
-    s = sorted(values)
-    k = min(len(s) - 1, max(0, int(round(p / 100.0 * len(s) + 0.5)) - 1))
-    return s[k]
-
-
-def summary(values):
-    if not values:
-        return {"n": 0}
-    return {"n": len(values), "p50_us": round(percentile(values, 50), 1), "p90_us": round(percentile(values, 90), 1),
-            "p99_us": round(percentile(values, 99), 1)}
 
 
 def analyse(events, presses, harness, program):
