@@ -40,7 +40,6 @@ import json
 import os
 import re
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -146,12 +145,6 @@ class Follower:
     def __init__(self, events):
         self.events = events
         self.times = [e[0] for e in events]
-        # What each processor ran last, to tell whether a wake-up found it asleep.
-        self.switches = collections.defaultdict(list)
-        for e in events:
-            if e[3] == "sched_switch":
-                self.switches[e[2]].append(e)
-        self.switch_times = {cpu: [e[0] for e in s] for cpu, s in self.switches.items()}
 
     def first(self, lo, hi, pred):
         i = bisect.bisect_left(self.times, lo)
