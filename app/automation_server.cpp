@@ -30,24 +30,36 @@ CZelTenAutomationServer::Registration CZelTenAutomationServer::Register() {
         m_strProblem = QString("the object %1 could not be exported").arg(kAutomationPath);
         return Registration::Failed;
     }
-    // Without queueing: a second program in the same session must not silently take over the
-    // name when the first one ends.
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        m_bus.interface()->registerService(kAutomationService,
-                                           QDBusConnectionInterface::DontQueueService,
-                                           QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    const QString problem = ClaimAutomationName(m_bus);
+    if (!problem.isEmpty()) {
         m_bus.unregisterObject(kAutomationPath);
-        if (reply.isValid()) {
-            m_strProblem = QString("another program holds the name %1").arg(kAutomationService);
-            return Registration::NameTaken;
-        }
-        m_strProblem = QString("the name %1 could not be claimed (%2)")
-                           .arg(kAutomationService, reply.error().message());
-        return Registration::Failed;
+        m_strProblem = problem;
+        return problem.startsWith("another program") ? Registration::NameTaken
+                                                     : Registration::Failed;
     }
     m_bRegistered = true;
     return Registration::Registered;
+}
+
+QString ClaimAutomationName(QDBusConnection& bus) {
+    // Without queueing: a second program in the same session must not silently take over the
+    // name when the first one ends.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(kAutomationService,
+                                         QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid()) {
+        if (reply.value() == QDBusConnectionInterface::ServiceRegistered) return {};
+        return QString("another program holds the name %1").arg(kAutomationService);
+    }
+    // The bus answers a name its policy does not let this user own with AccessDenied; the name
+    // may well be free.
+    if (reply.error().type() == QDBusError::AccessDenied)
+        return QString("the bus's policy refused the name %1 to this user (%2); the bus needs a "
+                       "policy that lets the venue's user own it, see docs/automation.md")
+            .arg(kAutomationService, reply.error().message());
+    return QString("the name %1 could not be claimed (%2)")
+        .arg(kAutomationService, reply.error().message());
 }
 
 void CZelTenAutomationServer::Attach() {

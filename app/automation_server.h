@@ -18,6 +18,12 @@ inline constexpr char kAutomationPath[] = "/ZelTennis/Application";
 inline constexpr char kAutomationInterface[] = "ZelTennis.Application";
 inline constexpr char kAutomationErrorNotAttached[] = "ZelTennis.Application.Error.NotAttached";
 
+// Claims kAutomationService on bus without queueing or replacement. Empty when it is this
+// connection's now; else the reason in one phrase: another program holds it, the bus's policy
+// refuses it to this user (a system bus without the venue's policy file; docs/automation.md
+// says how to install one), or the bus's own error.
+QString ClaimAutomationName(QDBusConnection& bus);
+
 class CZelTenAutomationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "ZelTennis.Application")

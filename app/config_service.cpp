@@ -20,13 +20,10 @@ bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QStrin
         return false;
     }
     if (bClaimName) {
-        const auto reply = bus.interface()->registerService(
-            QString::fromLatin1(kAutomationService), QDBusConnectionInterface::DontQueueService,
-            QDBusConnectionInterface::DontAllowReplacement);
-        if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        const QString problem = ClaimAutomationName(bus);
+        if (!problem.isEmpty()) {
             bus.unregisterObject(QString::fromLatin1(kConfigServicePath));
-            *pProblem =
-                QStringLiteral("the name %1 is held by another program").arg(kAutomationService);
+            *pProblem = problem;
             return false;
         }
     }

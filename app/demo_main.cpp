@@ -17,10 +17,9 @@
 using namespace std::chrono_literals;
 
 int RunDemo(int argc, char** argv) {
-    if (!HasDisplay()) {
-        std::cerr << "zeltennis: there is no display for the demo's windows (DISPLAY and "
-                     "WAYLAND_DISPLAY are not set). Run the demo without them with "
-                     "'zeltennis --demo --no-window'.\n";
+    if (const std::string problem = DisplayProblem("the demo's windows"); !problem.empty()) {
+        std::cerr << "zeltennis: " << problem
+                  << ". Run the demo without them with 'zeltennis --demo --no-window'.\n";
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);

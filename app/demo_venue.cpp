@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -134,11 +136,17 @@ CZelTenDemoVenue::~CZelTenDemoVenue() {
 }
 
 bool CZelTenDemoVenue::Create(std::string* error) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zeltennis-demo-XXXXXX").string();
+    // TMPDIR may name no folder: then the reason, not the end of the program.
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        *error = "no folder for temporary files (" + ec.message() + ")";
+        return false;
+    }
+    std::string pattern = (temp / "zeltennis-demo-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        *error =
-            "no folder for the demo venue in " + std::filesystem::temp_directory_path().string();
+        *error = "no folder for the demo venue in " + temp.string() + " (" +
+                 std::strerror(errno) + ")";
         return false;
     }
     m_folder = pattern;

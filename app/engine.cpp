@@ -149,6 +149,8 @@ void CZelTenEngine::Stop() {
     m_config.CloseDirectOutputs();
     // Every change has been saved as it came, unless saves were failing: one last try.
     if (m_config.IsSaveFailing()) m_config.SaveToFile();
+    // The next save's file made ready ahead (full size on a memory file system) goes too.
+    m_config.DiscardNextSave();
     // After the ports: the last court messages are in the history too.
     if (m_history) m_history->Stop();
     if (m_backups) m_backups->Stop();

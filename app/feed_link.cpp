@@ -20,12 +20,12 @@ struct PortLook {
     std::shared_ptr<CQxTrafficMonitor> monitor;
 };
 
-PortLook Look(const std::string& type, const CQxCommPort& port, bool bOpen) {
+PortLook Look(const std::string& type, const CQxCommPort& port, bool bOpen, bool bConnected) {
     PortLook p;
     p.line.strType = type;
     p.line.strLine = port.GetDescription();
     p.line.bOpen = bOpen;
-    p.line.bConnected = bOpen && port.IsConnected();
+    p.line.bConnected = bOpen && bConnected;
     p.line.strLastError = port.GetLastOpenError();
     p.monitor = port.GetMonitor();
     return p;
@@ -40,11 +40,15 @@ CFeedLines CFeedLineReader::Read() {
         std::lock_guard<std::recursive_mutex> lock(m_live.GetLock());
         for (int i = 0; i < m_live.GetNumInputs(); ++i) {
             const CZelTenPortInput* p = m_live.GetInputPtr(i);
-            inputs.push_back(Look(InputTypeText(p->GetInputType()), *p, p->IsOpen()));
+            inputs.push_back(
+                Look(InputTypeText(p->GetInputType()), *p, p->IsOpen(), p->IsConnected()));
         }
         for (int i = 0; i < m_live.GetNumOutputs(); ++i) {
             const CZelTenPortOutput* p = m_live.GetOutputPtr(i);
-            outputs.push_back(Look(OutputTypeText(p->GetOutputType()), *p, p->IsRunning()));
+            // A direct output's line belongs to the driver library's connection, not to the
+            // record's own port: the output knows whether it is up.
+            outputs.push_back(
+                Look(OutputTypeText(p->GetOutputType()), *p, p->IsRunning(), p->IsLineUp()));
         }
     }
     std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> seen;

@@ -3,11 +3,13 @@
 // none of the window's libraries.
 #include <sys/prctl.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "app/message_line.h"
 #include "app/program_start.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,10 @@ int main(int argc, char** argv) {
     args.insert(args.end(), argv + 1, argv + argc);
     const CZelTenCommandLine cl = ParseCommandLine(args);
     if (const std::optional<int> status = AnswerCommandLine(cl)) return *status;
-    PrepareEngineProcess();
+    if (const std::string problem = PrepareEngineProcess(); !problem.empty()) {
+        std::cerr << MessageLine("zeltennis: " + problem) + "\n" << std::flush;
+        return kExitNoResources;
+    }
     if (cl.bDemo) return RunDemoWithoutWindow(argc, argv);
     return RunWithoutWindow(argc, argv, cl);
 }

@@ -48,13 +48,24 @@ void PrintStarted(const CZelTenEngine& engine) {
 
 }  // namespace
 
+std::string CurrentFolderProblem(const std::error_code& error) {
+    return "the folder this program was started in cannot be used as the venue's data folder (" +
+           error.message() + "); start it in the folder of " + kConfigFileName + ".";
+}
+
 int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 
-    CZelTenEngine engine(std::filesystem::current_path());
+    std::error_code folderError;
+    const std::filesystem::path folder = std::filesystem::current_path(folderError);
+    if (folderError) {
+        PrintMessage(CurrentFolderProblem(folderError));
+        return 1;
+    }
+    CZelTenEngine engine(folder);
     engine.SetMessageSink(PrintMessage);
 
     bool bStopping = false;
@@ -81,12 +92,17 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
     // started (a session bus is named by DBUS_SESSION_BUS_ADDRESS or sits in the user's runtime
     // folder).
-    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    // The runtime folder may be another user's (su without '-' keeps the desktop's): one this
+    // user cannot enter holds no bus for it.
+    const std::string runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/bus";
+    std::error_code runtimeError;
     const bool sessionBusThere = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
                                  (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
-                                  std::filesystem::exists(runtimeBus.toStdString()));
+                                  std::filesystem::exists(runtimeBus, runtimeError));
     if (!systemBus && !sessionBusThere)
-        problem = QStringLiteral("no session bus");
+        problem = runtimeError ? QString::fromStdString("no session bus: " + runtimeBus + ": " +
+                                                        runtimeError.message())
+                               : QStringLiteral("no session bus");
     else
         configService.Register(
             systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus(), true,

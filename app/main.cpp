@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
                          "\n"
                   << std::flush;
     }
-    PrepareEngineProcess();
+    if (const std::string problem = PrepareEngineProcess(); !problem.empty()) {
+        std::cerr << MessageLine("zeltennis: " + problem) + "\n" << std::flush;
+        return kExitNoResources;
+    }
     if (cl.bDemo) return cl.bNoWindow ? RunDemoWithoutWindow(argc, argv) : RunDemo(argc, argv);
     if (cl.bNoWindow) return RunWithoutWindow(argc, argv, cl);
     return RunWithWindow(argc, argv, cl);

@@ -93,18 +93,25 @@ std::string DeviceHolders(const std::string& path) {
     const pid_t self = ::getpid();
     std::string holders;
     std::error_code ec;
-    for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string pidText = proc.path().filename().string();
-        if (pidText.empty() || !std::all_of(pidText.begin(), pidText.end(), ::isdigit)) continue;
+    // Stepped with error codes: a process that ends while its folder is read must not end this
+    // one.
+    const std::filesystem::directory_iterator end;
+    for (std::filesystem::directory_iterator proc("/proc", ec); !ec && proc != end;
+         proc.increment(ec)) {
+        const std::string pidText = proc->path().filename().string();
+        if (pidText.empty() || pidText.size() > 9 ||
+            !std::all_of(pidText.begin(), pidText.end(), ::isdigit))
+            continue;
         if (std::stol(pidText) == self) continue;
         std::error_code fdError;
-        for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", fdError)) {
+        for (std::filesystem::directory_iterator fd(proc->path() / "fd", fdError);
+             !fdError && fd != end; fd.increment(fdError)) {
             struct stat st {};
-            if (::stat(fd.path().c_str(), &st) != 0 || !S_ISCHR(st.st_mode) ||
+            if (::stat(fd->path().c_str(), &st) != 0 || !S_ISCHR(st.st_mode) ||
                 st.st_rdev != device.st_rdev)
                 continue;
             std::string name;
-            std::ifstream(proc.path() / "comm") >> name;
+            std::ifstream(proc->path() / "comm") >> name;
             if (!holders.empty()) holders += "; ";
             holders += "process " + pidText + (name.empty() ? "" : ", " + name);
             break;

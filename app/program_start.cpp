@@ -10,6 +10,7 @@
 
 #include "engine/engine_parts.h"
 #include "platform/resource_limits.h"
+#include "platform/thread.h"
 
 std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl) {
     switch (cl.action) {
@@ -28,13 +29,25 @@ std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl) {
     return std::nullopt;
 }
 
-void PrepareEngineProcess() {
+std::string PrepareEngineProcess() {
     InstallEngineParts();
     // Before anything opens descriptors: every port needs a few, and the soft limit some systems
     // start programs with is low.
     RaiseOpenFileLimit();
     // Before the first thread: the ports' threads would each reserve an allocator arena.
     LimitAllocatorArenas();
+    // A small file-size limit is a full disk to the saves and logs, never the end of the venue.
+    IgnoreFileSizeLimitSignal();
+    // A process limit (ulimit -u) that leaves too few threads would otherwise show only later,
+    // as ports that never read and saves that never come: say so before anything is touched.
+    const std::string threads = CheckThreadsAvailable(kEngineThreads);
+    if (threads.empty()) return {};
+    const std::string limit = DescribeProcessLimit();
+    return "the system refuses this program the threads a venue runs (" + threads + "). " +
+           (limit.empty() ? std::string("The system's limit of threads is reached")
+                          : limit + "; raise the limit (LimitNPROC= in a systemd unit, or nproc in "
+                                    "/etc/security/limits.conf)") +
+           ". The venue is not started.";
 }
 
 std::string ExecHeadlessProgram(char** argv) {

@@ -12,8 +12,17 @@
 std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl);
 
 // Before the engine starts: the engine's parts installed, the open-file limit raised, the
-// allocator's arenas limited. Call before any thread is started.
-void PrepareEngineProcess();
+// allocator's arenas limited, writes past the file-size limit made write errors, and the threads
+// a venue runs checked to be there. Call before any thread is started. Empty when the venue can
+// start; else why not (a process limit that leaves too few threads), for standard error: the
+// program then ends with kExitNoResources before it touches the data folder.
+std::string PrepareEngineProcess();
+inline constexpr int kExitNoResources = 4;
+
+// Threads a venue may run besides the main one: the lines' I/O, the output clock, the commit
+// and its save retries, the input log's writer, the backups, the score history, the live feed's
+// two and the bus connection's.
+inline constexpr int kEngineThreads = 10;
 
 // The name of the headless program, found beside zeltennis (the build folder) or in
 // ../libexec/zeltennis from it (an installation).

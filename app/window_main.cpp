@@ -4,17 +4,20 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <xcb/xcb.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/automation_server.h"
 #include "app/config_service.h"
 #include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/feed_link.h"
+#include "app/headless_run.h"
 #include "app/signal_watch.h"
 #include "ui/automation_link.h"
 #include "ui/draw_logo.h"
@@ -28,6 +31,46 @@ bool HasDisplay() {
         if (value != nullptr && *value != '\0') return true;
     }
     return false;
+}
+
+namespace {
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// Why an X display cannot be opened, in the words of xcb's error codes.
+std::string XcbConnectionError(int code) {
+    switch (code) {
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "the name cannot be read";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return "the server has no such screen";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "out of memory";
+        default:
+            return "no X server answers there, or it refuses this user";
+    }
+}
+}  // namespace
+
+std::string DisplayProblem(const char* what) {
+    const std::string display = Variable("DISPLAY");
+    const std::string platform = Variable("QT_QPA_PLATFORM");
+    if (display.empty() && Variable("WAYLAND_DISPLAY").empty() && platform.empty())
+        return std::string("there is no display for ") + what +
+               " (DISPLAY and WAYLAND_DISPLAY are not set)";
+    // The window would open on X: on its own (no Wayland, no other platform named) or because
+    // xcb is named. Qt aborts when that server is gone, so it is tried here first.
+    const bool onX = platform.empty() ? Variable("WAYLAND_DISPLAY").empty()
+                                      : platform.rfind("xcb", 0) == 0;
+    if (!onX || display.empty()) return {};
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (error == 0) return {};
+    return "the X display " + display + " cannot be reached (" + XcbConnectionError(error) +
+           ") for " + what;
 }
 
 namespace {
@@ -66,10 +109,11 @@ void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesyste
 
 int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     // Qt would abort without a display; say plainly what to do instead.
-    if (!HasDisplay()) {
-        std::cerr << "zeltennis: there is no display for the operator window (DISPLAY and "
-                     "WAYLAND_DISPLAY are not set). Run the venue without a window with "
-                     "'zeltennis --no-window'.\n";
+    if (const std::string problem = DisplayProblem("the operator window"); !problem.empty()) {
+        std::cerr << "zeltennis: " << problem
+                  << ". To run the venue without the window, start 'zeltennis --no-window': "
+                     "the court inputs, the scoreboards and the saves run as with it, and the "
+                     "settings are changed with 'zeltennis-cfg apply'.\n";
         return 2;
     }
     QApplication app(argc, argv);
@@ -97,7 +141,13 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
         WriteActivation(argv[0]);
     }
 
-    CZelTenEngine engine(std::filesystem::current_path());
+    std::error_code folderError;
+    const std::filesystem::path folder = std::filesystem::current_path(folderError);
+    if (folderError) {
+        std::cerr << "zeltennis: " << CurrentFolderProblem(folderError) << "\n";
+        return 1;
+    }
+    CZelTenEngine engine(folder);
     CZelTennisDlg dlg(engine);
     if (server) ConnectAutomation(*server, dlg);
     // `zeltennis-cfg apply` beside the automation object, under the name that object holds.

@@ -293,15 +293,24 @@ void CConfigBackupKeeper::Start() {
         // The start-up save that follows the load is no change of the operator's or a court's.
         m_nLastSaveCount = m_saveCount();
     }
-    m_thread = std::thread([this] {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return m_bStop; })) return;
-            lock.unlock();
-            Tick();
-            lock.lock();
-        }
-    });
+    try {
+        m_thread = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                if (m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return m_bStop; }))
+                    return;
+                lock.unlock();
+                Tick();
+                lock.lock();
+            }
+        });
+    } catch (const std::system_error& e) {
+        // A process limit that leaves no thread costs the hourly backups, never the venue.
+        if (m_errorSink)
+            m_errorSink(std::string("No backups of ") + kConfigFileName +
+                        " are made during this run: no thread could be started for them (" +
+                        e.what() + ").");
+    }
 }
 
 void CConfigBackupKeeper::Stop() {

@@ -74,6 +74,20 @@ std::filesystem::path CZelTenConfiguration::GetLastKeptAsidePath() const {
     return m_keptAside;
 }
 
+namespace {
+// The JSON form of zeltennis-cfg (an object), copied over the file by mistake: its first
+// character, after a byte-order mark and blanks, opens an object. No file of this program
+// starts so: its version word's first byte would be 0x7B.
+bool LooksLikeJson(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return i < bytes.size() && bytes[i] == '{';
+}
+}  // namespace
+
 BOOL CZelTenConfiguration::LoadFromFile() {
     RemoveAll();
     const std::filesystem::path path = GetFilePath();
@@ -96,6 +110,7 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     std::string asideError;
     bool fileRead = false;  // the bytes were read; the damage is in them
     bool decoded = false;   // the decoder took values, so what it read before the damage is kept
+    bool json = false;      // JSON text in the file's place
     {
         // No save may replace the file before a bad one has been kept aside.
         std::lock_guard<std::mutex> write(m_writeMutex);
@@ -113,8 +128,15 @@ BOOL CZelTenConfiguration::LoadFromFile() {
             result.status = ConfigDecodeStatus::kDamaged;
             result.strDetail = file.error;
         }
+        json = result.status != ConfigDecodeStatus::kLoaded && fileRead && LooksLikeJson(file.bytes);
+        if (json) {
+            // Nothing of it was taken over: read as a file it is an unknown version or too short.
+            result.status = ConfigDecodeStatus::kUnknownVersion;
+            decoded = false;
+        }
         if (result.status != ConfigDecodeStatus::kLoaded) {
-            const std::string tag = result.status == ConfigDecodeStatus::kDamaged
+            const std::string tag = json ? std::string("json")
+                                    : result.status == ConfigDecodeStatus::kDamaged
                                         ? std::string("damaged")
                                         : "version-" + std::to_string(result.nVersion);
             // Through a link the file itself is kept, and the link then leads the next save
@@ -127,9 +149,14 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     }
     if (result.status == ConfigDecodeStatus::kUnknownVersion) {
         // Nothing of it is taken over; the file stays for the program that wrote it.
-        std::string message = "The configuration file " + path.string() + " has version " +
-                              std::to_string(result.nVersion) +
-                              ", which this program cannot read. ";
+        std::string message =
+            json ? "The configuration file " + path.string() +
+                       " holds JSON text, not the program's own form: this is JSON: write it "
+                       "with zeltennis-cfg write (stop the program, then: zeltennis-cfg write " +
+                       path.string() + " " + (aside.empty() ? "FILE.json" : aside.string()) +
+                       "). "
+                 : "The configuration file " + path.string() + " has version " +
+                       std::to_string(result.nVersion) + ", which this program cannot read. ";
         if (!aside.empty())
             message += "It has been kept as " + aside.string() + ". ";
         else
@@ -654,7 +681,8 @@ void CZelTenConfiguration::CommitThread() {
 
 void CZelTenConfiguration::PrepareNextSave() {
     std::lock_guard<std::mutex> write(m_writeMutex);
-    m_bNextSaveDue = false;
+    // Taken under the writer's lock: a stop that discarded the file meanwhile is not undone.
+    if (!m_bNextSaveDue.exchange(false)) return;
     // Not while saves fail: each failed attempt would take it and remove it again.
     if (m_saveFailure.IsFailing()) return;
     PendingSave durable;
@@ -664,6 +692,12 @@ void CZelTenConfiguration::PrepareNextSave() {
     }
     if (!durable.pBytes) return;
     m_nextSave.Prepare(durable.path, durable.pBytes->size());
+}
+
+void CZelTenConfiguration::DiscardNextSave() {
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    m_bNextSaveDue = false;
+    m_nextSave.Discard();
 }
 
 void CZelTenConfiguration::Commit(const std::vector<CZelTenFlash>& flashes,

@@ -150,6 +150,9 @@ class CZelTenConfiguration {
     // before this configuration calls it first. Requests made afterwards are committed on the
     // caller's thread.
     void StopSaveRetries();
+    // Removes the file made ready for the next save (docs/config-file.md), at a stop: nothing
+    // of the saves stays in the folder. The next save that succeeds makes one ready again.
+    void DiscardNextSave();
     // Files actually written by SaveToFile.
     std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
     // What the scoreboards draw: the newest state that a save has made durable, read back from

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "config/safe_file.h"
+
 namespace {
 // The holder writes its id right after it took the lock; a look in between finds the file
 // empty for a moment.
@@ -67,6 +69,10 @@ CDataFolderLock CDataFolderLock::TryAcquire(const std::filesystem::path& folder)
         if (err != ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             lock.m_error = "cannot create " + file.string() + ": " + std::strerror(err);
+            if (const std::string right = err == EACCES ? DescribeMissingRight(lock.m_folder, true)
+                                                        : std::string();
+                !right.empty())
+                lock.m_error += "; " + right;
             return lock;
         }
     }

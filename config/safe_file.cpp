@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
+
+#include "platform/resource_limits.h"
 
 namespace {
 std::string Reason(const char* what, const std::filesystem::path& path, int err) {
@@ -41,6 +44,15 @@ class FileDescriptor {
     int m_fd;
 };
 
+// A reason of a refused write, with the right that is missing when the permission bits refuse it.
+std::string WithRight(std::string reason, const std::filesystem::path& path, bool bFolder) {
+    if (reason.ends_with(std::strerror(EACCES))) {
+        const std::string right = DescribeMissingRight(path, bFolder);
+        if (!right.empty()) reason += "; " + right;
+    }
+    return reason;
+}
+
 std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
     // Unique within the process and between processes, so that no two writers share one.
     static std::atomic<unsigned long> counter{0};
@@ -49,6 +61,30 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
     return temp;
 }
 }  // namespace
+
+std::string DescribeMissingRight(const std::filesystem::path& pathIn, bool bFolder) {
+    const std::filesystem::path path = pathIn.empty() ? "." : pathIn;
+    const std::string what = (bFolder ? "the folder " : "the file ") + path.string();
+    const std::string user = UserName(::getuid());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == EACCES ? user + " cannot reach " + what +
+                                     ": a folder above it may not be entered (it needs search "
+                                     "permission there)"
+                               : std::string();
+    const bool write = ::access(path.c_str(), W_OK) == 0;
+    const int writeError = errno;
+    const bool search = !bFolder || ::access(path.c_str(), X_OK) == 0;
+    if (write && search) return {};
+    if (!write && writeError != EACCES) return {};  // a read-only file system says so itself
+    const char* right = !write && !search ? "write and search permission"
+                        : !write          ? "write permission"
+                                          : "search permission";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return user + " needs " + right + " on " + what + ", which belongs to " +
+           AccountName(st.st_uid) + " with group " + GroupName(st.st_gid) + " and mode " + mode;
+}
 
 std::filesystem::path FollowLinks(const std::filesystem::path& path, std::string* error) {
     std::filesystem::path current = path;
@@ -223,7 +259,7 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std:
         return false;
     }
     if (exists && ::access(path.c_str(), W_OK) != 0) {
-        if (error) *error = Reason("cannot write", path, errno);
+        if (error) *error = WithRight(Reason("cannot write", path, errno), path, false);
         return false;
     }
     // A file that is gone meanwhile gets a new one with the usual permissions, not the ones the
@@ -247,7 +283,7 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std:
                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         // Nothing was created, so there is nothing to remove.
-        if (error) *error = Reason("cannot create", temp, errno);
+        if (error) *error = WithRight(Reason("cannot create", temp, errno), temp.parent_path(), true);
         return false;
     }
     // The new file keeps the permissions the operator gave the old one (a prepared file has

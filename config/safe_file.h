@@ -76,6 +76,13 @@ class CPreparedReplacement {
     int m_held = -1;                 // the file replaced last, or about to be
 };
 
+// Which right this process's user lacks where the permission bits refuse it what a save needs:
+// on a folder, making files in it (write and search); on a file, writing it. For example "user
+// venue needs write permission on the folder /srv/venue, which belongs to root with group root
+// and mode 0755". Empty when the bits grant it (then the reason lies elsewhere: a read-only file
+// system, an immutable attribute) or the path cannot be looked at for another reason.
+std::string DescribeMissingRight(const std::filesystem::path& path, bool bFolder);
+
 // Removes "<path>.tmp-PID-N" files (beside the file a link points to) that a writer killed in the
 // middle of a save left behind: only those whose process is gone, so a save running in another
 // program is never disturbed. Returns how many were removed.

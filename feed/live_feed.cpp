@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -64,8 +65,16 @@ bool CLiveFeed::Start() {
         m_state.bRunning = true;
     }
     InitMqttLibrary();
-    m_network = std::thread([this] { NetworkLoop(); });
-    m_publisher = std::thread([this] { PublishLoop(); });
+    try {
+        m_network = std::thread([this] { NetworkLoop(); });
+        m_publisher = std::thread([this] { PublishLoop(); });
+    } catch (const std::system_error& e) {
+        // A process limit that leaves no thread costs the feed, never the venue.
+        Stop();
+        Report(std::string("Live feed: no thread could be started for it (") + e.what() +
+               "). The feed stays off.");
+        return false;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "config/configuration.h"
 
@@ -55,7 +56,15 @@ void CZelTenHistoryLog::Start() {
         std::lock_guard lock(m_mutex);
         m_bStop = false;
     }
-    m_thread = std::thread([this] { Writer(); });
+    try {
+        m_thread = std::thread([this] { Writer(); });
+    } catch (const std::system_error& e) {
+        // A process limit that leaves no thread costs the history, never the venue.
+        if (m_errorSink)
+            m_errorSink(std::string("The score history is not kept in this run: no thread could be "
+                                    "started for it (") +
+                        e.what() + ").");
+    }
 }
 
 void CZelTenHistoryLog::Stop() {

@@ -1,5 +1,7 @@
 #include "platform/retry_thread.h"
 
+#include <system_error>
+
 CRetryThread::CRetryThread(std::function<bool()> attempt) : m_attempt(std::move(attempt)) {}
 
 CRetryThread::~CRetryThread() { Stop(); }
@@ -15,10 +17,16 @@ void CRetryThread::Arm() {
     ++m_nArms;
     if (m_bArmed) return;
     m_bArmed = true;
-    if (!m_thread.joinable())
-        m_thread = std::thread(&CRetryThread::Run, this);
-    else
+    if (m_thread.joinable()) {
         m_wake.notify_all();
+        return;
+    }
+    try {
+        m_thread = std::thread(&CRetryThread::Run, this);
+    } catch (const std::system_error&) {
+        // No thread to spare: the next Arm (the next failure) tries again.
+        m_bArmed = false;
+    }
 }
 
 void CRetryThread::Stop() {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 std::atomic<std::size_t> g_nStack{kEngineThreadStackDefault};
@@ -58,4 +61,36 @@ void CWorkerThread::Join() {
     if (!m_bStarted) return;
     pthread_join(m_handle, nullptr);
     m_bStarted = false;
+}
+
+std::string CheckThreadsAvailable(int nThreads) {
+    // All at once, as the venue holds them: each waits until the last has been tried.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::vector<std::unique_ptr<CWorkerThread>> threads;
+    std::string error;
+    for (int i = 0; i < nThreads && error.empty(); ++i) {
+        auto thread = std::make_unique<CWorkerThread>();
+        if (!thread->Start(
+                [&] {
+                    std::unique_lock lock(mutex);
+                    cv.wait(lock, [&] { return release; });
+                },
+                &error))
+            break;
+        threads.push_back(std::move(thread));
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    for (auto& thread : threads) thread->Join();
+    if (error.empty()) return {};
+    // "no thread could be started: <reason>" -> the reason alone.
+    const std::size_t colon = error.find(": ");
+    const std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+    return "only " + std::to_string(threads.size()) + " of " + std::to_string(nThreads) +
+           " threads could be started: " + reason;
 }

@@ -44,6 +44,11 @@ void NameAndRaiseThisThread(const char* name);
 // to run here.
 void LetTheWokenThreadRun();
 
+// Whether the system lets this process start nThreads more threads at once: starts them, lets
+// them end and joins them. Empty when it does; else how many it allowed and the system's reason
+// ("only 1 of 10 threads could be started: Resource temporarily unavailable").
+std::string CheckThreadsAvailable(int nThreads);
+
 class CWorkerThread {
   public:
     CWorkerThread() = default;

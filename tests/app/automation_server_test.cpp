@@ -12,7 +12,11 @@
 #include <QEventLoop>
 #include <functional>
 
+#include <QTemporaryDir>
+
 #include "app/automation_server.h"
+#include "app/config_service.h"
+#include "app/engine.h"
 #include "support/private_bus.h"
 
 namespace {
@@ -107,4 +111,26 @@ TEST(AutomationServer, NoSessionBusIsReportedNotFatal) {
     EXPECT_EQ(server.Register(), CZelTenAutomationServer::Registration::NoSessionBus);
     EXPECT_TRUE(server.GetProblem().startsWith("no session bus"));
     QDBusConnection::disconnectFromBus("zeltest-nobus");
+}
+
+// A bus whose policy lets nobody own the name (a system bus without the venue's policy file):
+// that is what the program says, not that another program holds the name.
+TEST(AutomationServer, ANameTheBusPolicyRefusesIsReportedAsSuch) {
+    PrivateSessionBus bus{QString(kAutomationService)};
+    ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
+    CZelTenAutomationServer server(bus.Connect());
+    EXPECT_EQ(server.Register(), CZelTenAutomationServer::Registration::Failed);
+    QTemporaryDir dir;
+    CZelTenEngine engine(dir.path().toStdString());
+    CZelTenConfigService service(engine);
+    QString problem;
+    EXPECT_FALSE(service.Register(bus.Connect(), true, &problem));
+    for (const QString& said : {server.GetProblem(), problem}) {
+        EXPECT_TRUE(said.startsWith("the bus's policy refused the name ZelTennis.Application to "
+                                    "this user ("))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith("); the bus needs a policy that lets the venue's user own it, "
+                                  "see docs/automation.md"))
+            << said.toStdString();
+    }
 }

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <thread>
 
+#include "app/feed_link.h"
 #include "devices/mdp_frame.h"
+#include "feed/feed_messages.h"
 #include "engine_fixture.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
@@ -394,6 +396,52 @@ TEST_F(EnginePorts, ADirectOutputThatCannotOpenGivesTheReason) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0],
               "Output 1 (MDP, " + line.SlavePath() + " 9600 8?1) did not open: invalid parity 7.");
+    engine.Stop();
+}
+// The feed's lines message says what the outputs' own report says: a direct output over TCP,
+// whose line is the driver library's connection rather than its record's port, is connected
+// while that connection is up.
+TEST_F(EnginePorts, TheFeedReportsADirectOutputOverTcpConnectedWhileItsConnectionIsUp) {
+    TcpPeer rtdServer, mdpServer;
+    ASSERT_TRUE(rtdServer.Ok() && mdpServer.Ok());
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    WriteVenue([&](CZelTenConfiguration& c) {
+        c.SetNumDsplyPositions(1);
+        CZelTenPortOutput output;
+        network.nPort = 5;
+        network.strName = rtdServer.Name();
+        output.SetSettings(network);
+        c.SetOutput(-1, output);
+        network.nPort = 6;
+        network.strName = mdpServer.Name();
+        output.SetSettings(network);
+        output.SetOutputType(kOutputMdpStandard);
+        c.SetOutput(-1, output);
+    });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(rtdServer.Accept(10s) && mdpServer.Accept(10s));
+    CFeedLineReader reader(engine.GetConfiguration());
+    CFeedLines lines;
+    EXPECT_TRUE(WaitUntil([&] {
+        lines = reader.Read();
+        return lines.outputs.size() == 2 && lines.outputs[0].bConnected &&
+               lines.outputs[1].bConnected;
+    })) << EncodeFeedLines(lines);
+    EXPECT_TRUE(lines.outputs[1].bOpen);
+    EXPECT_EQ(lines.outputs[1].strType, "MDP");
+    EXPECT_EQ(lines.outputs[1].strLastError, "");
+
+    // The server goes: the connection is down, and the feed says so.
+    mdpServer.CloseConnection();
+    mdpServer.StopListening();
+    EXPECT_TRUE(WaitUntil([&] {
+        lines = reader.Read();
+        return !lines.outputs[1].bConnected;
+    })) << EncodeFeedLines(lines);
+    EXPECT_TRUE(lines.outputs[1].bOpen);  // kept trying
+    EXPECT_TRUE(lines.outputs[0].bConnected);
     engine.Stop();
 }
 }  // namespace

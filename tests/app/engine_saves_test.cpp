@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -111,5 +112,27 @@ TEST_F(EngineSaves, AFolderItCannotWriteToIsReportedBeforeAnyPortOpens) {
     ASSERT_GE(portError, 0) << All();
     EXPECT_LT(saveError, portError) << All();
     engine.Stop();
+}
+// The next save's file is made ready ahead (on a memory file system with its room taken); a
+// clean stop removes it, so that nothing of the run's saves is left in the folder.
+TEST_F(EngineSaves, AStopRemovesTheFileMadeReadyForTheNextSave) {
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_TRUE(line.Send(SwitchFrame(3)));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return temporaries().size() == 1; })) << temporaries().size();
+    engine.Stop();
+    EXPECT_TRUE(temporaries().empty()) << ::testing::PrintToString(temporaries());
+    EXPECT_EQ(HomeSetScoreOnDisk(), 0);
 }
 }  // namespace

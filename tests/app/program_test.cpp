@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,12 +17,44 @@
 
 #include "child_process.h"
 #include "config/configuration.h"
+#include "platform/resource_limits.h"
 #include "support/pty_pair.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 const std::string kEngine = ZELTEN_ENGINE_EXE;
+
+// Root ignores permission bits and process limits, so as root the program runs as a user of the
+// test's own: a user id that no account has, so that no other process counts against its process
+// limit (setpriv of util-linux switches). Any other user runs it as itself.
+class PlainUser {
+  public:
+    PlainUser() : m_bSwitch(::geteuid() == 0), m_uid(m_bSwitch ? 61000 + ::getpid() % 4000 : ::getuid()) {}
+    uid_t Uid() const { return m_uid; }
+    // The command line that runs `command` as this user.
+    std::pair<std::string, std::vector<std::string>> Command(
+        const std::vector<std::string>& command) const {
+        if (!m_bSwitch) return {command.front(), {command.begin() + 1, command.end()}};
+        const std::string id = std::to_string(m_uid);
+        std::vector<std::string> args{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+        args.insert(args.end(), command.begin(), command.end());
+        return {"setpriv", args};
+    }
+    // A folder of the test that this user may write in.
+    bool Own(const QTemporaryDir& dir) const {
+        return !m_bSwitch || ::chown(dir.path().toLocal8Bit().constData(), m_uid, m_uid) == 0;
+    }
+    bool Start(ChildProcess& child, const std::vector<std::string>& command,
+               const std::string& folder) const {
+        const auto [exe, args] = Command(command);
+        return child.Start(exe, args, folder);
+    }
+
+  private:
+    bool m_bSwitch;
+    uid_t m_uid;
+};
 
 TEST(Program, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow) {
     QTemporaryDir dir;
@@ -187,5 +221,123 @@ TEST(Program, ALowOpenFileLimitCostsPortsNeverTheProgram) {
         engine.Signal(SIGTERM);
         EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
     }
+}
+// A runtime folder this user cannot enter (su without '-' from a desktop keeps the desktop's
+// XDG_RUNTIME_DIR): no session bus, and the venue runs.
+TEST(Program, StartsWhenItsRuntimeFolderCannotBeEntered) {
+    const PlainUser user;
+    QTemporaryDir dir, runtime;
+    ASSERT_TRUE(user.Own(dir));
+    // Root's own and closed to others; closed to its owner too when that is the test's user.
+    ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), ::geteuid() == 0 ? 0700 : 0), 0);
+    ChildProcess engine;
+    engine.SetEnvironment("XDG_RUNTIME_DIR", runtime.path());
+    ASSERT_TRUE(user.Start(engine, {kEngine, "--no-window"}, dir.path().toStdString()));
+    ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
+    EXPECT_TRUE(engine.WaitForError("no session bus: " + runtime.path().toStdString() +
+                                        "/bus: Permission denied",
+                                    10s))
+        << engine.Err();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
+    ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
+}
+
+// A process limit that leaves the program too few threads: a message before anything is
+// touched, never an abort.
+TEST(Program, AProcessLimitThatLeavesTooFewThreadsIsAMessageBeforeAnythingIsTouched) {
+    const PlainUser user;
+    for (const char* limit : {"--nproc=1", "--nproc=2"}) {
+        SCOPED_TRACE(limit);
+        QTemporaryDir dir;
+        ASSERT_TRUE(user.Own(dir));
+        ChildProcess engine;
+        ASSERT_TRUE(user.Start(engine, {"prlimit", limit, "--", kEngine, "--no-window"},
+                               dir.path().toStdString()));
+        EXPECT_EQ(engine.WaitForExit(30s), 4) << engine.Out() << engine.Err();
+        EXPECT_NE(engine.Err().find("zeltennis: the system refuses this program the threads a "
+                                    "venue runs (only "),
+                  std::string::npos)
+            << engine.Err();
+        std::string who = UserName(user.Uid());
+        who[0] = 'U';
+        EXPECT_NE(engine.Err().find(who + " may run at most " + std::string(limit + 8) +
+                                    " processes and threads at once (ulimit -u, RLIMIT_NPROC)"),
+                  std::string::npos)
+            << engine.Err();
+        EXPECT_NE(engine.Err().find("The venue is not started."), std::string::npos);
+        EXPECT_FALSE(QFile::exists(dir.filePath("ZelTenCfg.dat")));
+    }
+}
+
+// A file-size limit below the size of the venue's file is a full disk: the save error, and the
+// venue runs and stops as always (no SIGXFSZ).
+TEST(Program, AFileSizeLimitBelowTheFileIsAFailedSaveNotTheEnd) {
+    QTemporaryDir dir;
+    {
+        CZelTenConfiguration venue;
+        venue.SetDataDirectory(dir.path().toStdString());
+        venue.SetNumDsplyPositions(40);  // 4 217 bytes
+        ASSERT_TRUE(venue.SaveToFile());
+    }
+    const std::string file = dir.filePath("ZelTenCfg.dat").toStdString();
+    ASSERT_GT(std::filesystem::file_size(file), 2048u);
+    // The limit holds for standard output and error too: they stay well below it.
+    ChildProcess engine;
+    ASSERT_TRUE(engine.Start("prlimit", {"--fsize=2048", "--", kEngine, "--no-window"},
+                             dir.path().toStdString()));
+    ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
+    EXPECT_NE(engine.Out().find("(ZelTenCfg.dat loaded, cannot be saved)"), std::string::npos)
+        << engine.Out();
+    EXPECT_NE(engine.Err().find("Error writing the configuration file. Cannot write "),
+              std::string::npos)
+        << engine.Err();
+    EXPECT_NE(engine.Err().find("File too large"), std::string::npos) << engine.Err();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
+    CZelTenConfiguration loaded;
+    loaded.SetDataDirectory(dir.path().toStdString());
+    EXPECT_TRUE(loaded.LoadFromFile());
+    EXPECT_EQ(loaded.GetNumDsplyPositions(), 40);
+}
+
+// DISPLAY names an X server that is gone: a message that says what --no-window is for, never
+// the platform plugin's abort.
+TEST(Program, ALostXServerIsAMessageNamingNoWindow) {
+    int display = 4700 + ::getpid() % 200;
+    while (QFile::exists("/tmp/.X11-unix/X" + QString::number(display))) ++display;
+    QTemporaryDir dir;
+    ChildProcess engine;
+    engine.SetEnvironment("DISPLAY", ":" + QString::number(display));
+    ASSERT_TRUE(engine.Start(kEngine, {}, dir.path().toStdString()));
+    EXPECT_EQ(engine.WaitForExit(30s), 2) << engine.Out() << engine.Err();
+    EXPECT_NE(engine.Err().find("zeltennis: the X display :" + std::to_string(display) +
+                                " cannot be reached"),
+              std::string::npos)
+        << engine.Err();
+    EXPECT_NE(engine.Err().find("'zeltennis --no-window'"), std::string::npos) << engine.Err();
+    EXPECT_EQ(engine.Err().find("Reinstalling"), std::string::npos) << engine.Err();
+    EXPECT_FALSE(QFile::exists(dir.filePath("ZelTenCfg.dat")));
+}
+
+// A data folder this user may not write: the messages name the user, the folder and the right it
+// lacks.
+TEST(Program, AFolderItCannotWriteSaysWhichUserNeedsWhichRight) {
+    const PlainUser user;
+    QTemporaryDir dir;
+    // As root the folder stays root's (drwxr-xr-x); a plain user loses its own write bit.
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    ChildProcess engine;
+    ASSERT_TRUE(user.Start(engine, {kEngine, "--no-window"}, dir.path().toStdString()));
+    ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
+    EXPECT_NE(engine.Out().find("cannot be saved"), std::string::npos) << engine.Out();
+    const std::string right = UserName(user.Uid()) + " needs write permission on the folder " +
+                              dir.path().toStdString();
+    EXPECT_NE(engine.Err().find("Error writing the configuration file. "), std::string::npos)
+        << engine.Err();
+    EXPECT_NE(engine.Err().find(right), std::string::npos) << engine.Err();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
 }
 }  // namespace

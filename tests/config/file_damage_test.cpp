@@ -194,6 +194,37 @@ TEST(FileLoad, UnknownVersionIsKeptAsideThenDefaults) {
     }
 }
 
+// The JSON of zeltennis-cfg copied over the file by mistake: said as such, not as a version
+// number its first bytes make.
+TEST(FileLoad, AJsonFileInItsPlaceIsRecognisedAndKeptAside) {
+    const std::string dump = "{\n  \"schema\": 1,\n  \"numDsplyPositions\": 0\n}\n";
+    for (const std::string& text : {dump, "\xEF\xBB\xBF" + dump, "\r\n\t " + dump, std::string("{}")}) {
+        SCOPED_TRACE(text);
+        TempFolder folder;
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        WriteBytes(folder.path() / kFile, bytes);
+        QuietConfiguration q(folder.path());
+        q.config.SetMaxSetScore(3);
+        EXPECT_EQ(q.config.LoadFromFile(), TRUE);
+        EXPECT_EQ(q.config.GetMaxSetScore(), 3);
+        EXPECT_FALSE(q.config.WasLoadedFileDamaged());
+        const auto aside = q.config.GetLastKeptAsidePath();
+        EXPECT_TRUE(StartsWith(aside.filename().string(), kFile + ".json-")) << aside;
+        EXPECT_EQ(ReadBytes(aside), bytes);
+        ASSERT_EQ(q.messages.size(), 1u);
+        const std::string& m = q.messages[0];
+        EXPECT_TRUE(StartsWith(m, "The configuration file " + (folder.path() / kFile).string() +
+                                      " holds JSON text, not the program's own form: this is "
+                                      "JSON: write it with zeltennis-cfg write ("))
+            << m;
+        EXPECT_NE(m.find("zeltennis-cfg write " + (folder.path() / kFile).string() + " " +
+                         aside.string()),
+                  std::string::npos)
+            << m;
+        EXPECT_EQ(m.find("version"), std::string::npos) << m;
+    }
+}
+
 TEST(FileLoad, KeptFilesNeverReplaceEachOther) {
     TempFolder folder;
     for (int i = 0; i < 3; ++i) {

@@ -2,19 +2,46 @@
 // A session bus of the test's own: a dbus-daemon started for the test and stopped with it, so
 // that tests of the automation object never meet the desktop's bus or each other.
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 class PrivateSessionBus {
   public:
     // env: the daemon's environment, which programs it starts for activation inherit.
     explicit PrivateSessionBus(
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+        : PrivateSessionBus(QString(), env) {}
+    // deniedName: a well-known name the bus's policy lets nobody own, as a system bus without
+    // the venue's policy file does.
+    explicit PrivateSessionBus(
+        const QString& deniedName,
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        QStringList args{"--session", "--nofork", "--nopidfile", "--print-address=1"};
+        if (!deniedName.isEmpty()) {
+            QFile config(m_configDir.filePath("bus.conf"));
+            if (!config.open(QIODevice::WriteOnly)) return;
+            config.write(QStringLiteral(
+                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                             "Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/"
+                             "busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                             "<auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                             "<deny own=\"%1\"/></policy></busconfig>\n")
+                             .arg(deniedName)
+                             .toUtf8());
+            config.close();
+            args[0] = "--config-file=" + config.fileName();
+        }
         m_daemon.setProcessEnvironment(env);
-        m_daemon.start("dbus-daemon",
-                       {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        m_daemon.start("dbus-daemon", args);
         if (!m_daemon.waitForStarted(10000)) return;
         while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
         }
@@ -47,6 +74,7 @@ class PrivateSessionBus {
     }
 
   private:
+    QTemporaryDir m_configDir;
     QProcess m_daemon;
     QString m_strAddress;
     QStringList m_connections;
