@@ -71,13 +71,18 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
                            static_cast<std::int64_t>(m_nFramesAccepted));
                 break;
             }
-            // Resynchronise on the next 0x55 0xAA inside the rejected frame.
+            // Resynchronise on the next 0x55 0xAA inside the rejected frame (and, on console
+            // inputs, a frame type byte after it, where that byte has come): a frame cut short by
+            // noise is rejected, and the frame that began inside it is still found.
+            const auto isType = m_pRunType->pfnIsFrameType;
             for (std::size_t i = 2; i < m_arrReceive.size(); ++i) {
-                if (m_arrReceive[i] == kSync2 && m_arrReceive[i - 1] == kSync1) {
-                    m_arrReceive.erase(m_arrReceive.begin(),
-                                       m_arrReceive.begin() + static_cast<std::ptrdiff_t>(i - 1));
-                    return;
-                }
+                if (m_arrReceive[i] != kSync2 || m_arrReceive[i - 1] != kSync1) continue;
+                const bool typeCame = i + 1 < m_arrReceive.size();
+                if (isType != nullptr && typeCame && !isType(m_arrReceive[i + 1])) continue;
+                m_arrReceive.erase(m_arrReceive.begin(),
+                                   m_arrReceive.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                if (isType != nullptr && !typeCame) m_nFrameState = kWaitConsoleType;
+                return;
             }
             // Its last byte may be the first of the next frame, whose 0xAA is still to come.
             if (m_arrReceive.back() == kSync1) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config/configuration.h"
+#include "devices/mdp_frame.h"
 #include "devices/zelmdp.h"
 #include "inputs/console_text_reader.h"
 
@@ -12,7 +13,14 @@ constexpr std::size_t kParamsStart = 3;   // bytes 3 to 5: command, marks, part
 constexpr std::size_t kPayloadStart = 6;  // bytes 6 to 21: the digits
 }  // namespace
 
-BOOL CZelTenPortInput::CheckConsoleFrame() { return TRUE; }
+// The check byte: a frame cut short by noise and completed by the bytes of the next frame fails
+// it, and the assembler then finds the next frame inside (docs/console-frames.md). Everything
+// else of the frame is the conversion's to judge.
+BOOL CZelTenPortInput::CheckConsoleFrame() {
+    if (m_arrReceive.size() != static_cast<std::size_t>(kConsoleFrameLength)) return FALSE;
+    const std::span<const BYTE> covered(m_arrReceive.data() + 2, kConsoleFrameLength - 3);
+    return MdpCrc8(covered) == m_arrReceive[kConsoleFrameLength - 1] ? TRUE : FALSE;
+}
 
 void CZelTenPortInput::DecodeConsoleFrame() {
     if (m_pConfig == nullptr || m_arrReceive.size() < static_cast<std::size_t>(kConsoleFrameLength))

@@ -197,6 +197,38 @@ TEST_F(ConsoleFrames, FrameThatChangesOnlyAMarkIsNoRepeat) {
     EXPECT_FALSE(Dp(0).GetEnabled());
 }
 
+// Noise on the line cuts a console frame short (a glitch, a console switched off in the middle
+// of a frame); the next frame arrives whole. The cut frame is lost, never the next one, whether
+// the two come in one chunk or the cut one ends a chunk.
+TEST_F(ConsoleFrames, AFrameCutByNoiseCostsOnlyItselfNotTheNextFrame) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    SetUpInput(kInputHx700, 1, 2);
+    const Bytes cut = Frame(EncodeConsoleCourtFrame(Court(2, "40", "15")));
+    int home = 0;
+    for (std::size_t length : {4, 8, 12, 20, 3, 5, 13, 21, 22}) {
+        for (bool oneChunk : {true, false}) {
+            SCOPED_TRACE("cut after " + std::to_string(length) + " bytes" +
+                         (oneChunk ? ", one chunk" : ", two chunks"));
+            // A new score each time, so that the next frame is never a repeat.
+            home = home == 0 ? 15 : home == 15 ? 30 : 0;
+            const Bytes next =
+                Frame(EncodeConsoleCourtFrame(Court(1, std::to_string(home), " 1")));
+            const Bytes head(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(length));
+            const int before = m_refreshes;
+            if (oneChunk) {
+                Feed(Concat({head, next}));
+            } else {
+                Feed(head);
+                Feed(next);
+            }
+            EXPECT_EQ(m_refreshes, before + 1);
+            EXPECT_EQ(Dp(0).GetHomeGame(), home);
+            EXPECT_EQ(Dp(0).GetVisitorGame(), 1);
+            EXPECT_EQ(Dp(1).GetHomeGame(), 0);  // nothing of the cut frame is applied
+        }
+    }
+}
+
 TEST_F(ConsoleFrames, RejectedFramesCauseNothing) {
     AddDsplyPositions({{1, true}});
     SetUpInput(kInputKestrix, 1, 1);

@@ -5,16 +5,27 @@
 #include <cctype>
 
 #include "config/configuration.h"
+#include "devices/mdp_frame.h"
 #include "input_frames.h"
 
 namespace {
 
+// A console frame's check byte: CRC-8 of bytes 2 to 21.
+Bytes WithCheck(Bytes f) {
+    f[22] = MdpCrc8(std::span<const std::uint8_t>(f.data() + 2, 20));
+    return f;
+}
+
+// A console frame with its real check byte (the assembler checks it; the content is the
+// conversion's to judge, and no conversion runs here).
 Bytes ConsoleFrame(std::uint8_t type, std::uint8_t fill = 0x20) {
     Bytes f(23, fill);
     f[0] = 0x55;
     f[1] = 0xAA;
     f[2] = type;
-    return f;
+    f[3] = 0x44;
+    f[4] = f[5] = 0x00;
+    return WithCheck(f);
 }
 
 // A frame start whose check must fail: byte 6 is not 0x06.
@@ -58,6 +69,9 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
     Bytes console = ConsoleFrame(0x4A);
     console[10] = 0x55;
     console[11] = 0xAA;  // sync bytes inside a console frame's data are data
+    console = WithCheck(console);
+    Bytes badConsoleCheck = ConsoleFrame(0x11);
+    badConsoleCheck[22] ^= 0x01;
 
     const AssemblerCase cases[] = {
         {"one switch frame", kInputSwitch, f, 1},
@@ -93,6 +107,9 @@ TEST(FrameAssembler, FindsFramesWhereverTheGarbageSits) {
         {"sync bytes in console data", kInputKestrix, Concat({console, ConsoleFrame(0x11)}), 2},
         {"console garbage and back to back", kInputHx700,
          Concat({{0x55, 0x01, 0xAA}, ConsoleFrame(0x0C), ConsoleFrame(0x0D)}), 2},
+        {"bad console check byte", kInputKestrix, badConsoleCheck, 0},
+        {"bad console check byte then a frame", kInputKestrix,
+         Concat({badConsoleCheck, ConsoleFrame(0x11)}), 1},
         {"switch frame on a console input", kInputKestrix, f, 0},
         {"unknown input type", 7, Concat({f, ConsoleFrame(0x4A)}), 0},
     };
@@ -119,4 +136,21 @@ TEST(FrameAssembler, FrameTextStopsAtAZeroByteOrTheEnd) {
     EXPECT_EQ(input.GetFrameText(15, 100), "MSG7");
     EXPECT_EQ(input.GetFrameText(25, 3), "");
     EXPECT_EQ(input.GetFrameText(-1, 3), "");
+}
+
+// Noise cuts a console frame short: the next frame's bytes complete it to 23, its check byte
+// fails, and the next frame, which began inside it, is still assembled (whatever the cut).
+TEST(FrameAssembler, AConsoleFrameCutByNoiseCostsOnlyItself) {
+    const Bytes cut = ConsoleFrame(0x0D, '4');
+    const Bytes next = ConsoleFrame(0x0E, '3');
+    for (int input : {kInputKestrix, kInputHx700}) {
+        for (std::size_t length = 3; length < cut.size(); ++length) {
+            SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
+            const Bytes head(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(length));
+            EXPECT_EQ(Feed(input, Concat({head, next})), 1u);
+            EXPECT_EQ(Feed(input, Concat({head, next, next})), 2u);
+            // A frame start inside the rejected bytes whose type byte no console sends is data.
+            EXPECT_EQ(Feed(input, Concat({head, {0x55, 0xAA, 0x20}, next})), 1u);
+        }
+    }
 }
