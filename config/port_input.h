@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ class CZelTenConfiguration;
 class CZelTenPortOutput;
 struct CZelTenInputType;
 struct CZelTenInputTypes;
+class CZelTenInputLogSink;
 
 inline constexpr int kInputSwitch = 0;
 inline constexpr int kInputKestrix = 1;
@@ -132,7 +134,12 @@ class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
     std::string GetFrameText(int nStart, int nCount) const;
+    // Hands a received chunk to the input log (inputs/input_log.h), which writes it on a thread
+    // of its own.
     void LogInput(const BYTE* pData, int nLength);
+    // At Close: waits a little for the chunks this input logged to be written, then cuts the log's
+    // messages about them off (this input's configuration may go next).
+    void EndLogInput();
 
     BOOL CheckSwitchFrame();
     void DecodeSwitchFrame();
@@ -198,6 +205,9 @@ class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
     int m_nRunInputType = kInputSwitch;
     // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
     std::filesystem::path m_logDirectory{"."};
+    // Where the log tells what befalls this input's chunks; made by the first chunk logged, cut
+    // off by Close (EndLogInput). Receiver only, and Close once the receiver has been taken back.
+    std::shared_ptr<CZelTenInputLogSink> m_pLogSink;
     int m_nFrameState = 0;
     // Controllers outside the range already noticed in this run (receiver; cleared by Open).
     std::set<long long> m_noticedControllers;
@@ -220,8 +230,9 @@ struct CZelTenInputType {
 
 struct CZelTenInputTypes {
     std::vector<CZelTenInputType> types;
-    // Writes a received chunk to the input log.
+    // Writes a received chunk to the input log, and ends the logging of an input that closes.
     void (CZelTenPortInput::*pfnLogInput)(const BYTE* pData, int nLength) = nullptr;
+    void (CZelTenPortInput::*pfnEndLogInput)() = nullptr;
 
     const CZelTenInputType* Find(int nInputType) const {
         for (const CZelTenInputType& type : types)

@@ -37,6 +37,8 @@ BOOL CZelTenPortInput::Close() {
     // Taking the receiver back waits for a chunk being decoded, so a close never abandons a
     // decode holding the configuration's lock or the input log, and none starts afterwards.
     SetupReadReceiver(nullptr);
+    if (m_pRunTypes != nullptr && m_pRunTypes->pfnEndLogInput != nullptr)
+        (this->*m_pRunTypes->pfnEndLogInput)();
     return CQxCommPort::Close();
 }
 

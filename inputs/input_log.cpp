@@ -1,6 +1,7 @@
 #include "inputs/input_log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "config/configuration.h"
+#include "config/safe_file.h"
 
 std::string InputLogFileName(const std::tm& localDate) {
     char date[64] = {};
@@ -24,12 +26,24 @@ std::string InputLogFileName(const std::tm& localDate) {
 
 CZelTenInputLog& InputLogOf(const std::filesystem::path& folder) {
     static std::mutex mutex;
-    static std::map<std::filesystem::path, std::unique_ptr<CZelTenInputLog>> logs;
+    // Never destroyed: a writer thread stuck in a write that never returns must not hold up the
+    // end of the process (a destroyed log would join it).
+    static auto* const logs = new std::map<std::filesystem::path, std::unique_ptr<CZelTenInputLog>>;
     std::lock_guard<std::mutex> lock(mutex);
     const std::filesystem::path key = folder.lexically_normal();
-    std::unique_ptr<CZelTenInputLog>& log = logs[key];
+    std::unique_ptr<CZelTenInputLog>& log = (*logs)[key];
     if (!log) log = std::make_unique<CZelTenInputLog>(key);
     return *log;
+}
+
+void CZelTenInputLogSink::Say(const std::string& message) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_report) m_report(message);
+}
+
+void CZelTenInputLogSink::CutOff() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report = nullptr;
 }
 
 namespace {
@@ -42,9 +56,111 @@ std::string Megabytes(std::uint64_t bytes) {
 CZelTenInputLog::CZelTenInputLog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
 void CZelTenInputLog::SetLimits(const CZelTenInputLogLimits& limits) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_limits = limits;
-    m_failure.SetRepeat(limits.repeat);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_limits = limits;
+        m_failure.SetRepeat(limits.repeat);
+    }
+    std::lock_guard<std::mutex> queue(m_queueMutex);
+    m_nMaxQueuedBytes = limits.nMaxQueuedBytes;
+    m_dropReport.SetRepeat(limits.repeat);
+}
+
+std::uint64_t CZelTenInputLog::GetChunksDropped() const {
+    std::lock_guard<std::mutex> queue(m_queueMutex);
+    return m_nDropped;
+}
+
+void CZelTenInputLog::Queue(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
+                            const std::shared_ptr<CZelTenInputLogSink>& sink) {
+    if (pData == nullptr || nLength == 0) return;
+    const auto say = [&sink](const std::string& m) {
+        if (sink) sink->Say(m);
+    };
+    bool writeHere = false;
+    std::string message;
+    {
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        if (!m_writer.Joinable() && !m_writer.Start([this] {
+                pthread_setname_np(pthread_self(), "zel-input-log");
+                WriterThread();
+            })) {
+            // No thread to spare (a process limit): this chunk is written here, and the next
+            // one tries again.
+            writeHere = true;
+        } else if (m_nQueuedBytes > 0 && m_nQueuedBytes + nLength > m_nMaxQueuedBytes) {
+            ++m_nDropped;
+            ++m_nQueued;
+            ++m_nFinished;
+            switch (m_dropReport.Failed(CFailureReport::Clock::now())) {
+                case CFailureReport::Say::kStarted:
+                    message = "The input log in " + m_folder.string() +
+                              " cannot keep up: writing it waits (a slow or stalled disk, or "
+                              "something other than a file under its name). Received input is "
+                              "left out of the log until it catches up (the scores are not "
+                              "affected).";
+                    break;
+                case CFailureReport::Say::kStill:
+                    message = "The input log still cannot keep up: " + std::to_string(m_nDropped) +
+                              " chunks of input left out.";
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            m_queue.push_back(Queued{std::vector<std::uint8_t>(pData, pData + nLength), now, sink});
+            m_nQueuedBytes += nLength;
+            ++m_nQueued;
+            m_queueWake.notify_one();
+        }
+    }
+    // Told and written outside the queue's lock: the sink takes locks of its own, and the
+    // writer thread queues on.
+    if (!message.empty()) say(message);
+    if (writeHere) Append(pData, nLength, now, say);
+}
+
+bool CZelTenInputLog::Flush(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> queue(m_queueMutex);
+    const std::uint64_t target = m_nQueued;
+    if (m_nFinished >= target) return true;
+    if (m_bStalled) return false;
+    if (m_queueDone.wait_for(queue, timeout, [&] { return m_nFinished >= target; })) return true;
+    m_bStalled = true;
+    return false;
+}
+
+void CZelTenInputLog::WriterThread() {
+    std::unique_lock<std::mutex> queue(m_queueMutex);
+    for (;;) {
+        m_queueWake.wait(queue, [this] { return !m_queue.empty(); });
+        Queued chunk = std::move(m_queue.front());
+        m_queue.pop_front();
+        queue.unlock();
+        const std::shared_ptr<CZelTenInputLogSink>& sink = chunk.sink;
+        const bool written = Append(chunk.bytes.data(), chunk.bytes.size(), chunk.now,
+                                    [&sink](const std::string& m) {
+                                        if (sink) sink->Say(m);
+                                    });
+        queue.lock();
+        m_nQueuedBytes -= chunk.bytes.size();
+        ++m_nFinished;
+        m_bStalled = false;
+        std::string message;
+        if (written && m_dropReport.Succeeded() == CFailureReport::Say::kEnded) {
+            message = std::string(kInputLogKeepsUpAgain) + "; " + std::to_string(m_nDropped) +
+                      (m_nDropped == 1 ? " chunk" : " chunks") +
+                      " of input were left out of it while it could not.";
+            m_nDropped = 0;
+        }
+        m_queueDone.notify_all();
+        if (!message.empty() && sink) {
+            // Said without the queue's lock: the sink may take locks of its own.
+            queue.unlock();
+            sink->Say(message);
+            queue.lock();
+        }
+    }
 }
 
 std::uint64_t CZelTenInputLog::GetChunksLeftOut() const {
@@ -52,18 +168,19 @@ std::uint64_t CZelTenInputLog::GetChunksLeftOut() const {
     return m_nLeftOut;
 }
 
-void CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
+bool CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
                              const Report& report) {
-    if (pData == nullptr || nLength == 0) return;
+    if (pData == nullptr || nLength == 0) return false;
     std::tm local{};
     localtime_r(&now, &local);
     const std::string name = InputLogFileName(local);
     const std::filesystem::path path = m_folder / name;
     std::string message;
+    bool written = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (name != m_strDay) StartDay(name, now);
-        if (m_bDayCapped) return;  // said once already today
+        if (m_bDayCapped) return false;  // said once already today
 
         std::string error;
         bool capped = false;
@@ -73,6 +190,7 @@ void CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std
             error = "only " + Megabytes(static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize) +
                     " free on the disk of " + m_folder.string() + ", kept for saving the scores";
         } else if (Write(path, pData, nLength, &error, &capped)) {
+            written = true;
             if (m_failure.Succeeded() == CFailureReport::Say::kEnded)
                 message = kInputLogWrittenAgain;
             m_nLeftOut = 0;
@@ -100,6 +218,7 @@ void CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std
         }
     }
     if (!message.empty() && report) report(message);
+    return written;
 }
 
 void CZelTenInputLog::StartDay(const std::string& name, std::time_t now) {
@@ -127,7 +246,11 @@ bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_
                             std::size_t nLength, std::string* error, bool* capped) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = std::strerror(errno);
+        const int err = errno;
+        *error = std::strerror(err);
+        if (err == EACCES)
+            if (const std::string right = DescribeMissingRight(m_folder, true); !right.empty())
+                *error += "; " + right;
         return false;
     }
     struct stat st {};
@@ -163,10 +286,22 @@ bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_
 
 void CZelTenPortInput::LogInput(const BYTE* pData, int nLength) {
     if (pData == nullptr || nLength <= 0) return;
-    CZelTenConfiguration* config = m_pConfig;
+    if (!m_pLogSink) {
+        CZelTenConfiguration* config = m_pConfig;
+        m_pLogSink = std::make_shared<CZelTenInputLogSink>([config](const std::string& message) {
+            if (config) config->ReportError(message);
+        });
+    }
+    // On the line's I/O thread: handed to the log's writer, never waiting for the disk.
     InputLogOf(m_logDirectory)
-        .Append(pData, static_cast<std::size_t>(nLength), std::time(nullptr),
-                [config](const std::string& message) {
-                    if (config) config->ReportError(message);
-                });
+        .Queue(pData, static_cast<std::size_t>(nLength), std::time(nullptr), m_pLogSink);
+}
+
+void CZelTenPortInput::EndLogInput() {
+    if (!m_pLogSink) return;
+    // What this input logged is written before a close returns, unless the log's disk stalls:
+    // that never holds up a stop for long.
+    InputLogOf(m_logDirectory).Flush(kInputLogFlushAtClose);
+    m_pLogSink->CutOff();
+    m_pLogSink.reset();
 }

@@ -22,6 +22,7 @@ const CZelTenInputTypes& InputTypes() {
             ConsoleType(kInputHx700),
         },
         &CZelTenPortInput::LogInput,
+        &CZelTenPortInput::EndLogInput,
     };
     return types;
 }

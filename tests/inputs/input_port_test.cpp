@@ -1,6 +1,11 @@
 // Inputs opened on pseudo-terminals: switch frames written on the far side, split at random and
 // mixed with garbage, change the live configuration, save it and refresh once per chunk (the
 // commit thread may take several chunks into one save); and the batches of one chunk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -290,6 +295,81 @@ TEST_F(InputPort, EveryChunkOfEveryInputGoesToTheDaysLog) {
     std::tm local{};
     localtime_r(&now, &local);
     EXPECT_TRUE(std::filesystem::exists(m_dir / InputLogFileName(local)));
+}
+
+// The day's log cannot be written for now: a FIFO that nobody reads stands under its name, and
+// the write waits as on a stalled disk. The presses are applied all the same, what the log cannot
+// take is left out and reported, and once the FIFO is read the log catches up and says so.
+TEST_F(InputPort, AStalledInputLogNeverHoldsUpThePresses) {
+    std::mutex lock;
+    std::vector<std::string> messages;
+    m_config.SetErrorSink([&](const std::string& m) {
+        std::lock_guard guard(lock);
+        messages.push_back(m);
+    });
+    const auto said = [&](const std::string& text) {
+        std::lock_guard guard(lock);
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    };
+    CZelTenInputLogLimits limits;
+    limits.nMaxQueuedBytes = 100;  // 4 MiB in the program: two presses wait, the third is left out
+    limits.repeat = std::chrono::milliseconds(0);
+    InputLogOf(m_dir).SetLimits(limits);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::filesystem::path fifo = m_dir / InputLogFileName(local);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Read at the end in any case, so that a write that waits in it returns.
+    std::atomic<bool> reading{false};
+    std::thread reader;
+    const auto startReading = [&] {
+        if (reading.exchange(true)) return;
+        reader = std::thread([&] {
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            std::uint8_t buffer[4096];
+            while (fd >= 0 && reading) {
+                if (::read(fd, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (fd >= 0) ::close(fd);
+        });
+    };
+    struct Unblock {
+        std::function<void()> end;
+        ~Unblock() { end(); }
+    } unblock{[&] {
+        startReading();
+        m_config.CloseAllPorts();
+        reading = false;
+        if (reader.joinable()) reader.join();
+    }};
+
+    AddDsplyPositions({{1, true}});
+    PtyPair& line = AddInput(kInputSwitch, 1, 1);
+    OpenAll();
+    CZelTenPortInput* input = m_config.GetInputPtr(0);
+    constexpr int kPresses = 6;
+    for (int i = 1; i <= kPresses; ++i) {
+        ASSERT_TRUE(line.Send(SwitchFrame(3)));
+        ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == static_cast<std::uint64_t>(i); }))
+            << "press " << i << " was not applied";
+    }
+    m_config.WaitForCommits();
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), kPresses - 1);
+    ExpectSaved();
+    EXPECT_TRUE(WaitFor([&] {
+        return said("The input log in " + m_dir.string() + " cannot keep up: writing it waits");
+    }));
+    EXPECT_GE(InputLogOf(m_dir).GetChunksDropped(), 1u);
+
+    startReading();
+    EXPECT_TRUE(WaitFor([&] { return said(kInputLogKeepsUpAgain); }));
+    EXPECT_EQ(InputLogOf(m_dir).GetChunksDropped(), 0u);
+    ASSERT_TRUE(line.Send(SwitchFrame(3)));
+    ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == kPresses + 1u; }));
+    EXPECT_TRUE(InputLogOf(m_dir).Flush(std::chrono::seconds(5)));
 }
 
 TEST_F(InputPort, OpenNeedsTheLiveConfigurationAndALine) {
