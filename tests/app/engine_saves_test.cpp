@@ -80,8 +80,8 @@ TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers
         << Messages()[first];
     EXPECT_NE(Messages()[first].find(reason), std::string::npos) << how << ": " << All();
     EXPECT_LT(first, Find("Saving the configuration still fails (")) << All();
-    // The input log says so too.
-    EXPECT_GE(Find("cannot be written: " + reason), 0) << All();
+    // The input log says so too (its own thread writes it).
+    EXPECT_TRUE(WaitUntil([&] { return Find("cannot be written: " + reason) >= 0; })) << All();
     EXPECT_LT(HomeSetScoreOnDisk(), 0);  // the file still holds the start
 
     // Writable again: the newest state reaches the disk by itself.

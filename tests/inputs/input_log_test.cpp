@@ -159,4 +159,25 @@ TEST_F(InputLogTest, LoggingPausesWhileTheDiskIsShortOfTheReserveForTheSaves) {
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_messages[1], kInputLogWrittenAgain);
 }
+// Queued chunks are written in order by the log's own thread; where the system refuses that
+// thread, the chunk is written on the caller's thread instead of being lost.
+TEST_F(InputLogTest, QueuedChunksAreWrittenInOrderAndWithoutAThreadOnTheCallersOne) {
+    CZelTenInputLog& log = Log({});
+    auto sink = std::make_shared<CZelTenInputLogSink>(
+        [this](const std::string& m) { m_messages.push_back(m); });
+    const std::size_t saved = EngineThreadStack();
+    SetEngineThreadStack(1024);  // below the least stack the system gives a thread
+    const std::uint8_t first[3] = {1, 2, 3};
+    log.Queue(first, sizeof first, m_today, sink);
+    SetEngineThreadStack(saved);
+    EXPECT_EQ(SizeOf(m_today), 3u);  // written before Queue returned
+    for (std::uint8_t b = 4; b < 100; ++b) log.Queue(&b, 1, m_today, sink);
+    ASSERT_TRUE(log.Flush(std::chrono::seconds(10)));
+    std::ifstream in(FileOf(m_today), std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(bytes.size(), 99u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], i + 1) << i;
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(log.GetChunksDropped(), 0u);
+}
 }  // namespace
