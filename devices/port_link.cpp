@@ -424,9 +424,12 @@ void CQxPortLink::PublishLineUpLocked() {
     } else {
         fd = static_cast<int>(static_cast<QTcpSocket*>(m_pDevice.get())->socketDescriptor());
     }
-    // Direct writes only to a descriptor that never blocks (Qt opens both kinds so).
+    // Direct writes only to a descriptor that never blocks (Qt opens both kinds so), and to a
+    // copy of the line's own: Qt closes a socket's descriptor by itself when the far side closes,
+    // before this link hears of it, and a number closed there may at once name another file.
+    if (m_nWriteFd >= 0) ::close(m_nWriteFd);
     const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
-    m_nWriteFd = flags >= 0 && (flags & O_NONBLOCK) != 0 ? fd : -1;
+    m_nWriteFd = flags >= 0 && (flags & O_NONBLOCK) != 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 void CQxPortLink::TellListener(bool bUp) {
@@ -445,6 +448,7 @@ void CQxPortLink::CloseLine() {
         // is closed.
         std::lock_guard lock(m_mutex);
         m_nSerialFd = -1;
+        if (m_nWriteFd >= 0) ::close(m_nWriteFd);
         m_nWriteFd = -1;
         m_nDeviceBacklog = 0;
     }

@@ -152,7 +152,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     std::size_t m_nQueued = 0;
     std::size_t m_nDeviceBacklog = 0;  // bytes handed to the device that it has not written yet
     int m_nSerialFd = -1;              // the open serial device, for its output queue
-    int m_nWriteFd = -1;               // the line's descriptor for direct writes, while up
+    int m_nWriteFd = -1;               // a copy of the line's descriptor for direct writes, while up (owned)
     bool m_bConnected = false;
     bool m_bStopping = false;
     bool m_bLive = false;        // the link runs on the I/O thread (holds a share of it)

@@ -252,6 +252,11 @@ TEST(Program, AProcessLimitThatLeavesTooFewThreadsIsAMessageBeforeAnythingIsTouc
         QTemporaryDir dir;
         ASSERT_TRUE(user.Own(dir));
         ChildProcess engine;
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check at the end runs on a thread of its own, which the limit refuses too.
+        engine.SetEnvironment("ASAN_OPTIONS",
+                              qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+#endif
         ASSERT_TRUE(user.Start(engine, {"prlimit", limit, "--", kEngine, "--no-window"},
                                dir.path().toStdString()));
         EXPECT_EQ(engine.WaitForExit(30s), 4) << engine.Out() << engine.Err();
