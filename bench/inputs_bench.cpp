@@ -88,6 +88,33 @@ static void BM_InputLogChunk(benchmark::State& state) {
 // A fixed count, so that the run writes some MB, not GB.
 BENCHMARK(BM_InputLogChunk)->Arg(39)->Arg(1024)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
+// The same chunk handed to the log's writer thread, as an input on the lines' thread does: what
+// the line's thread spends on the log now. The writer appends meanwhile; chunks it cannot take in
+// time (more than 4 MiB waiting) are left out and counted.
+static void BM_InputLogChunkQueued(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zelten-logq-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    CZelTenInputLog& log = InputLogOf(dir);
+    CZelTenInputLogLimits limits;
+    limits.nMaxDayBytes = UINT64_MAX;
+    log.SetLimits(limits);
+    auto sink = std::make_shared<CZelTenInputLogSink>([](const std::string&) {});
+    const std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)), 0x55);
+    const std::time_t now = std::time(nullptr);
+    for (auto _ : state) log.Queue(chunk.data(), chunk.size(), now, sink);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk.size()));
+    // Before the writer catches up (which clears the count).
+    state.counters["left_out"] = static_cast<double>(log.GetChunksDropped());
+    log.Flush(std::chrono::seconds(30));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_InputLogChunkQueued)
+    ->Arg(39)
+    ->Arg(1024)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv) {
     InstallEngineParts();
     benchmark::Initialize(&argc, argv);

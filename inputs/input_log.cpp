@@ -147,7 +147,9 @@ void CZelTenInputLog::WriterThread() {
         ++m_nFinished;
         m_bStalled = false;
         std::string message;
-        if (written && m_dropReport.Succeeded() == CFailureReport::Say::kEnded) {
+        // Caught up only once nothing waits any more: under a load it cannot keep up with, the
+        // writer still writes between the chunks it leaves out.
+        if (written && m_queue.empty() && m_dropReport.Succeeded() == CFailureReport::Say::kEnded) {
             message = std::string(kInputLogKeepsUpAgain) + "; " + std::to_string(m_nDropped) +
                       (m_nDropped == 1 ? " chunk" : " chunks") +
                       " of input were left out of it while it could not.";

@@ -98,7 +98,8 @@ class CZelTenInputLog {
     // Chunks left out because of a failure or the free-space reserve (not the day's cap) since
     // the log last worked.
     std::uint64_t GetChunksLeftOut() const;
-    // Chunks left out because the writer thread did not keep up, since it last did.
+    // Chunks left out because the writer thread did not keep up, since it last caught up (wrote
+    // a chunk with nothing waiting behind it).
     std::uint64_t GetChunksDropped() const;
 
   private:
