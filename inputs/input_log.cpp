@@ -89,9 +89,7 @@ void CZelTenInputLog::Queue(const std::uint8_t* pData, std::size_t nLength, std:
             // one tries again.
             writeHere = true;
         } else if (m_nQueuedBytes > 0 && m_nQueuedBytes + nLength > m_nMaxQueuedBytes) {
-            ++m_nDropped;
-            ++m_nQueued;
-            ++m_nFinished;
+            ++m_nDropped;  // never queued, so no Flush waits for it
             switch (m_dropReport.Failed(CFailureReport::Clock::now())) {
                 case CFailureReport::Say::kStarted:
                     message = "The input log in " + m_folder.string() +

@@ -91,7 +91,7 @@ class CZelTenInputLog {
     // started for the writer, the chunk is appended on this thread. Any thread.
     void Queue(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
                const std::shared_ptr<CZelTenInputLogSink>& sink);
-    // Waits until every chunk queued before the call has been appended or left out, at most
+    // Waits until every chunk queued before the call has been appended (or refused), at most
     // `timeout`; false when it has not (a writer that has not finished a chunk for that long is
     // stalled, and later calls do not wait for it until it finishes one).
     bool Flush(std::chrono::milliseconds timeout);
@@ -130,7 +130,8 @@ class CZelTenInputLog {
     std::size_t m_nQueuedBytes = 0;        // under m_queueMutex, with the chunk being written
     std::size_t m_nMaxQueuedBytes = CZelTenInputLogLimits().nMaxQueuedBytes;  // m_queueMutex
     std::uint64_t m_nQueued = 0;           // under m_queueMutex: chunks queued since the start
-    std::uint64_t m_nFinished = 0;         // under m_queueMutex: of those, appended or left out
+    std::uint64_t m_nFinished = 0;         // under m_queueMutex: of those, taken and appended (or
+                                           // refused by Append), in the order queued
     bool m_bStalled = false;               // under m_queueMutex: a Flush gave up on the writer
     CFailureReport m_dropReport;           // under m_queueMutex
     std::uint64_t m_nDropped = 0;          // under m_queueMutex
