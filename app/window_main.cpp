@@ -64,7 +64,10 @@ std::string DisplayProblem(const char* what) {
     // xcb is named. Qt aborts when that server is gone, so it is tried here first.
     const bool onX = platform.empty() ? Variable("WAYLAND_DISPLAY").empty()
                                       : platform.rfind("xcb", 0) == 0;
-    if (!onX || display.empty()) return {};
+    if (!onX) return {};
+    if (display.empty())
+        return std::string("there is no display for ") + what +
+               " (QT_QPA_PLATFORM names xcb, but DISPLAY is not set)";
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
