@@ -303,6 +303,7 @@ TEST(CfgCommand, DumpOfAnUnreadableFileFails) {
     const auto damaged = Bytes().header(6, 2).i32(0).data();
     WriteBytes(folder.path() / "bad.dat", damaged);
     WriteBytes(folder.path() / "new.dat", Bytes().header(7, 0).data());
+    WriteText(folder.path() / "ZelTenCfg.dat", GoodVenueJson().dump(2));  // copied over it
     struct Case {
         const char* args;
         const char* error;
@@ -310,6 +311,8 @@ TEST(CfgCommand, DumpOfAnUnreadableFileFails) {
         {"dump bad.dat", "Error reading configuration file."},
         {"dump new.dat", "file version 7"},
         {"dump missing.dat", "no such file"},
+        {"dump", "zeltennis-cfg: ZelTenCfg.dat: this is JSON, not a configuration file; write it "
+                 "as one with: zeltennis-cfg write ZelTenCfg.dat ZelTenCfg.dat\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);

@@ -49,11 +49,13 @@ const char kHelp[] =
     "                     in the JSON: writing a venue's file again resets its scores.\n"
     "  check [FILE]       check FILE (default ZelTenCfg.dat, \"-\": standard input) without\n"
     "                     writing anything. FILE is JSON when it starts with \"{\", else a\n"
-    "                     configuration file. Lists every error (what write refuses: a value\n"
-    "                     outside its range or table, the same port twice, overlapping controller\n"
-    "                     ranges, duplicate player numbers, a file the program would not read)\n"
-    "                     and warning (a player number no player has, an enabled position no\n"
-    "                     input serves, a position that is not enabled).\n"
+    "                     configuration file. Lists every error at once (what write refuses:\n"
+    "                     JSON it cannot take, with the nearest key for an unknown one; two\n"
+    "                     records on one port; control characters in a name; texts and lists\n"
+    "                     past their limits; a file the program would not read) and every\n"
+    "                     warning (what the dialogs would not let in, such as a value outside\n"
+    "                     its range or table; a player number no player has; a serial device\n"
+    "                     named by its plugging-order number when it has a stable name).\n"
     "  apply [--system] FILE\n"
     "                     hand the JSON file FILE to the program running the venue (on the\n"
     "                     session bus, or the system bus with --system), which checks it and\n"
@@ -133,9 +135,9 @@ int Dump(const std::string& file) {
     if (read.status == WholeFileStatus::kMissing) return Fail(file + ": no such file");
     if (read.status != WholeFileStatus::kRead) return Fail(read.error);
     if (DetectConfigSourceForm(read.bytes) == ConfigSourceForm::kJson)
-        return Fail(file + ": this is JSON, not a configuration file: write it with "
-                           "zeltennis-cfg write FILE " +
-                    file);
+        return Fail(file + ": this is JSON, not a configuration file; write it as one with: "
+                           "zeltennis-cfg write " +
+                    file + " " + file);
     CZelTenConfiguration config;
     const ConfigDecodeResult result = DecodeConfigurationFile(read.bytes, config);
     if (result.status == ConfigDecodeStatus::kUnknownVersion)
