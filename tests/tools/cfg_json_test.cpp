@@ -1,6 +1,7 @@
 // The JSON form of the configuration: a full round trip to the same bytes, defaults for left-out
 // keys, and refusals that name the field.
 #include "tools/cfg/config_json.h"
+#include "tools/cfg/config_source.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,38 @@ TEST(ConfigJson, ListsPastTheirLimitsAreRefusedByName) {
     EXPECT_EQ(c.GetNumPlayers(), 0);
     ASSERT_EQ(c.GetNumInputs(), 1);
     EXPECT_EQ(c.GetInput(0).GetDsplyPosMap().size(), 8u);
+}
+
+// Text that no configuration looks like is stopped before it becomes a document many times its
+// size; keys given twice are named wherever they are.
+TEST(ConfigJson, TextOfNoConfigurationsShapeIsRefusedBeforeItIsBuilt) {
+    std::string many = R"({"players": [)";
+    for (int i = 0; i <= 100000; ++i) many += i ? ",0" : "0";
+    many += "]}";
+    const struct {
+        std::string text;
+        bool read;
+        std::string problem;
+    } cases[] = {
+        {many, false,
+         "players: more than 100000 entries in one list, far more than any list of a "
+         "configuration may hold"},
+        {R"({"players": )" + std::string(64, '[') + std::string(64, ']') + "}", false,
+         "players" + [] {
+             std::string s;
+             for (int i = 0; i < 63; ++i) s += "[0]";
+             return s;
+         }() + ": nested more than 64 deep; a configuration is nested 4 deep"},
+        {R"({"players": [{"number": 1}, {"name": "A", "number": 2, "name": "B"}]})", true,
+         "players[1].name: given twice in one object; give each key once"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.problem);
+        CZelTenConfiguration c;
+        const ConfigSourceRead read = ReadConfigJson(
+            std::span(reinterpret_cast<const std::uint8_t*>(k.text.data()), k.text.size()), c);
+        EXPECT_EQ(read.bRead, k.read);
+        ASSERT_FALSE(read.problems.empty());
+        EXPECT_EQ(read.problems.front().Text(), k.problem);
+    }
 }
