@@ -24,7 +24,8 @@ class TextShape : public nlohmann::json_sax<json> {
   public:
     static constexpr std::size_t kMostEntries = 100000;
     static constexpr std::size_t kMostDepth = 64;
-    static constexpr std::size_t kMostValues = 4000000;
+    // A 16 MiB file holds fewer than 6 million values (a player record of 9 bytes is 3).
+    static constexpr std::size_t kMostValues = 8000000;
 
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
