@@ -1,5 +1,7 @@
 #include "ui/port_config_dlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -147,6 +149,7 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     netLayout->setContentsMargins(0, 0, 0, 0);
     m_editHost = new QLineEdit;
     m_editHost->setPlaceholderText(QStringLiteral("192.168.1.50"));
+    m_editHost->setMaxLength(253);  // the longest host name there is
     netLayout->addRow(BuddyLabel(QStringLiteral("&Host:"), m_editHost), m_editHost);
     m_editNetPort = new QLineEdit;
     m_editNetPort->setPlaceholderText(QStringLiteral("4001"));
@@ -369,7 +372,9 @@ bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
                           QStringLiteral("\"%1\" is not a device: please enter its full path, "
                                          "such as /dev/ttyUSB0.")
                               .arg(device));
-        if (!FromQt(device))
+        if (!FromQt(device) || std::any_of(device.begin(), device.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c.unicode() == 0x7F;
+            }))
             return refuse(m_editDevice,
                           QStringLiteral("\"%1\" holds a character that the configuration file "
                                          "cannot store.")

@@ -255,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFieldCase{"RelativeDevice", kPortSerial, "ttyUSB0", "", "", "9600",
                      "\"ttyUSB0\" is not a device: please enter its full path, such as "
                      "/dev/ttyUSB0."},
+        BadFieldCase{"ControlCharacterInDevice", kPortSerial, "/dev/tty\tUSB0", "", "", "9600",
+                     "\"/dev/tty\tUSB0\" holds a character that the configuration file cannot "
+                     "store."},
         BadFieldCase{"BadBaud", kPortSerial, "/dev/ttyUSB0", "", "", "fast",
                      "\"fast\" is not a baud rate: please enter a whole number above 0, such as "
                      "9600."}),
