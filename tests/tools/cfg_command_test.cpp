@@ -472,6 +472,10 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
     broken["inputs"][1]["firstController"] = 3;
     broken["inputs"][1]["lastController"] = 3;
     WriteText(folder.path() / "broken.json", broken.dump());
+    CZelTenConfiguration empty;
+    std::vector<std::uint8_t> trailing = EncodeConfigurationFile(empty);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    WriteBytes(folder.path() / "trailing.dat", trailing);
     struct Case {
         const char* args;
         int exitCode;
@@ -497,6 +501,9 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
          "inputs[0]; the dialogs give each port a number of its own\n"
          "broken.json (JSON): 4 errors, 1 warning\n"},
         {"check damaged.dat", 1, "damaged.dat: error: Error reading configuration file. ("},
+        {"check trailing.dat", 0,
+         "trailing.dat: warning: 3 bytes after the file's last item, from byte 58; the program "
+         "ignores them\ntrailing.dat (configuration file): 0 errors, 1 warning\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);
