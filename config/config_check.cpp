@@ -59,8 +59,8 @@ std::string Hex(unsigned char c) {
 
 // Every text the file holds: a name, an indicator, a port name. A control character is never
 // typed into a name, and one would cut or shift the texts the scoreboards and the lines get (a
-// NUL ends a device path early, so the port would open another device).
-// False after a refusal, so that nothing more is said of that text.
+// NUL ends a device path early, so the port would open another device). False after a refusal,
+// so that nothing more is said of that text.
 bool CheckText(Findings& f, const std::string& field, const std::string& value) {
     if (value.size() > kMaxTextLength) {
         f.Refuse(field, std::to_string(value.size()) + " characters, more than the " +
@@ -88,10 +88,10 @@ void CheckIndicator(Findings& f, const std::string& field, const std::string& va
 bool CheckListLength(Findings& f, const std::string& field, std::size_t length, std::size_t most,
                      const char* what) {
     if (length <= most) return true;
-    f.Refuse(field, std::to_string(length) + " " + what + ", more than the " +
-                        std::to_string(most) +
-                        (std::string(what) == "entries" ? " a list may have"
-                                                        : " a configuration may hold"));
+    f.Refuse(
+        field,
+        std::to_string(length) + " " + what + ", more than the " + std::to_string(most) +
+            (std::string(what) == "entries" ? " a list may have" : " a configuration may hold"));
     return false;
 }
 
@@ -103,8 +103,9 @@ void CheckPortSettings(Findings& f, const std::string& path, const CQxPortSettin
     const std::string closed = "; the " + std::string(what) + " stays closed";
     const bool nameOk = CheckText(f, path + ".name", s.strName);
     if (s.nKind == kPortNone) {
-        f.Warn(kind, "0 is no port" + closed + " until it has a serial device (1) or a TCP "
-                                                "address (2)");
+        f.Warn(kind, "0 is no port" + closed +
+                         " until it has a serial device (1) or a TCP "
+                         "address (2)");
         return;
     }
     f.Table(kind, s.nKind, 3, "port kind", "0 none, 1 serial device, 2 TCP", closed);
@@ -177,9 +178,9 @@ void CheckSamePorts(Findings& f, const Lists& l) {
         if (!s.strName.empty() && s.nKind != kPortNone) {
             const auto [it, added] = byName.emplace(s.strName, path);
             if (!added)
-                f.Refuse(port + ".name", Quoted(s.strName) + " is also the port of " +
-                                             it->second + "; the two would take the line from "
-                                                          "each other");
+                f.Refuse(port + ".name", Quoted(s.strName) + " is also the port of " + it->second +
+                                             "; the two would take the line from "
+                                             "each other");
         }
         if (direct) {
             const auto [it, added] = byDriverNumber.emplace(s.nPort, path);
@@ -196,8 +197,9 @@ void CheckSamePorts(Findings& f, const Lists& l) {
         if (!added)
             f.Warn(port + ".number", "kind " + std::to_string(s.nKind) + ", number " +
                                          std::to_string(s.nPort) + " is also the port of " +
-                                         it->second + "; the dialogs give each port a number of "
-                                                      "its own");
+                                         it->second +
+                                         "; the dialogs give each port a number of "
+                                         "its own");
     };
     for (std::size_t i = 0; i < l.inputs.size(); ++i)
         check(Index("inputs", i), l.inputs[i].GetSettings(), false);
@@ -220,10 +222,9 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
         f.Range(path + ".firstController", first, 1, kMaxController, closed);
         f.Range(path + ".lastController", last, 1, kMaxController, closed);
         if (first > last) {
-            f.Warn(path + ".firstController", std::to_string(first) +
-                                                  " is above the last controller " +
-                                                  std::to_string(last) +
-                                                  "; the input serves no controller");
+            f.Warn(path + ".firstController",
+                   std::to_string(first) + " is above the last controller " + std::to_string(last) +
+                       "; the input serves no controller");
         } else if (first >= 1 && last <= kMaxController) {
             // One overlap is reported, with the first input it meets.
             for (int n = first; n <= last; ++n) {
@@ -429,13 +430,13 @@ std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
         {"inputs", c.GetNumInputs(), kMaxPortRecords, "inputs"},
         {"outputs", c.GetNumOutputs(), kMaxPortRecords, "outputs"},
         {"players", c.GetNumPlayers(), kMaxPlayers, "players"},
-        {"dsplyPositions", c.GetNumDsplyPositions(), kMaxListedDsplyPositions,
-         "display positions"},
+        {"dsplyPositions", c.GetNumDsplyPositions(), kMaxListedDsplyPositions, "display positions"},
     };
     bool withinLimits = true;
     for (const auto& list : lists)
-        withinLimits &= CheckListLength(f, list.field, static_cast<std::size_t>(std::max(list.length, 0)),
-                                        list.most, list.what);
+        withinLimits &=
+            CheckListLength(f, list.field, static_cast<std::size_t>(std::max(list.length, 0)),
+                            list.most, list.what);
     if (!withinLimits) return f.Take();
     const Lists records(c);
     CheckInputs(f, c, records);

@@ -56,4 +56,3 @@ std::vector<ConfigFinding> CheckDeviceNames(const CZelTenConfiguration& config,
 
 // True when one of the findings refuses the configuration.
 bool RefusesConfiguration(const std::vector<ConfigFinding>& findings);
-

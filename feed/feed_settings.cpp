@@ -78,8 +78,7 @@ bool IsThisMachine(const std::string& host) {
 }  // namespace
 
 std::string FeedPasswordInClearWarning(const CLiveFeedSettings& s) {
-    if (s.bTls || s.strUser.empty() || s.strPassword.empty() || IsThisMachine(s.strHost))
-        return {};
+    if (s.bTls || s.strUser.empty() || s.strPassword.empty() || IsThisMachine(s.strHost)) return {};
     return "The broker password goes to " + FeedBrokerText(s) +
            " without TLS: it crosses the network in clear text, and anyone on the way can read "
            "it. Turn TLS on, or run the broker on this computer.";
@@ -164,10 +163,10 @@ CFeedSettingsLoad LoadFeedSettings(const std::filesystem::path& file) {
         r.strWarning = "The live feed settings " + name + " have \"tls\": false. " + clear;
     if (!s.strPassword.empty() && (st.st_mode & 077) != 0)
         r.strWarning += (r.strWarning.empty() ? "" : " ") + ("The live feed settings " + name +
-                                                              " hold a password and can be read "
-                                                              "by other users; make the file "
-                                                              "private with: chmod 600 " +
-                                                              name);
+                                                             " hold a password and can be read "
+                                                             "by other users; make the file "
+                                                             "private with: chmod 600 " +
+                                                             name);
     return r;
 }
 

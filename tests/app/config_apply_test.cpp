@@ -237,7 +237,8 @@ TEST_F(ConfigApply, HostileFileBytesAreRefusedByTheRunningProgram) {
     CZelTenConfiguration nul;
     nul.SetVisitorTeamName(std::string("East\0brook", 9));
     CZelTenConfiguration crowd;  // a million players, each saved again at every court message
-    for (int n = 1; n <= 1000000; ++n) crowd.InsertPlayer(crowd.GetNumPlayers(), CZelTenPlayer(n, "P"));
+    for (int n = 1; n <= 1000000; ++n)
+        crowd.InsertPlayer(crowd.GetNumPlayers(), CZelTenPlayer(n, "P"));
     const struct {
         std::vector<std::uint8_t> bytes;
         std::string text;

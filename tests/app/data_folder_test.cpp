@@ -142,9 +142,9 @@ TEST(DataFolder, WriteThroughALinkOfAnotherNameIsRefusedAsForTheFileItself) {
         cfg.Write(kVenue);
         cfg.CloseInput();
         EXPECT_EQ(cfg.WaitForExit(kDeadline), 1);
-        EXPECT_NE(cfg.Err().find("zeltennis-cfg: ZelTennis is running in " + folder +
-                                 " (process " + std::to_string(engine.ProcessId()) + ") (" +
-                                 name + " leads to " + file + "); the file was not written."),
+        EXPECT_NE(cfg.Err().find("zeltennis-cfg: ZelTennis is running in " + folder + " (process " +
+                                 std::to_string(engine.ProcessId()) + ") (" + name + " leads to " +
+                                 file + "); the file was not written."),
                   std::string::npos)
             << cfg.Err();
         EXPECT_EQ(ReadAll(file), before);

@@ -94,8 +94,9 @@ const Case kCases[] = {
      {Refuse("homeTeamName", "holds the control character 0x00 (character 5); a text holds none"),
       Refuse("inputs[0].port.name",
              "holds the control character 0x7F (character 13); a text holds none"),
-      Refuse("players[0].name", "holds the control character 0x09 (character 4); a text holds "
-                                "none")}},
+      Refuse("players[0].name",
+             "holds the control character 0x09 (character 4); a text holds "
+             "none")}},
     {"texts longer than any venue's",
      [](CZelTenConfiguration& c) {
          c.SetHomeTeamName(std::string(kMaxTextLength, 'h'));  // the most the window takes
@@ -159,8 +160,9 @@ const Case kCases[] = {
          for (int n = 5; n < 565; ++n)
              c.InsertPlayer(c.GetNumPlayers(), CZelTenPlayer(n, std::string(30000, 'x')));
      },
-     {Refuse("players", "the file would be 16806738 bytes, and the program reads no file over "
-                        "16 MiB (16777216 bytes); most of them (16806228) are in players")}},
+     {Refuse("players",
+             "the file would be 16806738 bytes, and the program reads no file over "
+             "16 MiB (16777216 bytes); most of them (16806228) are in players")}},
 
     // --- Warned: what the dialogs ask only of new entries, and what is probably a mistake ----
     {"input type",
@@ -263,8 +265,7 @@ const Case kCases[] = {
          c.SetInput(-1, SwitchInput(Port(kPortSerial, 5, "/dev/ttyUSB5"), 5, 8));
          c.SetInput(-1, SwitchInput(Port(kPortSerial, 6, "/dev/ttyUSB6"), 3, 6));
      },
-     {Warn("inputs[2].firstController",
-           "controllers 3 to 6 overlap those of inputs[0] (1 to 4)")}},
+     {Warn("inputs[2].firstController", "controllers 3 to 6 overlap those of inputs[0] (1 to 4)")}},
     {"map entries past the display positions",
      [](CZelTenConfiguration& c) {
          c.GetInputPtr(0)->SetDsplyPosForController(2, 2);
@@ -272,8 +273,8 @@ const Case kCases[] = {
      },
      {Warn("inputs[0].dsplyPosMap[2]", std::string("2 is not a display position (") + kMapRange +
                                            "); the controller drives none"),
-      Warn("inputs[0].dsplyPosMap[7]", std::string("-2 is not a display position (") +
-                                           kMapRange + "); the controller drives none")}},
+      Warn("inputs[0].dsplyPosMap[7]", std::string("-2 is not a display position (") + kMapRange +
+                                           "); the controller drives none")}},
     {"map entries left by lowering the number of display positions",
      [](CZelTenConfiguration& c) {
          c.RemoveDsplyPositions(0, 2);
@@ -311,8 +312,7 @@ const Case kCases[] = {
          c.SetVisitorTeamScore(-1);
          c.SetScoringSystem(3);
      },
-     {Warn("homeIndicator",
-           "\"HH\" is longer than one character; the scoreboards show the first"),
+     {Warn("homeIndicator", "\"HH\" is longer than one character; the scoreboards show the first"),
       Warn("controllerType", "2 is not a known controller type (0 Orvale, 1 Brenmoor)"),
       Warn("homeTeamScore", "100 is outside 0 to 99"),
       Warn("visitorTeamScore", "-1 is outside 0 to 99"),
@@ -340,8 +340,9 @@ const Case kCases[] = {
          }
          c.SetNumDsplyPositions(41);
      },
-     {Warn("numDsplyPositions", "41 is more than the 40 display positions General Options "
-                                "offers")}},
+     {Warn("numDsplyPositions",
+           "41 is more than the 40 display positions General Options "
+           "offers")}},
     {"players: duplicate numbers, no number, no name",
      [](CZelTenConfiguration& c) {
          c.InsertPlayer(-1, CZelTenPlayer(3, "Zed"));  // after the four: players[4]

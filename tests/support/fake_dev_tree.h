@@ -21,13 +21,16 @@ class FakeDevTree {
         const std::filesystem::path dev = m_root / "dev";
         std::filesystem::create_directories(dev / "serial" / "by-id");
         std::filesystem::create_directories(dev / "serial" / "by-path");
-        for (const char* node : {"ttyUSB0", "ttyUSB1", "ttyS0"}) std::ofstream(dev / node).put('\n');
+        for (const char* node : {"ttyUSB0", "ttyUSB1", "ttyS0"})
+            std::ofstream(dev / node).put('\n');
         const std::filesystem::path byId = dev / "serial" / "by-id";
-        std::filesystem::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A9X1-if00-port0");
-        std::filesystem::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_Z0-if00-port0");
+        std::filesystem::create_symlink("../../ttyUSB0",
+                                        byId / "usb-FTDI_FT232R_USB_UART_A9X1-if00-port0");
+        std::filesystem::create_symlink("../../ttyUSB0",
+                                        byId / "usb-FTDI_FT232R_USB_UART_Z0-if00-port0");
         std::filesystem::create_symlink("/dev/zelten-no-such-node", byId / "usb-Gone-if00-port0");
-        std::filesystem::create_symlink("../../ttyUSB1",
-                                        dev / "serial" / "by-path" / "pci-0000:00:14.0-usb-0:2:1.0-port0");
+        std::filesystem::create_symlink(
+            "../../ttyUSB1", dev / "serial" / "by-path" / "pci-0000:00:14.0-usb-0:2:1.0-port0");
         std::filesystem::create_symlink("ttyUSB0", dev / "court-switch-box");
     }
     ~FakeDevTree() {

@@ -153,7 +153,8 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
              c.GetOutputPtr(1)->SetTeamTNMCSize(48);
              c.GetOutputPtr(1)->SetPlayerTNMCSize(-1);
          }},
-        {"a maximum set score outside 1 to 9", [](CZelTenConfiguration& c) { c.SetMaxSetScore(12); }},
+        {"a maximum set score outside 1 to 9",
+         [](CZelTenConfiguration& c) { c.SetMaxSetScore(12); }},
         {"team scores past 99, as increments make them",
          [](CZelTenConfiguration& c) {
              c.SetHomeTeamScore(100);
@@ -254,8 +255,8 @@ TEST(CfgCommand, EveryFixtureFileRoundTripsThroughDumpAndWrite) {
     TempFolder folder;
     int files = 0;
     for (const char* corpus : {"config_file_fuzz", "config_archive_fuzz"}) {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::path(ZELTEN_FILE_FIXTURES) / corpus)) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(ZELTEN_FILE_FIXTURES) / corpus)) {
             SCOPED_TRACE(entry.path().string());
             const std::vector<std::uint8_t> file = ReadBytes(entry.path());
             CZelTenConfiguration c;
@@ -278,10 +279,14 @@ TEST(CfgCommand, BadJsonWritesNothing) {
     // Text after the document, also after a NUL byte, where the parser would stop reading.
     const std::string inputs[] = {R"({"players":[{"number":"one"}]})", "{", "",
                                   R"({"homeTeamName":"A"} {"homeTeamName":"B"})",
-                                  std::string(R"({"homeTeamName":"A"})" "\0" R"(, "x": 1})", 30)};
+                                  std::string(R"({"homeTeamName":"A"})"
+                                              "\0"
+                                              R"(, "x": 1})",
+                                              30)};
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
-        WriteBytes(folder.path() / "in.json", std::vector<std::uint8_t>(input.begin(), input.end()));
+        WriteBytes(folder.path() / "in.json",
+                   std::vector<std::uint8_t>(input.begin(), input.end()));
         EXPECT_EQ(Tool(folder, "write new.dat < in.json").exitCode, 1);
         EXPECT_EQ(Tool(folder, "write old.dat < in.json").exitCode, 1);
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.dat"));
@@ -311,8 +316,9 @@ TEST(CfgCommand, DumpOfAnUnreadableFileFails) {
         {"dump bad.dat", "Error reading configuration file."},
         {"dump new.dat", "file version 7"},
         {"dump missing.dat", "no such file"},
-        {"dump", "zeltennis-cfg: ZelTenCfg.dat: this is JSON, not a configuration file; write it "
-                 "as one with: zeltennis-cfg write ZelTenCfg.dat ZelTenCfg.dat\n"},
+        {"dump",
+         "zeltennis-cfg: ZelTenCfg.dat: this is JSON, not a configuration file; write it "
+         "as one with: zeltennis-cfg write ZelTenCfg.dat ZelTenCfg.dat\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);

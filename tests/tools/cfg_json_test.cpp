@@ -176,7 +176,7 @@ TEST(ConfigJson, EveryProblemOfADocumentIsNamedAndTheRestIsRead) {
         "players": [{"number": 1, "name": "Ann"}, {"number": "two", "name": "Bea"}, 3],
         "outputs": [{"port": {"kind": 2, "name": "10.0.0.5:4001", "stopBits": 3}}],
         "dsplyPositions": [{"homeSetScores": [6, "x"]}, {"controller": 4}]})"),
-                                                                    c);
+                                                                      c);
     std::vector<std::string> texts;
     for (const ConfigFinding& f : problems) {
         EXPECT_EQ(f.severity, ConfigSeverity::kRefuse) << f.Text();
@@ -206,12 +206,15 @@ TEST(ConfigJson, ListsPastTheirLimitsAreRefusedByName) {
     json doc = json::object();
     doc["players"] = json::array();
     for (std::size_t n = 0; n <= kMaxPlayers; ++n) doc["players"].push_back(json::object());
-    doc["inputs"] = json::array({{{"dsplyPosMap", std::vector<int>(kMaxNumberListEntries + 1, -1)}}});
+    doc["inputs"] =
+        json::array({{{"dsplyPosMap", std::vector<int>(kMaxNumberListEntries + 1, -1)}}});
     CZelTenConfiguration c;
     const std::vector<ConfigFinding> problems = ReadConfigurationJson(doc, c);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0].Text(), "inputs[0].dsplyPosMap: 1001 entries, more than the 1000 a list may have");
-    EXPECT_EQ(problems[1].Text(), "players: 10001 players, more than the 10000 a configuration may hold");
+    EXPECT_EQ(problems[0].Text(),
+              "inputs[0].dsplyPosMap: 1001 entries, more than the 1000 a list may have");
+    EXPECT_EQ(problems[1].Text(),
+              "players: 10001 players, more than the 10000 a configuration may hold");
     EXPECT_EQ(c.GetNumPlayers(), 0);
     ASSERT_EQ(c.GetNumInputs(), 1);
     EXPECT_EQ(c.GetInput(0).GetDsplyPosMap().size(), 8u);
@@ -232,11 +235,13 @@ TEST(ConfigJson, TextOfNoConfigurationsShapeIsRefusedBeforeItIsBuilt) {
          "players: more than 100000 entries in one list, far more than any list of a "
          "configuration may hold"},
         {R"({"players": )" + std::string(64, '[') + std::string(64, ']') + "}", false,
-         "players" + [] {
-             std::string s;
-             for (int i = 0; i < 63; ++i) s += "[0]";
-             return s;
-         }() + ": nested more than 64 deep; a configuration is nested 4 deep"},
+         "players" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 63; ++i) s += "[0]";
+                 return s;
+             }() +
+             ": nested more than 64 deep; a configuration is nested 4 deep"},
         {R"({"players": [{"number": 1}, {"name": "A", "number": 2, "name": "B"}]})", true,
          "players[1].name: given twice in one object; give each key once"},
     };

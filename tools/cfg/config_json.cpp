@@ -88,7 +88,9 @@ class Problems {
 };
 
 std::size_t EditDistance(const std::string& a, const std::string& b) {
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -137,8 +139,9 @@ class Fields {
             for (const char* k : known) found = found || item.key() == k;
             if (found) continue;
             const std::string nearest = NearestKey(item.key(), known);
-            m_problems.Add(Join(m_path, item.key()),
-                           nearest.empty() ? "unknown key" : "unknown key; did you mean " + nearest + "?");
+            m_problems.Add(
+                Join(m_path, item.key()),
+                nearest.empty() ? "unknown key" : "unknown key; did you mean " + nearest + "?");
         }
     }
 
@@ -524,8 +527,8 @@ std::vector<ConfigFinding> ReadConfigurationJson(const json& document, CZelTenCo
     int count = 0;
     bool listed = true;
     if (const json* v = f.Find("dsplyPositions")) {
-        const json* list = List(*v, "dsplyPositions", kMaxListedDsplyPositions,
-                                "display positions", problems);
+        const json* list =
+            List(*v, "dsplyPositions", kMaxListedDsplyPositions, "display positions", problems);
         listed = list != nullptr;
         for (std::size_t i = 0; list && i < list->size(); ++i) {
             const CZelTenDsplyPosition dp =
@@ -539,8 +542,7 @@ std::vector<ConfigFinding> ReadConfigurationJson(const json& document, CZelTenCo
     f.Int("numDsplyPositions", stated);
     if (stated != count && listed)
         problems.Add("numDsplyPositions", std::to_string(stated) + " does not match the " +
-                                              std::to_string(count) +
-                                              " entries of dsplyPositions");
+                                              std::to_string(count) + " entries of dsplyPositions");
     c.SetNumDsplyPositions(count);
     return problems.Take();
 }

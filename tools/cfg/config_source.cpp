@@ -38,7 +38,9 @@ class TextShape : public nlohmann::json_sax<json> {
     bool key(string_t& key) override {
         Frame& frame = m_frames.back();
         frame.key = key;
-        if (++frame.entries > kMostEntries) return Stop(Path(), "more than " + std::to_string(kMostEntries) + " keys in one object");
+        if (++frame.entries > kMostEntries)
+            return Stop(Path(),
+                        "more than " + std::to_string(kMostEntries) + " keys in one object");
         if (!frame.seen.insert(key).second)
             m_found.push_back(Refusal(Path(), "given twice in one object; give each key once"));
         return true;
@@ -155,7 +157,8 @@ ConfigSourceRead ReadConfigJson(std::span<const std::uint8_t> bytes, CZelTenConf
     return read;
 }
 
-ConfigSourceRead ReadConfigSource(std::span<const std::uint8_t> bytes, CZelTenConfiguration& config) {
+ConfigSourceRead ReadConfigSource(std::span<const std::uint8_t> bytes,
+                                  CZelTenConfiguration& config) {
     if (DetectConfigSourceForm(bytes) == ConfigSourceForm::kJson)
         return ReadConfigJson(bytes, config);
     ConfigSourceRead read;
@@ -171,10 +174,11 @@ ConfigSourceRead ReadConfigSource(std::span<const std::uint8_t> bytes, CZelTenCo
     }
     const ConfigDecodeResult result = DecodeConfigurationFile(bytes, config);
     if (result.status == ConfigDecodeStatus::kUnknownVersion) {
-        read.problems.push_back(Refusal(
-            "", "not JSON (no \"{\" at the start), and not a configuration file this program "
-                "can read: file version " +
-                    std::to_string(result.nVersion)));
+        read.problems.push_back(
+            Refusal("",
+                    "not JSON (no \"{\" at the start), and not a configuration file this program "
+                    "can read: file version " +
+                        std::to_string(result.nVersion)));
         return read;
     }
     if (result.status == ConfigDecodeStatus::kDamaged) {

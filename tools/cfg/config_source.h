@@ -33,4 +33,5 @@ ConfigSourceRead ReadConfigJson(std::span<const std::uint8_t> bytes, CZelTenConf
 // Fills config, which should be freshly constructed, from JSON text or file bytes. A file that
 // is damaged, of an unknown version or larger than the program reads is a refusal; bytes after
 // the last item of a file are a warning (the program ignores them).
-ConfigSourceRead ReadConfigSource(std::span<const std::uint8_t> bytes, CZelTenConfiguration& config);
+ConfigSourceRead ReadConfigSource(std::span<const std::uint8_t> bytes,
+                                  CZelTenConfiguration& config);

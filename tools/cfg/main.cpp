@@ -135,8 +135,9 @@ int Dump(const std::string& file) {
     if (read.status == WholeFileStatus::kMissing) return Fail(file + ": no such file");
     if (read.status != WholeFileStatus::kRead) return Fail(read.error);
     if (DetectConfigSourceForm(read.bytes) == ConfigSourceForm::kJson)
-        return Fail(file + ": this is JSON, not a configuration file; write it as one with: "
-                           "zeltennis-cfg write " +
+        return Fail(file +
+                    ": this is JSON, not a configuration file; write it as one with: "
+                    "zeltennis-cfg write " +
                     file + " " + file);
     CZelTenConfiguration config;
     const ConfigDecodeResult result = DecodeConfigurationFile(read.bytes, config);
@@ -153,10 +154,10 @@ std::string RunningEngineRefusal(const CDataFolderLock& lock, const std::string&
                                  const std::filesystem::path& target) {
     const std::string process =
         lock.GetHolder() > 0 ? "process " + std::to_string(lock.GetHolder()) : "a process";
-    const std::string through =
-        target == std::filesystem::path(file) ? "" : " (" + file + " leads to " + target.string() + ")";
-    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process + ")" +
-           through +
+    const std::string through = target == std::filesystem::path(file)
+                                    ? ""
+                                    : " (" + file + " leads to " + target.string() + ")";
+    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process + ")" + through +
            "; the file was not written. To change a running venue, stop ZelTennis, write the "
            "file, then start ZelTennis again: it reads the file when it starts.";
 }
