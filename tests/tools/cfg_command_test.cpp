@@ -41,7 +41,8 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
     WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-// A small venue as JSON: one switch input for controllers 1 and 2, two courts, two players.
+// A small venue as JSON: one switch input for controllers 1 and 2, two courts, two players. The
+// devices are names no machine has, so that no warning about this machine's devices comes in.
 nlohmann::json GoodVenueJson() {
     return nlohmann::json::parse(R"({
       "players": [{"number": 1, "name": "Ann"}, {"number": 2, "name": "Bea"}],
@@ -49,7 +50,7 @@ nlohmann::json GoodVenueJson() {
         {"controller": 1, "enabled": true, "homePlayers": [1, -1], "visitorPlayers": [2, -1]},
         {"controller": 2, "enabled": 1}
       ],
-      "inputs": [{"port": {"kind": 1, "number": 1, "name": "/dev/ttyUSB0"},
+      "inputs": [{"port": {"kind": 1, "number": 1, "name": "/dev/ttyZT0"},
                   "firstController": 1, "lastController": 2, "dsplyPosMap": [0, 1]}],
       "outputs": [{"port": {"kind": 2, "number": 2, "name": "127.0.0.1:4101"}}]
     })");
@@ -63,7 +64,7 @@ TEST(CfgCommand, DumpThenWriteReproducesTheFile) {
     CZelTenPortInput in;
     CQxPortSettings s;
     s.nKind = kPortSerial;
-    s.strName = "/dev/ttyUSB1";
+    s.strName = "/dev/ttyZT1";
     in.SetSettings(s);
     q.config.SetInput(-1, in);
     q.config.AddDsplyPosition();
@@ -85,7 +86,7 @@ void PlainVenue(CZelTenConfiguration& c) {
     CQxPortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
-    s.strName = "/dev/ttyUSB0";
+    s.strName = "/dev/ttyZT0";
     in.SetSettings(s);
     in.SetFirstController(1);
     in.SetLastController(2);
@@ -191,14 +192,14 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
              CZelTenPortInput in = c.GetInput(0);
              EditPort(&in, [](CQxPortSettings& s) {
                  s.nPort = 5;
-                 s.strName = "/dev/ttyUSB5";
+                 s.strName = "/dev/ttyZT5";
              });
              in.SetFirstController(2);
              in.SetLastController(1);
              c.SetInput(-1, in);
              EditPort(&in, [](CQxPortSettings& s) {
                  s.nPort = 6;
-                 s.strName = "/dev/ttyUSB6";
+                 s.strName = "/dev/ttyZT6";
              });
              in.SetFirstController(0);
              in.SetLastController(100);
@@ -234,7 +235,7 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
              EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) {
                  s.nKind = kPortSerial;
                  s.nPort = 1;
-                 s.strName = "/dev/ttyUSB1";
+                 s.strName = "/dev/ttyZT1";
              });
          }},
     };
@@ -376,7 +377,7 @@ TEST(CfgCommand, ARefusedWriteLeavesTheOldFileByteForByte) {
          "zeltennis-cfg: error: players: 10001 players, more than the 10000 a configuration may "
          "hold\n"},
         {"two inputs on one device", samePort.dump(),
-         "zeltennis-cfg: error: inputs[1].port.name: \"/dev/ttyUSB0\" is also the port of "
+         "zeltennis-cfg: error: inputs[1].port.name: \"/dev/ttyZT0\" is also the port of "
          "inputs[0]; the two would take the line from each other\n"},
         // The loader would keep such a file aside and start with an empty venue.
         {"over the loader's limit", tooLarge.dump(),
@@ -458,7 +459,7 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
         CZelTenPortInput in;
         CQxPortSettings s;
         s.nKind = kPortSerial;
-        s.strName = "/dev/ttyUSB1";
+        s.strName = "/dev/ttyZT1";
         in.SetSettings(s);
         in.SetInputType(9);
         q.config.SetInput(-1, in);
@@ -501,7 +502,7 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
          "broken.json: error: homeTeam: unknown key; did you mean homeTeamName?\n"
          "broken.json: error: maxSetScore: expected an integer\n"
          "broken.json: error: players[1].nmae: unknown key; did you mean name?\n"
-         "broken.json: error: inputs[1].port.name: \"/dev/ttyUSB0\" is also the port of "
+         "broken.json: error: inputs[1].port.name: \"/dev/ttyZT0\" is also the port of "
          "inputs[0]; the two would take the line from each other\n"
          "broken.json: warning: inputs[1].port.number: kind 1, number 1 is also the port of "
          "inputs[0]; the dialogs give each port a number of its own\n"
