@@ -381,7 +381,7 @@ TEST(CfgCommand, ARefusedWriteLeavesTheOldFileByteForByte) {
          "inputs[0]; the two would take the line from each other\n"},
         // The loader would keep such a file aside and start with an empty venue.
         {"over the loader's limit", tooLarge.dump(),
-         "zeltennis-cfg: error: players: the file would be 16806599 bytes, and the program reads "
+         "zeltennis-cfg: error: players: the file would be 16806598 bytes, and the program reads "
          "no file over 16 MiB"},
     };
     for (const Case& k : cases) {
