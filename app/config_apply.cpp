@@ -7,8 +7,9 @@
 
 namespace {
 
-// What zeltennis-cfg write and the dialogs refuse, refused here too, every finding in one line:
-// the file comes from another program, which may have skipped its own checks.
+// What zeltennis-cfg write refuses, refused here too, every finding in one line: the file comes
+// from another program, which may have skipped its own checks (names with control characters,
+// texts and lists past their limits, two records on one port).
 std::string Refusal(const CZelTenConfiguration& c) {
     std::string why;
     for (const ConfigFinding& f : CheckConfiguration(c))
@@ -48,6 +49,15 @@ CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
     }
     if (decoded.status != ConfigDecodeStatus::kLoaded) {
         outcome.strText = "refused: the file is damaged (" + decoded.strDetail + ")";
+        return outcome;
+    }
+    // zeltennis-cfg sends exactly one file; more bytes mean a sender out of step with the format.
+    if (decoded.nBytesRead < bytes.size()) {
+        const std::size_t extra = bytes.size() - decoded.nBytesRead;
+        outcome.strText = "refused: " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+                          " after the file's last item (from byte " +
+                          std::to_string(decoded.nBytesRead + 1) +
+                          "); a file ends with its last item";
         return outcome;
     }
     if (const std::string why = Refusal(copy); !why.empty()) {

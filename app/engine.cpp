@@ -298,4 +298,6 @@ void CZelTenEngine::CheckPorts() {
             ++m_report.nOpenInputs;
     }
     for (const std::string& line : m_report.portsNotOpen) Report(line);
+    // A line that works today may reach another adapter after a replug.
+    for (const std::string& note : DescribeNumberedDevices(m_config)) Report(note);
 }

@@ -13,8 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "config/configuration.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
+#include "devices/device_alias.h"
 #include "devices/traffic_monitor.h"
 
 std::string InputTypeText(int nInputType) {
@@ -188,4 +190,32 @@ std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output,
         "Output " + std::to_string(nIndex + 1), OutputTypeText(output.GetOutputType()), output,
         strOpenError,
         direct ? "the driver connection could not be set up" : "the port could not be opened");
+}
+
+std::string DescribeNumberedDevice(const std::string& strLabel, const CQxPortSettings& settings,
+                                   const std::filesystem::path& root) {
+    if (settings.nKind != kPortSerial) return {};
+    const std::string stable = FindStableDeviceAlias(settings.strName, root);
+    if (stable.empty()) return {};
+    return strLabel + " names " + settings.strName +
+           ", the number the system gave the adapter when it appeared; another adapter may take "
+           "it after a replug or a restart. Its stable name is " +
+           stable + ": choose it in the port's dialog.";
+}
+
+std::vector<std::string> DescribeNumberedDevices(const CZelTenConfiguration& config,
+                                                 const std::filesystem::path& root) {
+    std::vector<std::string> notes;
+    auto add = [&](std::string note) {
+        if (!note.empty()) notes.push_back(std::move(note));
+    };
+    for (int i = 0; i < config.GetNumOutputs(); ++i) {
+        const CZelTenPortOutput output = config.GetOutput(i);
+        add(DescribeNumberedDevice(OutputLabel(i, output), output.GetSettings(), root));
+    }
+    for (int i = 0; i < config.GetNumInputs(); ++i) {
+        const CZelTenPortInput input = config.GetInput(i);
+        add(DescribeNumberedDevice(InputLabel(i, input), input.GetSettings(), root));
+    }
+    return notes;
 }

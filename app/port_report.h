@@ -1,11 +1,14 @@
 #pragma once
 // Plain-words reports of ports that did not open: which port it is, its type and line, and what
 // is wrong with its device when that can be told without touching the line.
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devices/port_settings.h"
 
 class CQxCommPort;
+class CZelTenConfiguration;
 
 class CZelTenPortInput;
 class CZelTenPortOutput;
@@ -49,3 +52,14 @@ std::string PortIdentity(const CQxPortSettings& settings);
 // /dev/ttyUSB0 is in use by another program (process 1234, name)", naming the holder when this
 // user may see it; empty when the failure says nothing of the kind.
 std::string DescribeHeldDevice(const CQxPortSettings& settings, const std::string& strOpenError);
+
+// When a serial port names its device by the number the system gave it in plugging order and a
+// stable /dev/serial/by-id name leads to that device (as seen below root, "/" on a running
+// system): "Input 1 (Switch, /dev/ttyUSB0 9600 8N1) names /dev/ttyUSB0, the number the system
+// gave the adapter when it appeared; another adapter may take it after a replug or a restart.
+// Its stable name is /dev/serial/by-id/...: choose it in the port's dialog." Empty otherwise.
+std::string DescribeNumberedDevice(const std::string& strLabel, const CQxPortSettings& settings,
+                                   const std::filesystem::path& root = "/");
+// The same for every port of the configuration, outputs first as in the start report.
+std::vector<std::string> DescribeNumberedDevices(const CZelTenConfiguration& config,
+                                                 const std::filesystem::path& root = "/");

@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "config/configuration.h"
+#include "devices/device_alias.h"
 #include "devices/network_address.h"
 #include "platform/archive.h"
 
@@ -31,17 +32,19 @@ class Findings {
     void Warn(std::string field, std::string message) {
         m_list.push_back({std::move(field), ConfigSeverity::kWarn, std::move(message)});
     }
-    // A value that must lie in lo..hi.
-    void Range(const std::string& field, int value, int lo, int hi) {
+    // A value the dialogs keep in lo..hi; after is what the program makes of another one.
+    void Range(const std::string& field, int value, int lo, int hi, const std::string& after = {}) {
         if (value < lo || value > hi)
-            Refuse(field, std::to_string(value) + " is outside " + std::to_string(lo) + " to " +
-                              std::to_string(hi));
+            Warn(field, std::to_string(value) + " is outside " + std::to_string(lo) + " to " +
+                            std::to_string(hi) + after);
     }
-    // A value that must be one of a table 0..count-1; table lists them for the message.
+    // A value of a table 0..count-1 (table names them for the message); after is what the
+    // program makes of another one.
     void Table(const std::string& field, int value, int count, const std::string& what,
-               const std::string& table) {
+               const std::string& table, const std::string& after = {}) {
         if (value < 0 || value >= count)
-            Refuse(field, std::to_string(value) + " is not a known " + what + " (" + table + ")");
+            Warn(field,
+                 std::to_string(value) + " is not a known " + what + " (" + table + ")" + after);
     }
     std::vector<ConfigFinding> Take() { return std::move(m_list); }
 
@@ -49,36 +52,83 @@ class Findings {
     std::vector<ConfigFinding> m_list;
 };
 
-void CheckIndicator(Findings& f, const std::string& field, const std::string& value) {
-    if (value.size() > 1) f.Refuse(field, Quoted(value) + " is longer than one character");
+std::string Hex(unsigned char c) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[c >> 4] + kDigits[c & 15];
 }
 
-// The port settings of one record; what the port-configuration dialog offers and a line takes.
+// Every text the file holds: a name, an indicator, a port name. A control character is never
+// typed into a name, and one would cut or shift the texts the scoreboards and the lines get (a
+// NUL ends a device path early, so the port would open another device). False after a refusal,
+// so that nothing more is said of that text.
+bool CheckText(Findings& f, const std::string& field, const std::string& value) {
+    if (value.size() > kMaxTextLength) {
+        f.Refuse(field, std::to_string(value.size()) + " characters, more than the " +
+                            std::to_string(kMaxTextLength) + " a text may have");
+        return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 || c == 0x7F) {
+            f.Refuse(field, "holds the control character " + Hex(c) + " (character " +
+                                std::to_string(i + 1) + "); a text holds none");
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckIndicator(Findings& f, const std::string& field, const std::string& value) {
+    if (CheckText(f, field, value) && value.size() > 1)
+        f.Warn(field,
+               Quoted(value) + " is longer than one character; the scoreboards show the first");
+}
+
+// A list longer than any venue's: refused, naming the list.
+bool CheckListLength(Findings& f, const std::string& field, std::size_t length, std::size_t most,
+                     const char* what) {
+    if (length <= most) return true;
+    f.Refuse(
+        field,
+        std::to_string(length) + " " + what + ", more than the " + std::to_string(most) +
+            (std::string(what) == "entries" ? " a list may have" : " a configuration may hold"));
+    return false;
+}
+
+// The port settings of one record: what the port-configuration dialog offers and a line takes.
+// A port that cannot open stays closed and is reported when the program starts; the venue runs.
 void CheckPortSettings(Findings& f, const std::string& path, const CQxPortSettings& s,
                        const char* what) {
     const std::string kind = path + ".kind";
+    const std::string closed = "; the " + std::string(what) + " stays closed";
+    const bool nameOk = CheckText(f, path + ".name", s.strName);
     if (s.nKind == kPortNone) {
-        f.Refuse(kind, std::string("0 is no port; ") + what +
-                           " needs a serial device (1) or a TCP address (2)");
-    } else {
-        f.Table(kind, s.nKind, 3, "port kind", "0 none, 1 serial device, 2 TCP");
-        if (s.strName.empty()) {
-            f.Refuse(path + ".name", s.nKind == kPortNetwork
-                                         ? "empty; name the address as host:port"
-                                         : "empty; name the device, for example /dev/ttyUSB0");
-        } else if (s.nKind == kPortNetwork) {
-            CQxNetworkAddress address;
-            if (!ParseNetworkAddress(s.strName, &address))
-                f.Refuse(path + ".name", Quoted(s.strName) + " is not a host:port address");
-        }
+        f.Warn(kind, "0 is no port" + closed +
+                         " until it has a serial device (1) or a TCP "
+                         "address (2)");
+        return;
     }
+    f.Table(kind, s.nKind, 3, "port kind", "0 none, 1 serial device, 2 TCP", closed);
+    if (s.strName.empty()) {
+        f.Warn(path + ".name", "empty" + closed +
+                                   (s.nKind == kPortNetwork
+                                        ? " until it names the address as host:port"
+                                        : " until it names the device, for example /dev/ttyUSB0"));
+    } else if (s.nKind == kPortNetwork && nameOk) {
+        CQxNetworkAddress address;
+        if (!ParseNetworkAddress(s.strName, &address))
+            f.Warn(path + ".name", Quoted(s.strName) + " is not a host:port address" + closed);
+    }
+    // The line settings count on a serial device only.
+    if (s.nKind != kPortSerial) return;
     if (s.nBaudRate <= 0)
-        f.Refuse(path + ".baudRate", std::to_string(s.nBaudRate) + " is not a line speed");
-    f.Range(path + ".dataBits", s.nDataBits, 5, 8);
-    f.Table(path + ".parity", s.nParity, 5, "parity", "0 none, 1 even, 2 odd, 3 mark, 4 space");
-    f.Range(path + ".stopBits", s.nStopBits, 1, 2);
+        f.Warn(path + ".baudRate", std::to_string(s.nBaudRate) + " is not a line speed" + closed);
+    f.Range(path + ".dataBits", s.nDataBits, 5, 8, closed);
+    f.Table(path + ".parity", s.nParity, 5, "parity", "0 none, 1 even, 2 odd, 3 mark, 4 space",
+            closed);
+    f.Range(path + ".stopBits", s.nStopBits, 1, 2, closed);
     f.Table(path + ".flowControl", s.nFlowControl, 3, "flow control",
-            "0 none, 1 hardware, 2 software");
+            "0 none, 1 hardware, 2 software", closed);
 }
 
 std::string DsplyPosRange(int count) {
@@ -114,29 +164,48 @@ struct Lists {
     std::array<int, kMaxController + 1> inputServing{};
 };
 
-// Each port against the ports before it, the inputs' first and then the outputs'.
+// Each port against the ports before it, the inputs' first and then the outputs'. Two records
+// on one device or address are refused: a running venue that takes them over opens both, and the
+// second open fails or, on a device server that takes one connection, pushes the first one off.
+// So are two direct outputs with one port number, which the driver library knows them by. The
+// same kind and number otherwise is only what the dialogs refuse.
 void CheckSamePorts(Findings& f, const Lists& l) {
     std::map<std::string, std::string> byName;
     std::map<std::pair<int, int>, std::string> byNumber;
-    auto check = [&](const std::string& path, const CQxPortSettings& s) {
+    std::map<int, std::string> byDriverNumber;
+    auto check = [&](const std::string& path, const CQxPortSettings& s, bool direct) {
         const std::string port = path + ".port";
-        // The same name, or the same kind and number, is the same port twice (the number is
-        // also the driver library's connection of a direct output).
-        if (!s.strName.empty()) {
+        if (!s.strName.empty() && s.nKind != kPortNone) {
             const auto [it, added] = byName.emplace(s.strName, path);
             if (!added)
-                f.Refuse(port + ".name", Quoted(s.strName) + " is also the port of " + it->second);
+                f.Refuse(port + ".name", Quoted(s.strName) + " is also the port of " + it->second +
+                                             "; the two would take the line from "
+                                             "each other");
+        }
+        if (direct) {
+            const auto [it, added] = byDriverNumber.emplace(s.nPort, path);
+            if (!added) {
+                f.Refuse(port + ".number", "number " + std::to_string(s.nPort) +
+                                               " is also the port of the direct output " +
+                                               it->second +
+                                               "; the driver library knows each connection by "
+                                               "its number alone");
+                return;
+            }
         }
         const auto [it, added] = byNumber.emplace(std::pair(s.nKind, s.nPort), path);
         if (!added)
-            f.Refuse(port + ".number", "kind " + std::to_string(s.nKind) + ", number " +
-                                           std::to_string(s.nPort) + " is also the port of " +
-                                           it->second + "; give each port a number of its own");
+            f.Warn(port + ".number", "kind " + std::to_string(s.nKind) + ", number " +
+                                         std::to_string(s.nPort) + " is also the port of " +
+                                         it->second +
+                                         "; the dialogs give each port a number of "
+                                         "its own");
     };
     for (std::size_t i = 0; i < l.inputs.size(); ++i)
-        check(Index("inputs", i), l.inputs[i].GetSettings());
+        check(Index("inputs", i), l.inputs[i].GetSettings(), false);
     for (std::size_t i = 0; i < l.outputs.size(); ++i)
-        check(Index("outputs", i), l.outputs[i].GetSettings());
+        check(Index("outputs", i), l.outputs[i].GetSettings(),
+              l.outputs[i].GetOutputType() != kOutputRtd);
 }
 
 void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
@@ -147,42 +216,47 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
     for (std::size_t i = 0; i < l.inputs.size(); ++i) {
         const CZelTenPortInput& in = l.inputs[i];
         const std::string path = Index("inputs", i);
-        CheckPortSettings(f, path + ".port", in.GetSettings(), "an input");
+        CheckPortSettings(f, path + ".port", in.GetSettings(), "input");
         const int first = in.GetFirstController(), last = in.GetLastController();
-        f.Range(path + ".firstController", first, 1, kMaxController);
-        f.Range(path + ".lastController", last, 1, kMaxController);
+        const std::string closed = "; the input stays closed until its range lies in 1 to 99";
+        f.Range(path + ".firstController", first, 1, kMaxController, closed);
+        f.Range(path + ".lastController", last, 1, kMaxController, closed);
         if (first > last) {
-            f.Refuse(
-                path + ".firstController",
-                std::to_string(first) + " is above the last controller " + std::to_string(last));
+            f.Warn(path + ".firstController",
+                   std::to_string(first) + " is above the last controller " + std::to_string(last) +
+                       "; the input serves no controller");
         } else if (first >= 1 && last <= kMaxController) {
             // One overlap is reported, with the first input it meets.
             for (int n = first; n <= last; ++n) {
                 const int j = served[n];
                 if (j < 0) continue;
                 const CZelTenPortInput& other = l.inputs[j];
-                f.Refuse(path + ".firstController",
-                         "controllers " + std::to_string(first) + " to " + std::to_string(last) +
-                             " overlap those of " + Index("inputs", j) + " (" +
-                             std::to_string(other.GetFirstController()) + " to " +
-                             std::to_string(other.GetLastController()) + ")");
+                f.Warn(path + ".firstController",
+                       "controllers " + std::to_string(first) + " to " + std::to_string(last) +
+                           " overlap those of " + Index("inputs", j) + " (" +
+                           std::to_string(other.GetFirstController()) + " to " +
+                           std::to_string(other.GetLastController()) + ")");
                 break;
             }
             for (int n = first; n <= last; ++n)
                 if (served[n] < 0) served[n] = static_cast<int>(i);
         }
         f.Table(path + ".inputType", in.GetInputType(), 3, "input type",
-                "0 switch, 1 Kestrix, 2 HX 700");
-        if (in.GetInputType() == kInputKestrix && first != last)
-            f.Refuse(path + ".lastController",
-                     "a Kestrix input receives from one court only, not from controllers " +
-                         std::to_string(first) + " to " + std::to_string(last));
+                "0 switch, 1 Kestrix, 2 HX 700", "; the input reads no frame");
+        if (in.GetInputType() == kInputKestrix && first < last)
+            f.Warn(path + ".lastController",
+                   "a Kestrix console usually serves one court, and Configure Input asks for one "
+                   "controller; this input serves controllers " +
+                       std::to_string(first) + " to " + std::to_string(last));
         const std::vector<std::int32_t>& map = in.GetDsplyPosMap();
+        if (!CheckListLength(f, path + ".dsplyPosMap", map.size(), kMaxNumberListEntries,
+                             "entries"))
+            continue;
         for (std::size_t k = 0; k < map.size(); ++k)
             if (map[k] < -1 || map[k] >= positions)
-                f.Refuse(Index(path + ".dsplyPosMap", k), std::to_string(map[k]) +
-                                                              " is not a display position (" +
-                                                              DsplyPosRange(positions) + ")");
+                f.Warn(Index(path + ".dsplyPosMap", k),
+                       std::to_string(map[k]) + " is not a display position (" +
+                           DsplyPosRange(positions) + "); the controller drives none");
     }
 }
 
@@ -190,13 +264,13 @@ void CheckOutputs(Findings& f, const Lists& l) {
     for (std::size_t i = 0; i < l.outputs.size(); ++i) {
         const CZelTenPortOutput& out = l.outputs[i];
         const std::string path = Index("outputs", i);
-        CheckPortSettings(f, path + ".port", out.GetSettings(), "an output");
+        CheckPortSettings(f, path + ".port", out.GetSettings(), "output");
         f.Table(path + ".outputType", out.GetOutputType(), 4, "output type",
-                "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin");
+                "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin", "; the output draws nothing");
         f.Table(path + ".teamTNMCSize", out.GetTeamTNMCSize(), 2, "message centre size",
-                "0 8x48, 1 8x32");
+                "0 8x48, 1 8x32", "; the standard layout draws it as 8x32");
         f.Table(path + ".playerTNMCSize", out.GetPlayerTNMCSize(), 2, "message centre size",
-                "0 8x48, 1 8x32");
+                "0 8x48, 1 8x32", "; the standard layout draws it as 8x32");
     }
 }
 
@@ -205,19 +279,23 @@ void CheckPlayers(Findings& f, const Lists& l) {
         const CZelTenPlayer& p = l.players[i];
         const std::string path = Index("players", i);
         if (p.GetNumber() < 1) {
-            f.Refuse(path + ".number",
-                     std::to_string(p.GetNumber()) + " is not a player number (from 1)");
+            f.Warn(path + ".number", std::to_string(p.GetNumber()) +
+                                         " is not a player number (from 1); no display position "
+                                         "can name this player");
         } else if (const int first = l.playerByNumber.at(p.GetNumber());
                    first != static_cast<int>(i)) {
-            f.Refuse(path + ".number", std::to_string(p.GetNumber()) + " is also the number of " +
-                                           Index("players", first));
+            f.Warn(path + ".number", std::to_string(p.GetNumber()) + " is also the number of " +
+                                         Index("players", first) +
+                                         "; display positions show the first of them");
         }
-        if (p.GetName().empty()) f.Refuse(path + ".name", "empty; every player needs a name");
+        if (CheckText(f, path + ".name", p.GetName()) && p.GetName().empty())
+            f.Warn(path + ".name", "empty; the scoreboards show no name for this player");
     }
 }
 
 void CheckPlayerNumbers(Findings& f, const Lists& l, const std::string& path,
                         const std::vector<std::int32_t>& numbers) {
+    if (!CheckListLength(f, path, numbers.size(), kMaxNumberListEntries, "entries")) return;
     for (std::size_t k = 0; k < numbers.size(); ++k) {
         const int n = numbers[k];
         if (n != 0 && n != -1 && !l.playerByNumber.contains(n))
@@ -225,23 +303,26 @@ void CheckPlayerNumbers(Findings& f, const Lists& l, const std::string& path,
     }
 }
 
+// A console sends a set score above the maximum set score as it is (the RTD text has a two-digit
+// form); the set-score buttons blank it at their next press.
 void CheckSetScores(Findings& f, const std::string& path, const std::vector<std::int32_t>& sets,
                     int maxSetScore) {
+    if (!CheckListLength(f, path, sets.size(), kMaxNumberListEntries, "entries")) return;
     for (std::size_t k = 0; k < sets.size(); ++k) {
         if (sets[k] > maxSetScore)
-            f.Refuse(Index(path, k), std::to_string(sets[k]) + " is above the maximum set score " +
-                                         std::to_string(maxSetScore));
+            f.Warn(Index(path, k), std::to_string(sets[k]) + " is above the maximum set score " +
+                                       std::to_string(maxSetScore));
         else if (sets[k] < -1)
-            f.Refuse(Index(path, k), std::to_string(sets[k]) + " is below -1 (a set not played)");
+            f.Warn(Index(path, k), std::to_string(sets[k]) + " is below -1 (a set not played)");
     }
 }
 
 void CheckDsplyPositions(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
     const int count = c.GetNumDsplyPositions();
-    if (count < 0 || count > kMaxDsplyPositions)
-        f.Refuse("numDsplyPositions", std::to_string(count) + " is outside 0 to " +
-                                          std::to_string(kMaxDsplyPositions) +
-                                          " (the most display positions the program offers)");
+    if (count > kMaxDsplyPositions)
+        f.Warn("numDsplyPositions", std::to_string(count) + " is more than the " +
+                                        std::to_string(kMaxDsplyPositions) +
+                                        " display positions General Options offers");
     const int maxSetScore = c.GetMaxSetScore();
     for (int i = 0; i < count; ++i) {
         const CZelTenDsplyPosition dp = c.GetDsplyPosition(i);
@@ -333,21 +414,63 @@ void CheckFileForm(Findings& f, const CZelTenConfiguration& c) {
 
 std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
     Findings f;
-    f.Range("maxSetScore", c.GetMaxSetScore(), kMinSetScore, kMaxSetScore);
+    f.Range("maxSetScore", c.GetMaxSetScore(), kMinSetScore, kMaxSetScore,
+            " (what General Options offers)");
+    CheckText(f, "homeTeamName", c.GetHomeTeamName());
+    CheckText(f, "visitorTeamName", c.GetVisitorTeamName());
     CheckIndicator(f, "homeIndicator", c.GetHomeIndicator());
     CheckIndicator(f, "visitorIndicator", c.GetVisitorIndicator());
-    const Lists lists(c);
-    CheckInputs(f, c, lists);
-    CheckOutputs(f, lists);
-    CheckSamePorts(f, lists);
-    CheckPlayers(f, lists);
-    CheckDsplyPositions(f, c, lists);
+    // A configuration with a list longer than any venue's is not looked into further.
+    const struct {
+        const char* field;
+        int length;
+        std::size_t most;
+        const char* what;
+    } lists[] = {
+        {"inputs", c.GetNumInputs(), kMaxPortRecords, "inputs"},
+        {"outputs", c.GetNumOutputs(), kMaxPortRecords, "outputs"},
+        {"players", c.GetNumPlayers(), kMaxPlayers, "players"},
+        {"dsplyPositions", c.GetNumDsplyPositions(), kMaxListedDsplyPositions, "display positions"},
+    };
+    bool withinLimits = true;
+    for (const auto& list : lists)
+        withinLimits &=
+            CheckListLength(f, list.field, static_cast<std::size_t>(std::max(list.length, 0)),
+                            list.most, list.what);
+    if (!withinLimits) return f.Take();
+    const Lists records(c);
+    CheckInputs(f, c, records);
+    CheckOutputs(f, records);
+    CheckSamePorts(f, records);
+    CheckPlayers(f, records);
+    CheckDsplyPositions(f, c, records);
     f.Table("controllerType", c.GetControllerType(), 2, "controller type", "0 Orvale, 1 Brenmoor");
     f.Range("homeTeamScore", c.GetHomeTeamScore(), 0, kMaxTeamScore);
     f.Range("visitorTeamScore", c.GetVisitorTeamScore(), 0, kMaxTeamScore);
     f.Table("scoringSystem", c.GetScoringSystem(), 3, "scoring system",
             "0 Standard, 1 No-Ad, 2 Collegiate");
     CheckFileForm(f, c);
+    return f.Take();
+}
+
+std::vector<ConfigFinding> CheckDeviceNames(const CZelTenConfiguration& c,
+                                            const std::filesystem::path& root) {
+    Findings f;
+    auto check = [&](const std::string& path, const CQxPortSettings& s) {
+        if (s.nKind != kPortSerial) return;
+        const std::string stable = FindStableDeviceAlias(s.strName, root);
+        if (!stable.empty())
+            f.Warn(path + ".port.name",
+                   Quoted(s.strName) +
+                       " is the number the system gave the adapter when it appeared, and another "
+                       "adapter may take it after a replug or a restart; its stable name on this "
+                       "machine is " +
+                       stable);
+    };
+    for (int i = 0; i < c.GetNumInputs(); ++i)
+        check(Index("inputs", static_cast<std::size_t>(i)), c.GetInput(i).GetSettings());
+    for (int i = 0; i < c.GetNumOutputs(); ++i)
+        check(Index("outputs", static_cast<std::size_t>(i)), c.GetOutput(i).GetSettings());
     return f.Take();
 }
 

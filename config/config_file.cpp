@@ -49,6 +49,7 @@ ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
         result.status = ConfigDecodeStatus::kDamaged;
         result.strDetail = std::string(e.what()) + " at byte " + std::to_string(ar.Position());
     }
+    result.nBytesRead = ar.Position();
     return result;
 }
 

@@ -23,6 +23,7 @@ struct ConfigDecodeResult {
     ConfigDecodeStatus status = ConfigDecodeStatus::kLoaded;
     std::uint32_t nVersion = 0;  // the file's first word, when it has one
     std::string strDetail;       // what was wrong, for logs and support
+    std::size_t nBytesRead = 0;  // of a loaded file: where its last item ended
 };
 
 // Reads a whole file into config, whose lists should be empty. After a damaged file config

@@ -1,5 +1,6 @@
 #include "feed/feed_settings.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,31 @@ std::string CheckFeedSettings(const CLiveFeedSettings& s) {
         return "a \"password\" is given without a \"user\"";
     if (s.strClientId.size() > 65535) return "\"clientId\" is too long";
     return {};
+}
+
+namespace {
+bool IsThisMachine(const std::string& host) {
+    if (host == "localhost" || host == "ip6-localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+        static const in6_addr loopback = IN6ADDR_LOOPBACK_INIT;
+        if (std::memcmp(&v6, &loopback, sizeof v6) == 0) return true;
+        // ::ffff:127.x.x.x, an IPv4 loopback address in IPv6 form.
+        const unsigned char* b = v6.s6_addr;
+        static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        return std::memcmp(b, kMapped, sizeof kMapped) == 0 && b[12] == 127;
+    }
+    return false;
+}
+}  // namespace
+
+std::string FeedPasswordInClearWarning(const CLiveFeedSettings& s) {
+    if (s.bTls || s.strUser.empty() || s.strPassword.empty() || IsThisMachine(s.strHost)) return {};
+    return "The broker password goes to " + FeedBrokerText(s) +
+           " without TLS: it crosses the network in clear text, and anyone on the way can read "
+           "it. Turn TLS on, or run the broker on this computer.";
 }
 
 namespace {
@@ -132,11 +158,15 @@ CFeedSettingsLoad LoadFeedSettings(const std::filesystem::path& file) {
         return fail("its \"schema\" is " + std::to_string(schema) + ", this program reads 1");
     const std::string wrong = CheckFeedSettings(s);
     if (!wrong.empty()) return fail(wrong);
+    // The command to copy comes last, so that no full stop follows the file's name.
+    if (const std::string clear = FeedPasswordInClearWarning(s); !clear.empty())
+        r.strWarning = "The live feed settings " + name + " have \"tls\": false. " + clear;
     if (!s.strPassword.empty() && (st.st_mode & 077) != 0)
-        r.strWarning = "The live feed settings " + name +
-                       " hold a password and can be read by other users; make the file private "
-                       "with: chmod 600 " +
-                       name;
+        r.strWarning += (r.strWarning.empty() ? "" : " ") + ("The live feed settings " + name +
+                                                             " hold a password and can be read "
+                                                             "by other users; make the file "
+                                                             "private with: chmod 600 " +
+                                                             name);
     return r;
 }
 

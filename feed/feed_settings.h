@@ -33,12 +33,16 @@ std::string FeedBrokerText(const CLiveFeedSettings& settings);
 // What is wrong with the settings for a start of the feed, as one sentence naming the setting;
 // empty when they can be used.
 std::string CheckFeedSettings(const CLiveFeedSettings& settings);
+// When the settings send a password to a broker on another machine without TLS: the sentence
+// that says it crosses the network in clear text (without the password); empty otherwise. A
+// broker on this machine (localhost, 127.0.0.0/8, ::1) is reached without the network.
+std::string FeedPasswordInClearWarning(const CLiveFeedSettings& settings);
 
 struct CFeedSettingsLoad {
     bool bFound = false;         // the file was there
     CLiveFeedSettings settings;  // the defaults unless the file was read
     std::string strError;        // why the file cannot be used; empty when it can
-    std::string strWarning;      // something to tell the operator, the file still used
+    std::string strWarning;      // what to tell the operator, the file still used (sentences)
 };
 
 // Reads the file. Missing: the defaults, no error. A file that cannot be used gives the

@@ -206,7 +206,7 @@ bool ParseCourtCommands(const std::vector<std::string>& words, std::vector<CCour
         const std::string name = words[i];
         // "replay" takes any file name, even one spelt like a command.
         if (!kCommands.count(name)) {
-            *error = "unknown command \"" + name + "\"";
+            *error = "unknown command \"" + name + "\" (switch, court, team, replay, raw or sleep)";
             return false;
         }
         std::vector<std::string> args;

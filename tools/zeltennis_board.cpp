@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         else if (value == "drivers")
             layout = EBoardLayout::Drivers;
         else
-            return Fail("unknown layout " + value, 2);
+            return Fail("unknown layout " + value + " (standard, brenmoor, zorrin or drivers)", 2);
     }
     int quiet = 300, timeout = -1;
     if (!TakeOption(args, "--quiet", &value, &found) ||

@@ -40,6 +40,13 @@ bool ExchangeText(QWidget* dialog, QLineEdit* field, int nMaxChars, std::string*
                       QStringLiteral("\"%1\" holds a character that the configuration file "
                                      "cannot store; please use Latin-1 letters only.")
                           .arg(text));
+    // A pasted tab or line break: the configuration check refuses names with control
+    // characters, so the program never writes one.
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return Refuse(dialog, field,
+                          QStringLiteral("The text holds a control character (a tab or a line "
+                                         "break, perhaps pasted); please type it without."));
     *pValue = *latin1;
     return true;
 }

@@ -59,6 +59,12 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     m_editPassword->setEchoMode(QLineEdit::Password);
     if (!settings.strPassword.empty())
         m_editPassword->setPlaceholderText("stored; type a new one to replace it");
+    m_labelClearPassword = new QLabel(this);
+    m_labelClearPassword->setObjectName("clearPasswordWarning");
+    m_labelClearPassword->setWordWrap(true);
+    m_labelClearPassword->setAccessibleName("Password warning");
+    m_labelClearPassword->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(m_labelClearPassword);
     m_editClientId = edit(form, "Client &id:", settings.strClientId);
     m_editClientId->setPlaceholderText("made up for each connection");
     top->addWidget(broker);
@@ -102,6 +108,8 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     connect(buttons, &QDialogButtonBox::rejected, this, &CZelTenLiveFeedDlg::reject);
     connect(m_btnTest, &QPushButton::clicked, this, &CZelTenLiveFeedDlg::OnTest);
     connect(m_checkTls, &QCheckBox::toggled, this, [this] { ShowTls(); });
+    for (QLineEdit* e : {m_editHost, m_editUser, m_editPassword})
+        connect(e, &QLineEdit::textChanged, this, [this] { ShowPasswordWarning(); });
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CZelTenLiveFeedDlg::OnTick);
@@ -117,6 +125,14 @@ CZelTenLiveFeedDlg::~CZelTenLiveFeedDlg() {
 void CZelTenLiveFeedDlg::ShowTls() {
     const bool tls = m_checkTls->isChecked();
     for (QLineEdit* e : {m_editCaFile, m_editCertFile, m_editKeyFile}) e->setEnabled(tls);
+    ShowPasswordWarning();
+}
+
+void CZelTenLiveFeedDlg::ShowPasswordWarning() {
+    const std::string warning = FeedPasswordInClearWarning(GetSettings());
+    m_labelClearPassword->setText(Text(warning.empty() ? std::string() : "Warning: " + warning));
+    m_labelClearPassword->setAccessibleDescription(m_labelClearPassword->text());
+    m_labelClearPassword->setVisible(!warning.empty());
 }
 
 CLiveFeedSettings CZelTenLiveFeedDlg::GetSettings() const {

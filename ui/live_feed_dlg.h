@@ -47,6 +47,8 @@ class CZelTenLiveFeedDlg : public QDialog {
     QLabel* StateLabel() const { return m_labelState; }
     QLabel* SentLabel() const { return m_labelSent; }
     QLabel* ErrorLabel() const { return m_labelError; }
+    // Shown while the fields would send a password to another machine without TLS.
+    QLabel* ClearPasswordWarning() const { return m_labelClearPassword; }
 
   public Q_SLOTS:
     void OnTest();
@@ -57,6 +59,7 @@ class CZelTenLiveFeedDlg : public QDialog {
 
   private:
     void ShowTls();
+    void ShowPasswordWarning();
 
     CLiveFeedSettings m_settings;
     std::function<CLiveFeedState()> m_state;
@@ -69,6 +72,7 @@ class CZelTenLiveFeedDlg : public QDialog {
     QLineEdit* m_editKeyFile = nullptr;
     QLineEdit* m_editUser = nullptr;
     QLineEdit* m_editPassword = nullptr;
+    QLabel* m_labelClearPassword = nullptr;
     QLineEdit* m_editClientId = nullptr;
     QLineEdit* m_editPrefix = nullptr;
     QLineEdit* m_editVenue = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/port_config_dlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -100,6 +102,20 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     m_editDevice = new QLineEdit;
     m_editDevice->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     line->addRow(BuddyLabel(QStringLiteral("&Device:"), m_editDevice), m_editDevice);
+    // A USB adapter's number follows the order of plugging; its stable name does not.
+    m_labelStable = new QLabel;
+    m_labelStable->setObjectName(QStringLiteral("stableNameNote"));
+    m_labelStable->setWordWrap(true);
+    m_labelStable->setAccessibleName(QStringLiteral("Device note"));
+    m_btnUseStable = new QPushButton(QStringLiteral("Use the s&table name"));
+    m_btnUseStable->setAccessibleName(QStringLiteral("Use the stable name"));
+    m_btnUseStable->setAutoDefault(false);
+    auto* stableRow = new QHBoxLayout;
+    stableRow->addWidget(m_labelStable, 1);
+    stableRow->addWidget(m_btnUseStable, 0, Qt::AlignTop);
+    line->addRow(stableRow);
+    connect(m_btnUseStable, &QPushButton::clicked, this,
+            [this] { m_editDevice->setText(m_strStableOffered); });
     m_cbBaudRate = new QComboBox;
     m_cbBaudRate->setEditable(true);
     for (const qint32 rate : QSerialPortInfo::standardBaudRates())
@@ -133,6 +149,7 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     netLayout->setContentsMargins(0, 0, 0, 0);
     m_editHost = new QLineEdit;
     m_editHost->setPlaceholderText(QStringLiteral("192.168.1.50"));
+    m_editHost->setMaxLength(253);  // the longest host name there is
     netLayout->addRow(BuddyLabel(QStringLiteral("&Host:"), m_editHost), m_editHost);
     m_editNetPort = new QLineEdit;
     m_editNetPort->setPlaceholderText(QStringLiteral("4001"));
@@ -237,6 +254,7 @@ void CQxCommDlgPortCfg::RefreshPortList() {
             item->setSelected(true);
     }
     for (int c = 0; c < kColStable; ++c) m_listPorts->resizeColumnToContents(c);
+    ShowStableName();
 }
 
 void CQxCommDlgPortCfg::OnKindChanged() {
@@ -290,6 +308,28 @@ CQxPortSettings CQxCommDlgPortCfg::CurrentSettings() const {
 void CQxCommDlgPortCfg::UpdatePortNumber() {
     const CQxPortSettings s = CurrentSettings();
     m_labelNumber->setText(s.nPort == 0 ? QStringLiteral("(none)") : QString::number(s.nPort));
+    ShowStableName();
+}
+
+void CQxCommDlgPortCfg::ShowStableName() {
+    const QString device = m_editDevice->text().trimmed();
+    QString stable;
+    if (m_cbKind->currentData().toInt() == kPortSerial &&
+        !device.startsWith(QStringLiteral("/dev/serial/")))
+        for (const CQxSerialPortEntry& e : m_shownPorts)
+            if (!e.strStableName.empty() && Local(e.strName) == device)
+                stable = Local(e.strStableName);
+    m_strStableOffered = stable;
+    m_labelStable->setText(
+        stable.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 is the number the system gave the adapter when it appeared; "
+                             "another adapter may take it after a replug or a restart. Its "
+                             "stable name is %2.")
+                  .arg(device, stable));
+    m_labelStable->setAccessibleDescription(m_labelStable->text());
+    m_labelStable->setVisible(!stable.isEmpty());
+    m_btnUseStable->setVisible(!stable.isEmpty());
 }
 
 bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
@@ -332,7 +372,9 @@ bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
                           QStringLiteral("\"%1\" is not a device: please enter its full path, "
                                          "such as /dev/ttyUSB0.")
                               .arg(device));
-        if (!FromQt(device))
+        if (!FromQt(device) || std::any_of(device.begin(), device.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c.unicode() == 0x7F;
+            }))
             return refuse(m_editDevice,
                           QStringLiteral("\"%1\" holds a character that the configuration file "
                                          "cannot store.")

@@ -56,6 +56,8 @@ class CQxCommDlgPortCfg : public QDialog {
     void OnDeviceChosen();
     void OnClear();
     void UpdatePortNumber();
+    // The note under the device when it is a plugging-order number with a stable name.
+    void ShowStableName();
     // The checks of OK; false after showing what is wrong.
     bool CheckFields(CQxPortSettings* pSettings);
 
@@ -69,6 +71,9 @@ class CQxCommDlgPortCfg : public QDialog {
     QStackedWidget* m_pages = nullptr;
     QTreeWidget* m_listPorts = nullptr;
     QLineEdit* m_editDevice = nullptr;
+    QLabel* m_labelStable = nullptr;
+    QPushButton* m_btnUseStable = nullptr;
+    QString m_strStableOffered;
     QComboBox* m_cbBaudRate = nullptr;
     QComboBox* m_cbDataBits = nullptr;
     QComboBox* m_cbParity = nullptr;

@@ -201,14 +201,20 @@ TEST_F(ConfigApply, RefusedFileChangesNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {Json(m_line.SlavePath(), 41, "Westfield"), "numDsplyPositions: 41 is outside 0 to 40"},
-        {R"({"maxSetScore": 10})", "maxSetScore: 10 is outside 1 to 9"},
-        {R"({"inputs": [{"firstController": 0}]})",
-         "inputs[0].firstController: 0 is outside 1 to 99"},
+        {Json(m_line.SlavePath(), 2, "West\\u0000field"),
+         "homeTeamName: holds the control character 0x00 (character 5)"},
+        {R"({"homeTeamName": "Westfield", "homeTeamName": "Eastbrook"})",
+         "homeTeamName: given twice in one object"},
+        {R"({"inputs": [{"port": {"kind": 1, "name": "/dev/)" + std::string(1 << 20, 'x') +
+             R"("}}]})",
+         "inputs[0].port.name: 1048581 characters, more than the 32767 a text may have"},
         {R"({"homeTeamName": 5})", "homeTeamName"},
-        {"not json", "is not JSON"},
+        {std::string(R"({"homeTeamName": "Westfield"})") + '\0' + "junk",
+         "not JSON: a NUL byte at byte 30"},
+        {"not json", "apply.json: not JSON"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
         const Run r = Apply(c.json);
         EXPECT_EQ(r.code, 1) << c.reason;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -218,6 +224,39 @@ TEST_F(ConfigApply, RefusedFileChangesNothing) {
     EXPECT_EQ(Dp(0).GetHomeGame(), 15);
     EXPECT_EQ(live.GetSaveCount(), saves) << "nothing was saved";
     EXPECT_TRUE(live.GetInputPtr(0)->IsOpen()) << "the input was never stopped";
+}
+
+// The running program checks the bytes itself: another program may send them without the tool.
+TEST_F(ConfigApply, HostileFileBytesAreRefusedByTheRunningProgram) {
+    CZelTenConfiguration& live = m_engine->GetConfiguration();
+    ASSERT_TRUE(WaitUntil([&] { return live.GetSaveCount() == 1; }));  // the start's save
+    CZelTenConfiguration good;
+    std::vector<std::uint8_t> trailing = EncodeConfigurationFile(good);
+    const std::size_t end = trailing.size();
+    trailing.insert(trailing.end(), {'{', '}'});
+    CZelTenConfiguration nul;
+    nul.SetVisitorTeamName(std::string("East\0brook", 9));
+    CZelTenConfiguration crowd;  // a million players, each saved again at every court message
+    for (int n = 1; n <= 1000000; ++n)
+        crowd.InsertPlayer(crowd.GetNumPlayers(), CZelTenPlayer(n, "P"));
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    } cases[] = {
+        {trailing, "refused: 2 bytes after the file's last item (from byte " +
+                       std::to_string(end + 1) + "); a file ends with its last item"},
+        {EncodeConfigurationFile(nul),
+         "refused: visitorTeamName: holds the control character 0x00 (character 5); a text "
+         "holds none"},
+        {EncodeConfigurationFile(crowd),
+         "refused: players: 1000000 players, more than the 10000 a configuration may hold"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(ApplyConfigurationFile(*m_engine, k.bytes).strText, k.text);
+    }
+    EXPECT_EQ(live.GetNumPlayers(), 0);
+    EXPECT_EQ(live.GetVisitorTeamName(), "Visitor");
+    EXPECT_EQ(live.GetSaveCount(), 1u) << "nothing was saved";
 }
 
 TEST(ConfigApplyBytes, DamagedOrUnknownFilesAreRefusedWithTheReason) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -120,5 +121,36 @@ TEST(DataFolder, WriteIsRefusedWhileAnEngineRunsAndAcceptedAfterItStops) {
     ASSERT_EQ(WriteVenue(folder, kVenue, &err), 0) << err;
     EXPECT_EQ(ReadAll(file), ReadAll(folder + "/venue-copy.dat"));
     EXPECT_NE(ReadAll(file), before);
+}
+
+// A link of another name that leads to a running venue's file is that file: the engine would
+// write its own state over it at the next court message.
+TEST(DataFolder, WriteThroughALinkOfAnotherNameIsRefusedAsForTheFileItself) {
+    QTemporaryDir dir, elsewhere;
+    const std::string folder = dir.path().toStdString();
+    const std::string links = elsewhere.path().toStdString();
+    ChildProcess engine;
+    ASSERT_NO_FATAL_FAILURE(StartEngine(engine, folder));
+    const std::string file = folder + "/ZelTenCfg.dat";
+    const std::string before = ReadAll(file);
+    std::filesystem::create_symlink(file, links + "/venue.dat");
+    std::filesystem::create_symlink("venue.dat", links + "/season.dat");  // a chain, relative
+    for (const char* name : {"venue.dat", "season.dat"}) {
+        SCOPED_TRACE(name);
+        ChildProcess cfg;
+        ASSERT_TRUE(cfg.Start(kCfgTool, {"write", name}, links));
+        cfg.Write(kVenue);
+        cfg.CloseInput();
+        EXPECT_EQ(cfg.WaitForExit(kDeadline), 1);
+        EXPECT_NE(cfg.Err().find("zeltennis-cfg: ZelTennis is running in " + folder + " (process " +
+                                 std::to_string(engine.ProcessId()) + ") (" + name + " leads to " +
+                                 file + "); the file was not written."),
+                  std::string::npos)
+            << cfg.Err();
+        EXPECT_EQ(ReadAll(file), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(links + "/" + name));
+    }
+    engine.Signal(SIGTERM);
+    ASSERT_EQ(engine.WaitForExit(kDeadline), 0) << engine.Err();
 }
 }  // namespace

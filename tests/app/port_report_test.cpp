@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "config/configuration.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
+#include "support/fake_dev_tree.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -45,6 +47,34 @@ TEST(PortReport, TellsWhatIsWrongWithTheDevice) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DiagnoseDevice(c.settings), c.strReason) << c.settings.strName;
+}
+
+// The start report of a venue whose ports name USB adapters by number, in a /dev tree of the
+// test's own: said for each such port, with the stable name; nothing for the others.
+TEST(PortReport, APortOnANumberedDeviceIsOfferedItsStableName) {
+    FakeDevTree dev;
+    CZelTenConfiguration c;
+    for (const char* device : {"/dev/ttyUSB1", "/dev/ttyUSB0", FakeDevTree::kStable0}) {
+        CZelTenPortInput input;
+        input.SetSettings(Serial(device));
+        c.SetInput(-1, input);
+    }
+    CZelTenPortOutput output;
+    output.SetSettings(Serial("/dev/ttyUSB0"));
+    c.SetOutput(-1, output);
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    network.strName = "127.0.0.1:4001";
+    output.SetSettings(network);
+    c.SetOutput(-1, output);
+    const std::string tail =
+        ", the number the system gave the adapter when it appeared; another adapter may take it "
+        "after a replug or a restart. Its stable name is " +
+        std::string(FakeDevTree::kStable0) + ": choose it in the port's dialog.";
+    EXPECT_EQ(DescribeNumberedDevices(c, dev.Root()),
+              (std::vector<std::string>{
+                  "Output 1 (RTD, /dev/ttyUSB0 9600 8N1) names /dev/ttyUSB0" + tail,
+                  "Input 2 (Switch, /dev/ttyUSB0 9600 8N1) names /dev/ttyUSB0" + tail}));
 }
 
 TEST(PortReport, NamesThePortItsTypeAndLine) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "config/configuration.h"
+#include "support/fake_dev_tree.h"
 
 // Findings printed readably when a comparison fails.
 void PrintTo(const ConfigFinding& f, std::ostream* os) {
@@ -83,23 +84,108 @@ struct Case {
 const char kMapRange[] = "0 to 1, or -1 for none";
 
 const Case kCases[] = {
-    // --- Refused: values outside their tables and ranges -----------------------------------
+    // --- Refused: what no venue holds, and what a running venue must not take over --------
+    {"texts with control characters",
+     [](CZelTenConfiguration& c) {
+         c.SetHomeTeamName(std::string("West\0field", 10));
+         c.InsertPlayer(-1, CZelTenPlayer(5, "Ann\tAdams"));  // players[0]
+         EditPort(c.GetInputPtr(0), [](auto& s) { s.strName = "/dev/ttyUSB0\x7F"; });
+     },
+     {Refuse("homeTeamName", "holds the control character 0x00 (character 5); a text holds none"),
+      Refuse("inputs[0].port.name",
+             "holds the control character 0x7F (character 13); a text holds none"),
+      Refuse("players[0].name",
+             "holds the control character 0x09 (character 4); a text holds "
+             "none")}},
+    {"texts longer than any venue's",
+     [](CZelTenConfiguration& c) {
+         c.SetHomeTeamName(std::string(kMaxTextLength, 'h'));  // the most the window takes
+         c.SetVisitorTeamName(std::string(kMaxTextLength + 1, 'v'));
+         EditPort(c.GetOutputPtr(0),
+                  [](auto& s) { s.strName = std::string(1 << 20, 'x') + ":4101"; });
+     },
+     {Refuse("visitorTeamName", "32768 characters, more than the 32767 a text may have"),
+      Refuse("outputs[0].port.name", "1048581 characters, more than the 32767 a text may have")}},
+    {"lists longer than any venue's",
+     [](CZelTenConfiguration& c) {
+         for (int n = 5; n <= 10001; ++n) c.InsertPlayer(c.GetNumPlayers(), CZelTenPlayer(n, "P"));
+         for (int i = 0; i < 1000; ++i) c.SetOutput(-1, c.GetOutput(1));
+     },
+     {Refuse("outputs", "1002 outputs, more than the 1000 a configuration may hold"),
+      Refuse("players", "10001 players, more than the 10000 a configuration may hold")}},
+    {"number lists longer than any venue's",
+     [](CZelTenConfiguration& c) {
+         std::vector<std::int32_t> map(1001, -1);
+         map[0] = 0;
+         map[1] = 1;
+         c.GetInputPtr(0)->SetDsplyPosMap(map);
+         c.GetDsplyPositionPtr(1)->SetHomeSetScores(std::vector<std::int32_t>(1001, 0));
+     },
+     {Refuse("inputs[0].dsplyPosMap", "1001 entries, more than the 1000 a list may have"),
+      Refuse("dsplyPositions[1].homeSetScores",
+             "1001 entries, more than the 1000 a list may have")}},
+    {"the same port twice",
+     [](CZelTenConfiguration& c) {
+         // An input on the RTD output's address; a direct output with the number of another.
+         c.SetInput(-1, SwitchInput(Port(kPortNetwork, 9, "127.0.0.1:4101"), 3, 3));
+         CZelTenPortOutput out;
+         out.SetSettings(Port(kPortNetwork, 3, "127.0.0.1:4103"));
+         out.SetOutputType(kOutputMdpZorrin);
+         c.SetOutput(-1, out);
+         // A second input on the first one's device.
+         c.SetInput(-1, SwitchInput(Port(kPortSerial, 1, "/dev/ttyUSB0"), 4, 4));
+         // And an RTD output with an input's number on a device of its own: the dialogs'
+         // rule only.
+         CZelTenPortOutput rtd;
+         rtd.SetSettings(Port(kPortSerial, 1, "/dev/ttyUSB7"));
+         c.SetOutput(-1, rtd);
+     },
+     {Refuse("inputs[2].port.name",
+             "\"/dev/ttyUSB0\" is also the port of inputs[0]; the two would take the line from "
+             "each other"),
+      Warn("inputs[2].port.number",
+           "kind 1, number 1 is also the port of inputs[0]; the dialogs give each port a number "
+           "of its own"),
+      Refuse("outputs[0].port.name",
+             "\"127.0.0.1:4101\" is also the port of inputs[1]; the two would take the line "
+             "from each other"),
+      Refuse("outputs[2].port.number",
+             "number 3 is also the port of the direct output outputs[1]; the driver library "
+             "knows each connection by its number alone"),
+      Warn("outputs[3].port.number",
+           "kind 1, number 1 is also the port of inputs[0]; the dialogs give each port a number "
+           "of its own")}},
+    {"a file larger than the loader reads",
+     [](CZelTenConfiguration& c) {
+         for (int n = 5; n < 565; ++n)
+             c.InsertPlayer(c.GetNumPlayers(), CZelTenPlayer(n, std::string(30000, 'x')));
+     },
+     {Refuse("players",
+             "the file would be 16806738 bytes, and the program reads no file over "
+             "16 MiB (16777216 bytes); most of them (16806228) are in players")}},
+
+    // --- Warned: what the dialogs ask only of new entries, and what is probably a mistake ----
     {"input type",
      [](CZelTenConfiguration& c) { c.GetInputPtr(0)->SetInputType(9); },
-     {Refuse("inputs[0].inputType",
-             "9 is not a known input type (0 switch, 1 Kestrix, 2 HX 700)")}},
+     {Warn("inputs[0].inputType",
+           "9 is not a known input type (0 switch, 1 Kestrix, 2 HX 700); the input reads no "
+           "frame")}},
     {"output type and message centre sizes",
      [](CZelTenConfiguration& c) {
          c.GetOutputPtr(1)->SetOutputType(4);
          c.GetOutputPtr(1)->SetTeamTNMCSize(2);
          c.GetOutputPtr(1)->SetPlayerTNMCSize(-1);
      },
-     {Refuse("outputs[1].outputType",
-             "4 is not a known output type (0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin)"),
-      Refuse("outputs[1].teamTNMCSize", "2 is not a known message centre size (0 8x48, 1 8x32)"),
-      Refuse("outputs[1].playerTNMCSize",
-             "-1 is not a known message centre size (0 8x48, 1 8x32)")}},
-    {"line settings",
+     {Warn("outputs[1].outputType",
+           "4 is not a known output type (0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin); "
+           "the output draws nothing"),
+      Warn("outputs[1].teamTNMCSize",
+           "2 is not a known message centre size (0 8x48, 1 8x32); the standard layout draws it "
+           "as 8x32"),
+      Warn("outputs[1].playerTNMCSize",
+           "-1 is not a known message centre size (0 8x48, 1 8x32); the standard layout draws "
+           "it as 8x32")}},
+    {"line settings of a serial device",
      [](CZelTenConfiguration& c) {
          EditPort(c.GetInputPtr(0), [](CQxPortSettings& s) {
              s.nBaudRate = 0;
@@ -108,40 +194,50 @@ const Case kCases[] = {
              s.nStopBits = 3;
              s.nFlowControl = 3;
          });
+         // A TCP connection has no line settings of its own: nothing to find there.
+         EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) { s.nStopBits = 3; });
      },
-     {Refuse("inputs[0].port.baudRate", "0 is not a line speed"),
-      Refuse("inputs[0].port.dataBits", "9 is outside 5 to 8"),
-      Refuse("inputs[0].port.parity",
-             "7 is not a known parity (0 none, 1 even, 2 odd, 3 mark, 4 space)"),
-      Refuse("inputs[0].port.stopBits", "3 is outside 1 to 2"),
-      Refuse("inputs[0].port.flowControl",
-             "3 is not a known flow control (0 none, 1 hardware, 2 software)")}},
+     {Warn("inputs[0].port.baudRate", "0 is not a line speed; the input stays closed"),
+      Warn("inputs[0].port.dataBits", "9 is outside 5 to 8; the input stays closed"),
+      Warn("inputs[0].port.parity",
+           "7 is not a known parity (0 none, 1 even, 2 odd, 3 mark, 4 space); the input stays "
+           "closed"),
+      Warn("inputs[0].port.stopBits", "3 is outside 1 to 2; the input stays closed"),
+      Warn("inputs[0].port.flowControl",
+           "3 is not a known flow control (0 none, 1 hardware, 2 software); the input stays "
+           "closed")}},
     {"port kind outside its table",
      [](CZelTenConfiguration& c) { EditPort(c.GetOutputPtr(0), [](auto& s) { s.nKind = 3; }); },
-     {Refuse("outputs[0].port.kind",
-             "3 is not a known port kind (0 none, 1 serial device, 2 TCP)")}},
+     {Warn("outputs[0].port.kind",
+           "3 is not a known port kind (0 none, 1 serial device, 2 TCP); the output stays "
+           "closed")}},
     {"no port chosen",
      [](CZelTenConfiguration& c) {
          EditPort(c.GetOutputPtr(0), [](auto& s) { s = CQxPortSettings(); });
          EditPort(c.GetInputPtr(0), [](auto& s) { s.strName.clear(); });
      },
-     {Refuse("inputs[0].port.name", "empty; name the device, for example /dev/ttyUSB0"),
-      Refuse("outputs[0].port.kind",
-             "0 is no port; an output needs a serial device (1) or a TCP address (2)")}},
+     {Warn("inputs[0].port.name",
+           "empty; the input stays closed until it names the device, for example /dev/ttyUSB0"),
+      Warn("outputs[0].port.kind",
+           "0 is no port; the output stays closed until it has a serial device (1) or a TCP "
+           "address (2)")}},
     {"network port without host:port",
      [](CZelTenConfiguration& c) {
          EditPort(c.GetOutputPtr(1), [](auto& s) { s.strName = "scoreboards"; });
      },
-     {Refuse("outputs[1].port.name", "\"scoreboards\" is not a host:port address")}},
+     {Warn("outputs[1].port.name",
+           "\"scoreboards\" is not a host:port address; the output stays closed")}},
     {"controller numbers",
      [](CZelTenConfiguration& c) {
          c.GetInputPtr(0)->SetFirstController(0);
          c.GetInputPtr(0)->SetLastController(100);
          c.GetDsplyPositionPtr(1)->SetController(100);
      },
-     {Refuse("inputs[0].firstController", "0 is outside 1 to 99"),
-      Refuse("inputs[0].lastController", "100 is outside 1 to 99"),
-      Refuse("dsplyPositions[1].controller", "100 is outside 0 to 99"),
+     {Warn("inputs[0].firstController",
+           "0 is outside 1 to 99; the input stays closed until its range lies in 1 to 99"),
+      Warn("inputs[0].lastController",
+           "100 is outside 1 to 99; the input stays closed until its range lies in 1 to 99"),
+      Warn("dsplyPositions[1].controller", "100 is outside 0 to 99"),
       Warn("dsplyPositions[1].controller",
            "no input serves controller 100, so no court controller reaches this position")}},
     {"first controller above the last",
@@ -151,7 +247,8 @@ const Case kCases[] = {
          c.GetDsplyPositionPtr(0)->SetController(4);
          c.GetDsplyPositionPtr(1)->SetEnabled(FALSE);
      },
-     {Refuse("inputs[0].firstController", "5 is above the last controller 4"),
+     {Warn("inputs[0].firstController",
+           "5 is above the last controller 4; the input serves no controller"),
       Warn("dsplyPositions[0].controller",
            "no input serves controller 4, so no court controller reaches this position"),
       Warn("dsplyPositions[1].enabled",
@@ -159,52 +256,54 @@ const Case kCases[] = {
            "reaches it and the scoreboards leave it blank")}},
     {"a Kestrix input for two courts",
      [](CZelTenConfiguration& c) { c.GetInputPtr(0)->SetInputType(kInputKestrix); },
-     {Refuse("inputs[0].lastController",
-             "a Kestrix input receives from one court only, not from controllers 1 to 2")}},
+     {Warn("inputs[0].lastController",
+           "a Kestrix console usually serves one court, and Configure Input asks for one "
+           "controller; this input serves controllers 1 to 2")}},
     {"controller ranges that overlap, reported once per input",
      [](CZelTenConfiguration& c) {
          c.GetInputPtr(0)->SetLastController(4);
          c.SetInput(-1, SwitchInput(Port(kPortSerial, 5, "/dev/ttyUSB5"), 5, 8));
          c.SetInput(-1, SwitchInput(Port(kPortSerial, 6, "/dev/ttyUSB6"), 3, 6));
      },
-     {Refuse("inputs[2].firstController",
-             "controllers 3 to 6 overlap those of inputs[0] (1 to 4)")}},
+     {Warn("inputs[2].firstController", "controllers 3 to 6 overlap those of inputs[0] (1 to 4)")}},
     {"map entries past the display positions",
      [](CZelTenConfiguration& c) {
          c.GetInputPtr(0)->SetDsplyPosForController(2, 2);
          c.GetInputPtr(0)->SetDsplyPosForController(7, -2);
      },
-     {Refuse("inputs[0].dsplyPosMap[2]",
-             std::string("2 is not a display position (") + kMapRange + ")"),
-      Refuse("inputs[0].dsplyPosMap[7]",
-             std::string("-2 is not a display position (") + kMapRange + ")")}},
-    {"a map entry with no display positions at all",
+     {Warn("inputs[0].dsplyPosMap[2]", std::string("2 is not a display position (") + kMapRange +
+                                           "); the controller drives none"),
+      Warn("inputs[0].dsplyPosMap[7]", std::string("-2 is not a display position (") + kMapRange +
+                                           "); the controller drives none")}},
+    {"map entries left by lowering the number of display positions",
      [](CZelTenConfiguration& c) {
          c.RemoveDsplyPositions(0, 2);
          c.SetNumDsplyPositions(0);
      },
-     {Refuse("inputs[0].dsplyPosMap[0]",
-             "0 is not a display position (there are none; -1 for none)"),
-      Refuse("inputs[0].dsplyPosMap[1]",
-             "1 is not a display position (there are none; -1 for none)")}},
+     {Warn("inputs[0].dsplyPosMap[0]",
+           "0 is not a display position (there are none; -1 for none); the controller drives "
+           "none"),
+      Warn("inputs[0].dsplyPosMap[1]",
+           "1 is not a display position (there are none; -1 for none); the controller drives "
+           "none")}},
     {"set scores",
      [](CZelTenConfiguration& c) {
          c.SetMaxSetScore(6);  // the good venue has a 7 in set 2
          c.GetDsplyPositionPtr(1)->SetVisitorSetScores({4, 6, -2});
      },
-     {Refuse("dsplyPositions[0].homeSetScores[1]", "7 is above the maximum set score 6"),
-      Refuse("dsplyPositions[1].homeSetScores[1]", "7 is above the maximum set score 6"),
-      Refuse("dsplyPositions[1].visitorSetScores[2]", "-2 is below -1 (a set not played)")}},
+     {Warn("dsplyPositions[0].homeSetScores[1]", "7 is above the maximum set score 6"),
+      Warn("dsplyPositions[1].homeSetScores[1]", "7 is above the maximum set score 6"),
+      Warn("dsplyPositions[1].visitorSetScores[2]", "-2 is below -1 (a set not played)")}},
     {"game codes and match type",
      [](CZelTenConfiguration& c) {
          c.GetDsplyPositionPtr(0)->SetHomeGame(100);
          c.GetDsplyPositionPtr(0)->SetVisitorGame(-1);
          c.GetDsplyPositionPtr(0)->SetMatchType(2);
      },
-     {Refuse("dsplyPositions[0].matchType",
-             "2 is not a known match type (0 singles, 1 doubles pro set)"),
-      Refuse("dsplyPositions[0].homeGame", "100 is outside 0 to 99"),
-      Refuse("dsplyPositions[0].visitorGame", "-1 is outside 0 to 99")}},
+     {Warn("dsplyPositions[0].matchType",
+           "2 is not a known match type (0 singles, 1 doubles pro set)"),
+      Warn("dsplyPositions[0].homeGame", "100 is outside 0 to 99"),
+      Warn("dsplyPositions[0].visitorGame", "-1 is outside 0 to 99")}},
     {"options",
      [](CZelTenConfiguration& c) {
          c.SetHomeIndicator("HH");
@@ -213,12 +312,12 @@ const Case kCases[] = {
          c.SetVisitorTeamScore(-1);
          c.SetScoringSystem(3);
      },
-     {Refuse("homeIndicator", "\"HH\" is longer than one character"),
-      Refuse("controllerType", "2 is not a known controller type (0 Orvale, 1 Brenmoor)"),
-      Refuse("homeTeamScore", "100 is outside 0 to 99"),
-      Refuse("visitorTeamScore", "-1 is outside 0 to 99"),
-      Refuse("scoringSystem",
-             "3 is not a known scoring system (0 Standard, 1 No-Ad, 2 Collegiate)")}},
+     {Warn("homeIndicator", "\"HH\" is longer than one character; the scoreboards show the first"),
+      Warn("controllerType", "2 is not a known controller type (0 Orvale, 1 Brenmoor)"),
+      Warn("homeTeamScore", "100 is outside 0 to 99"),
+      Warn("visitorTeamScore", "-1 is outside 0 to 99"),
+      Warn("scoringSystem",
+           "3 is not a known scoring system (0 Standard, 1 No-Ad, 2 Collegiate)")}},
     {"maximum set score 0",
      [](CZelTenConfiguration& c) {
          c.SetMaxSetScore(0);
@@ -227,10 +326,10 @@ const Case kCases[] = {
              c.GetDsplyPositionPtr(i)->SetVisitorSetScores({0, -1, -1});
          }
      },
-     {Refuse("maxSetScore", "0 is outside 1 to 9")}},
+     {Warn("maxSetScore", "0 is outside 1 to 9 (what General Options offers)")}},
     {"maximum set score 10",
      [](CZelTenConfiguration& c) { c.SetMaxSetScore(10); },
-     {Refuse("maxSetScore", "10 is outside 1 to 9")}},
+     {Warn("maxSetScore", "10 is outside 1 to 9 (what General Options offers)")}},
     {"41 display positions",
      [](CZelTenConfiguration& c) {
          // All on controller 1, which the map sends to position 0: nothing else to find.
@@ -241,41 +340,20 @@ const Case kCases[] = {
          }
          c.SetNumDsplyPositions(41);
      },
-     {Refuse("numDsplyPositions",
-             "41 is outside 0 to 40 (the most display positions the program offers)")}},
+     {Warn("numDsplyPositions",
+           "41 is more than the 40 display positions General Options "
+           "offers")}},
     {"players: duplicate numbers, no number, no name",
      [](CZelTenConfiguration& c) {
          c.InsertPlayer(-1, CZelTenPlayer(3, "Zed"));  // after the four: players[4]
          c.InsertPlayer(-1, CZelTenPlayer(0, "Zoe"));
          c.InsertPlayer(-1, CZelTenPlayer(7, ""));  // an empty name sorts first: players[0]
      },
-     {Refuse("players[0].name", "empty; every player needs a name"),
-      Refuse("players[5].number", "3 is also the number of players[3]"),
-      Refuse("players[6].number", "0 is not a player number (from 1)")}},
-    {"the same port twice",
-     [](CZelTenConfiguration& c) {
-         // An input on the RTD output's address; a direct output with the number of another.
-         c.SetInput(-1, SwitchInput(Port(kPortNetwork, 9, "127.0.0.1:4101"), 3, 3));
-         CZelTenPortOutput out;
-         out.SetSettings(Port(kPortNetwork, 3, "127.0.0.1:4103"));
-         c.SetOutput(-1, out);
-         // And a second input on the first one's device.
-         c.SetInput(-1, SwitchInput(Port(kPortSerial, 1, "/dev/ttyUSB0"), 4, 4));
-     },
-     {Refuse("inputs[2].port.name", "\"/dev/ttyUSB0\" is also the port of inputs[0]"),
-      Refuse("inputs[2].port.number",
-             "kind 1, number 1 is also the port of inputs[0]; give each port a number of its own"),
-      Refuse("outputs[0].port.name", "\"127.0.0.1:4101\" is also the port of inputs[1]"),
-      Refuse("outputs[2].port.number",
-             "kind 2, number 3 is also the port of outputs[1]; give each port a number of its "
-             "own")}},
-    {"a file larger than the loader reads",
-     [](CZelTenConfiguration& c) { c.SetVisitorTeamName(std::string(16 * 1024 * 1024, 'x')); },
-     {Refuse("visitorTeamName",
-             "the file would be 16777793 bytes, and the program reads no file over 16 MiB "
-             "(16777216 bytes); most of them (16777223) are in visitorTeamName")}},
-
-    // --- Warned: allowed, but probably a mistake --------------------------------------------
+     {Warn("players[0].name", "empty; the scoreboards show no name for this player"),
+      Warn("players[5].number",
+           "3 is also the number of players[3]; display positions show the first of them"),
+      Warn("players[6].number",
+           "0 is not a player number (from 1); no display position can name this player")}},
     {"a player number no player has",
      [](CZelTenConfiguration& c) {
          c.GetDsplyPositionPtr(1)->SetHomePlayers({3, 9});
@@ -328,7 +406,33 @@ TEST(ConfigCheck, FindingTextNamesTheField) {
     const std::vector<ConfigFinding> findings = CheckConfiguration(c);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].Text(),
-              "inputs[0].inputType: 9 is not a known input type (0 switch, 1 Kestrix, 2 HX 700)");
+              "inputs[0].inputType: 9 is not a known input type (0 switch, 1 Kestrix, 2 HX 700); "
+              "the input reads no frame");
     EXPECT_EQ(ConfigFinding({"", ConfigSeverity::kRefuse, "whole"}).Text(), "whole");
 }
 }  // namespace
+
+// Serial devices named by their plugging-order number, in a /dev tree of the test's own.
+TEST(ConfigCheck, ANumberedDeviceWithAStableNameIsWarnedOfWithThatName) {
+    FakeDevTree dev;
+    CZelTenConfiguration c;
+    GoodVenue(c);  // its input is on /dev/ttyUSB0
+    c.SetInput(-1, SwitchInput(Port(kPortSerial, 4, "/dev/court-switch-box"), 3, 3));
+    CZelTenPortOutput out;
+    out.SetSettings(Port(kPortSerial, 5, "/dev/ttyUSB0"));  // twice: CheckConfiguration refuses
+    c.SetOutput(-1, out);
+    const std::string warning =
+        "\"/dev/ttyUSB0\" is the number the system gave the adapter when it appeared, and "
+        "another adapter may take it after a replug or a restart; its stable name on this "
+        "machine is " +
+        std::string(FakeDevTree::kStable0);
+    EXPECT_EQ(CheckDeviceNames(c, dev.Root()),
+              (std::vector<ConfigFinding>{Warn("inputs[0].port.name", warning),
+                                          Warn("outputs[2].port.name", warning)}));
+    // A record that names the stable link is left alone.
+    CZelTenPortInput in = c.GetInput(0);
+    EditPort(&in, [](CQxPortSettings& s) { s.strName = FakeDevTree::kStable0; });
+    c.SetInput(0, in);
+    c.RemoveOutput(2);
+    EXPECT_EQ(CheckDeviceNames(c, dev.Root()), std::vector<ConfigFinding>{});
+}

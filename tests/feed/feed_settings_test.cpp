@@ -59,6 +59,40 @@ TEST_F(FeedSettingsTest, SavedFileIsPrivateAndReadsBackTheSame) {
     EXPECT_EQ(files, 1);
 }
 
+// A password to a broker on another machine without TLS crosses the network in clear text.
+TEST_F(FeedSettingsTest, PasswordWithoutTlsToAnotherMachineIsWarnedAbout) {
+    const struct {
+        const char* settings;
+        bool warned;
+    } cases[] = {
+        {R"({"host": "broker.lan", "user": "u", "password": "hunter2"})", true},
+        {R"({"host": "10.0.0.5", "port": 1884, "user": "u", "password": "hunter2"})", true},
+        {R"({"host": "broker.lan", "tls": true, "user": "u", "password": "hunter2"})", false},
+        {R"({"host": "broker.lan", "user": "u"})", false},  // no password to lose
+        {R"({"host": "localhost", "user": "u", "password": "hunter2"})", false},
+        {R"({"host": "127.0.0.2", "user": "u", "password": "hunter2"})", false},
+        {R"({"host": "::1", "user": "u", "password": "hunter2"})", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.settings);
+        Write(k.settings);
+        ::chmod(File().c_str(), 0600);
+        const CFeedSettingsLoad r = LoadFeedSettings(File());
+        EXPECT_TRUE(r.strError.empty()) << r.strError;
+        if (k.warned) {
+            EXPECT_EQ(r.strWarning, "The live feed settings " + File().string() +
+                                        " have \"tls\": false. The broker password goes to " +
+                                        FeedBrokerText(r.settings) +
+                                        " without TLS: it crosses the network in clear text, and "
+                                        "anyone on the way can read it. Turn TLS on, or run the "
+                                        "broker on this computer.");
+        } else {
+            EXPECT_EQ(r.strWarning, "");
+        }
+        EXPECT_EQ(r.strWarning.find("hunter2"), std::string::npos);
+    }
+}
+
 TEST_F(FeedSettingsTest, PasswordInAFileOthersCanReadIsWarnedAbout) {
     Write(R"({"enabled": true, "user": "u", "password": "pw"})");
     ::chmod(File().c_str(), 0644);

@@ -1,6 +1,7 @@
 // The JSON form of the configuration: a full round trip to the same bytes, defaults for left-out
 // keys, and refusals that name the field.
 #include "tools/cfg/config_json.h"
+#include "tools/cfg/config_source.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,11 @@ TEST(ConfigJson, RefusalsNameTheField) {
         const char* message;
     } cases[] = {
         {"[]", "the document: expected an object"},
-        {R"({"homeTeamNmae":"x"})", "homeTeamNmae: unknown key"},
+        {R"({"homeTeamNmae":"x"})", "homeTeamNmae: unknown key; did you mean homeTeamName?"},
+        {R"({"homeTeam":"x"})", "homeTeam: unknown key; did you mean homeTeamName?"},
+        {R"({"inputs":[{"port":{"baud":9600}}]})",
+         "inputs[0].port.baud: unknown key; did you mean baudRate?"},
+        {R"({"frob":1})", "frob: unknown key"},
         {R"({"maxSetScore":"7"})", "maxSetScore: expected an integer"},
         {R"({"maxSetScore":7.5})", "maxSetScore: expected an integer"},
         {R"({"homeTeamScore":true})", "homeTeamScore: expected an integer"},
@@ -141,7 +146,6 @@ TEST(ConfigJson, RefusalsNameTheField) {
         {R"({"inputs":{}})", "inputs: expected an array"},
         {R"({"inputs":[{"dsplyPosMap":[1,"2"]}]})",
          "inputs[0].dsplyPosMap[1]: expected an integer"},
-        {R"({"outputs":[{"port":{"stopBits":3}}]})", "outputs[0].port.stopBits: expected 1 or 2"},
         {R"({"outputs":[{"port":{"parity":"Even"}}]})",
          "outputs[0].port.parity: expected one of none, even, odd, mark, space"},
         {R"({"outputs":[{"port":{"flowControl":"rts"}}]})",
@@ -160,5 +164,94 @@ TEST(ConfigJson, RefusalsNameTheField) {
         } catch (const ConfigJsonError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(k.message, 0), 0u) << e.what();
         }
+    }
+}
+
+// One reading names every problem of a document, keeps the rest, and keeps every record in its
+// place so that the check's findings name the same index.
+TEST(ConfigJson, EveryProblemOfADocumentIsNamedAndTheRestIsRead) {
+    CZelTenConfiguration c;
+    const std::vector<ConfigFinding> problems = ReadConfigurationJson(json::parse(R"({
+        "homeTeam": "Westfield", "visitorTeamName": "Eastbrook", "maxSetScore": "9",
+        "players": [{"number": 1, "name": "Ann"}, {"number": "two", "name": "Bea"}, 3],
+        "outputs": [{"port": {"kind": 2, "name": "10.0.0.5:4001", "stopBits": 3}}],
+        "dsplyPositions": [{"homeSetScores": [6, "x"]}, {"controller": 4}]})"),
+                                                                      c);
+    std::vector<std::string> texts;
+    for (const ConfigFinding& f : problems) {
+        EXPECT_EQ(f.severity, ConfigSeverity::kRefuse) << f.Text();
+        texts.push_back(f.Text());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "homeTeam: unknown key; did you mean homeTeamName?",
+                         "maxSetScore: expected an integer",
+                         "players[1].number: expected an integer",
+                         "players[2]: expected an object",
+                         "dsplyPositions[0].homeSetScores[1]: expected an integer",
+                     }));
+    EXPECT_EQ(c.GetHomeTeamName(), "Home");
+    EXPECT_EQ(c.GetVisitorTeamName(), "Eastbrook");
+    EXPECT_EQ(c.GetMaxSetScore(), 7);
+    ASSERT_EQ(c.GetNumPlayers(), 3);
+    EXPECT_EQ(c.GetPlayer(1).GetName(), "Bea");
+    // Stop bits the line does not take are the check's business: the file holds them.
+    EXPECT_EQ(c.GetOutput(0).GetSettings().nStopBits, 3);
+    ASSERT_EQ(c.GetNumDsplyPositions(), 2);
+    EXPECT_EQ(c.GetDsplyPosition(0).GetHomeSetScores(), (std::vector<std::int32_t>{-1, -1, -1}));
+    EXPECT_EQ(c.GetDsplyPosition(1).GetController(), 4);
+}
+
+// Lists longer than any venue's are refused before they are built.
+TEST(ConfigJson, ListsPastTheirLimitsAreRefusedByName) {
+    json doc = json::object();
+    doc["players"] = json::array();
+    for (std::size_t n = 0; n <= kMaxPlayers; ++n) doc["players"].push_back(json::object());
+    doc["inputs"] =
+        json::array({{{"dsplyPosMap", std::vector<int>(kMaxNumberListEntries + 1, -1)}}});
+    CZelTenConfiguration c;
+    const std::vector<ConfigFinding> problems = ReadConfigurationJson(doc, c);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].Text(),
+              "inputs[0].dsplyPosMap: 1001 entries, more than the 1000 a list may have");
+    EXPECT_EQ(problems[1].Text(),
+              "players: 10001 players, more than the 10000 a configuration may hold");
+    EXPECT_EQ(c.GetNumPlayers(), 0);
+    ASSERT_EQ(c.GetNumInputs(), 1);
+    EXPECT_EQ(c.GetInput(0).GetDsplyPosMap().size(), 8u);
+}
+
+// Text that no configuration looks like is stopped before it becomes a document many times its
+// size; keys given twice are named wherever they are.
+TEST(ConfigJson, TextOfNoConfigurationsShapeIsRefusedBeforeItIsBuilt) {
+    std::string many = R"({"players": [)";
+    for (int i = 0; i <= 100000; ++i) many += i ? ",0" : "0";
+    many += "]}";
+    const struct {
+        std::string text;
+        bool read;
+        std::string problem;
+    } cases[] = {
+        {many, false,
+         "players: more than 100000 entries in one list, far more than any list of a "
+         "configuration may hold"},
+        {R"({"players": )" + std::string(64, '[') + std::string(64, ']') + "}", false,
+         "players" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 63; ++i) s += "[0]";
+                 return s;
+             }() +
+             ": nested more than 64 deep; a configuration is nested 4 deep"},
+        {R"({"players": [{"number": 1}, {"name": "A", "number": 2, "name": "B"}]})", true,
+         "players[1].name: given twice in one object; give each key once"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.problem);
+        CZelTenConfiguration c;
+        const ConfigSourceRead read = ReadConfigJson(
+            std::span(reinterpret_cast<const std::uint8_t*>(k.text.data()), k.text.size()), c);
+        EXPECT_EQ(read.bRead, k.read);
+        ASSERT_FALSE(read.problems.empty());
+        EXPECT_EQ(read.problems.front().Text(), k.problem);
     }
 }

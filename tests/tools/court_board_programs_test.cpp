@@ -190,7 +190,7 @@ TEST(CourtAndBoard, BadCommandsAreRefusedBeforeAnythingIsSent) {
         {{kBoard, "--device", "/dev/null", "--once=1"},
          "zeltennis-board: unknown option --once=1 (see --help)\n"},
         {{kBoard, "--device", "/dev/null", "--layout", "round"},
-         "zeltennis-board: unknown layout round\n"},
+         "zeltennis-board: unknown layout round (standard, brenmoor, zorrin or drivers)\n"},
         {{kBoard, "--device", "/dev/null", "extra"},
          "zeltennis-board: unexpected extra (see --help)\n"},
         {{kBoard}, "zeltennis-board: name a line: --device, --listen or --connect (see --help)\n"},

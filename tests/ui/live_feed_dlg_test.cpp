@@ -75,6 +75,40 @@ TEST(LiveFeedDlg, FieldsShowTheSettingsButNeverThePassword) {
     }
 }
 
+// A password that would cross the network in clear text is said so while the fields say it.
+TEST(LiveFeedDlg, WarnsWhileAPasswordWouldGoToAnotherMachineWithoutTls) {
+    CZelTenLiveFeedDlg dlg(Stored(), {});
+    dlg.show();
+    auto* warning = dlg.findChild<QLabel*>("clearPasswordWarning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isVisible());  // TLS is on
+    dlg.TlsCheck()->setChecked(false);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString(),
+              "Warning: The broker password goes to broker.lan:8883 without TLS: it crosses the "
+              "network in clear text, and anyone on the way can read it. Turn TLS on, or run the "
+              "broker on this computer.");
+    EXPECT_EQ(warning->accessibleName(), "Password warning");
+    EXPECT_FALSE(warning->text().contains("s3cret"));
+    dlg.HostEdit()->setText("127.0.0.1");  // a broker on this computer
+    EXPECT_FALSE(warning->isVisible());
+    dlg.HostEdit()->setText("broker.lan");
+    EXPECT_TRUE(warning->isVisible());
+    dlg.UserEdit()->clear();  // no user, so no password is sent
+    EXPECT_FALSE(warning->isVisible());
+    // A password typed for a user brings it back.
+    CLiveFeedSettings none = Stored();
+    none.bTls = false;
+    none.strPassword.clear();
+    CZelTenLiveFeedDlg typed(none, {});
+    typed.show();
+    auto* typedWarning = typed.findChild<QLabel*>("clearPasswordWarning");
+    ASSERT_NE(typedWarning, nullptr);
+    EXPECT_FALSE(typedWarning->isVisible());
+    typed.PasswordEdit()->setText("pw");
+    EXPECT_TRUE(typedWarning->isVisible());
+}
+
 TEST(LiveFeedDlg, TestButtonConnectsAndSaysWhatHappened) {
     feedtest::TestBroker broker;
     feedtest::TestBroker::Options options;

@@ -212,6 +212,13 @@ TEST_F(PlayersDlg, NameOutsideLatin1IsRefused) {
     EXPECT_TRUE(seen.bShown);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(player.GetName(), "");
+    // A tab pasted into the name would make a file the configuration check refuses.
+    dlg.NameEdit()->setText(QStringLiteral("Zo\tAdams"));
+    seen = CBoxSeen();
+    AnswerBox(QMessageBox::Ok, &seen);
+    dlg.accept();
+    EXPECT_TRUE(seen.bShown);
+    EXPECT_EQ(player.GetName(), "");
     dlg.NameEdit()->setText(QString::fromUtf8("Zo\xC3\xAB"));
     dlg.accept();
     EXPECT_EQ(player.GetName(), "Zo\xEB");

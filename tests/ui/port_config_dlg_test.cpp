@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -130,6 +131,49 @@ TEST(PortConfigDlg, ListFollowsPortsPluggedInAndOutWhileOpen) {
     EXPECT_EQ(port.GetSettings(), CQxPortSettings());  // Cancel stores nothing
 }
 
+// A record on a USB adapter's plugging-order number is offered the adapter's stable name.
+TEST(PortConfigDlg, ANumberedDeviceIsOfferedItsStableName) {
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9X1-if00-port0";
+    auto lister = [&] {
+        CQxSerialPortEntry numbered, plain;
+        numbered.strName = "/dev/ttyUSB0";
+        numbered.strStableName = stable;
+        plain.strName = "/dev/ttyS0";
+        return std::vector<CQxSerialPortEntry>{numbered, plain};
+    };
+    CQxCommPort port;
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.strName = "/dev/ttyUSB0";
+    s.nPort = PortNumberFor(kPortSerial, s.strName);
+    port.SetSettings(s);
+    CQxCommDlgPortCfg dlg(&port, 0);
+    dlg.SetPortLister(lister);
+    WhenShown<CQxCommDlgPortCfg>([&](CQxCommDlgPortCfg* d) {
+        auto* note = d->findChild<QLabel*>("stableNameNote");
+        if (!note) {
+            ADD_FAILURE() << "no note on the device";
+            d->reject();
+            return;
+        }
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(),
+                  "/dev/ttyUSB0 is the number the system gave the adapter when it appeared; "
+                  "another adapter may take it after a replug or a restart. Its stable name is " +
+                      stable + ".");
+        auto* device = Child<QLineEdit>(d, "Device:");
+        device->setText("/dev/ttyS0");  // no stable name to offer
+        EXPECT_FALSE(note->isVisible());
+        device->setText("/dev/ttyUSB0");
+        Child<QPushButton>(d, "Use the stable name")->click();
+        EXPECT_EQ(device->text().toStdString(), stable);
+        EXPECT_FALSE(note->isVisible());
+        d->accept();
+    });
+    ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(port.GetName(), stable);
+}
+
 TEST(PortConfigDlg, TypedDevicePathIsStored) {
     CQxCommPort port;
     CQxCommDlgPortCfg dlg(&port, 0);
@@ -211,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFieldCase{"RelativeDevice", kPortSerial, "ttyUSB0", "", "", "9600",
                      "\"ttyUSB0\" is not a device: please enter its full path, such as "
                      "/dev/ttyUSB0."},
+        BadFieldCase{"ControlCharacterInDevice", kPortSerial, "/dev/tty\tUSB0", "", "", "9600",
+                     "\"/dev/tty\tUSB0\" holds a character that the configuration file cannot "
+                     "store."},
         BadFieldCase{"BadBaud", kPortSerial, "/dev/ttyUSB0", "", "", "fast",
                      "\"fast\" is not a baud rate: please enter a whole number above 0, such as "
                      "9600."}),

@@ -5,14 +5,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "config/config_check.h"
 #include "config/config_file.h"
 #include "config/configuration.h"
-#include "tools/cfg/config_json.h"
+#include "config/safe_file.h"
+#include "tools/cfg/config_source.h"
 
 namespace {
 
@@ -30,23 +29,17 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int ApplyCommand(const std::string& jsonFile, bool bSystemBus) {
-    std::ifstream in(jsonFile, std::ios::binary);
-    if (!in) return Fail(jsonFile + ": cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        return Fail(jsonFile + " is not JSON: " + e.what());
-    }
+    // A JSON file may well be larger than the configuration file it describes.
+    const WholeFile file = ReadWholeFile(jsonFile, 16 * kMaxConfigFileBytes);
+    if (file.status == WholeFileStatus::kMissing) return Fail(jsonFile + ": no such file");
+    if (file.status != WholeFileStatus::kRead) return Fail(file.error);
     CZelTenConfiguration config;
-    try {
-        ConfigurationFromJson(document, config);
-    } catch (const ConfigJsonError& e) {
-        return Fail(e.what());
-    }
-    // The same check as write: what is refused never leaves this machine's tool.
-    const std::vector<ConfigFinding> findings = CheckConfiguration(config);
+    const ConfigSourceRead read = ReadConfigJson(file.bytes, config);
+    if (!read.bRead) return Fail(jsonFile + ": " + read.problems.front().Text());
+    // The same reading and check as write: what is refused never leaves this machine's tool.
+    std::vector<ConfigFinding> findings = read.problems;
+    for (std::vector<ConfigFinding> more : {CheckConfiguration(config), CheckDeviceNames(config)})
+        findings.insert(findings.end(), more.begin(), more.end());
     for (const ConfigFinding& f : findings)
         std::cerr << "zeltennis-cfg: "
                   << (f.severity == ConfigSeverity::kRefuse ? "error" : "warning") << ": "

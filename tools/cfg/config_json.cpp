@@ -1,5 +1,7 @@
 #include "tools/cfg/config_json.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -61,10 +63,10 @@ ordered_json ToJson(const CZelTenDsplyPosition& dp) {
 }
 
 // --- Reading, with the path of every value for the messages ---------------------------------
-
-[[noreturn]] void Refuse(const std::string& path, const std::string& problem) {
-    throw ConfigJsonError(path + ": " + problem);
-}
+//
+// A value that cannot be taken is listed and its field keeps the default of its record, and the
+// reading goes on, so that one run names every problem of a document. A record that cannot be
+// read still takes its place in its list, so that the check's findings name the same index.
 
 std::string Join(const std::string& path, const std::string& key) {
     return path.empty() ? key : path + "." + key;
@@ -74,71 +76,161 @@ std::string Index(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
 
-// An object whose keys are all known; looking a key up marks nothing, the check is up front.
+class Problems {
+  public:
+    void Add(const std::string& path, std::string problem) {
+        m_list.push_back({path, ConfigSeverity::kRefuse, std::move(problem)});
+    }
+    std::vector<ConfigFinding> Take() { return std::move(m_list); }
+
+  private:
+    std::vector<ConfigFinding> m_list;
+};
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key nearest to an unknown one among those of which at most half differs (counted on
+// the longer of the two): "homeTeam" gives "homeTeamName", "baud" "baudRate"; else empty.
+std::string NearestKey(const std::string& key, std::initializer_list<const char*> known) {
+    std::string best;
+    std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
+    if (key.size() < 2) return best;
+    for (const char* k : known) {
+        const std::size_t d = EditDistance(key, k);
+        const std::size_t longer = std::max(key.size(), std::char_traits<char>::length(k));
+        if (2 * d <= longer && d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// An object whose keys are all known; an unknown key is listed with the nearest known one.
 class Fields {
   public:
-    Fields(const json& value, std::string path, std::initializer_list<const char*> known)
-        : m_value(value), m_path(std::move(path)) {
-        if (!value.is_object()) Refuse(Where(), "expected an object");
+    Fields(const json& value, std::string path, std::initializer_list<const char*> known,
+           Problems& problems)
+        : m_value(value), m_path(std::move(path)), m_problems(problems) {
+        if (!value.is_object()) {
+            m_problems.Add(Where(), "expected an object");
+            m_bObject = false;
+            return;
+        }
         for (const auto& item : value.items()) {
             bool found = false;
             for (const char* k : known) found = found || item.key() == k;
-            if (!found) Refuse(Join(m_path, item.key()), "unknown key");
+            if (found) continue;
+            const std::string nearest = NearestKey(item.key(), known);
+            m_problems.Add(
+                Join(m_path, item.key()),
+                nearest.empty() ? "unknown key" : "unknown key; did you mean " + nearest + "?");
         }
     }
 
     const json* Find(const char* key) const {
+        if (!m_bObject) return nullptr;
         const auto it = m_value.find(key);
         return it == m_value.end() ? nullptr : &*it;
     }
     std::string PathOf(const char* key) const { return Join(m_path, key); }
+    Problems& GetProblems() const { return m_problems; }
 
-    // Sets target when the key is there; a left-out key keeps the default already in target.
+    // Sets target when the key is there and its value fits; a left-out key keeps the default
+    // already in target.
     void Int(const char* key, int& target) const {
-        if (const json* v = Find(key)) target = AsInt(*v, PathOf(key));
+        if (const json* v = Find(key))
+            if (const auto n = AsInt(*v, PathOf(key), m_problems)) target = *n;
     }
     // A flag: true or false, or the integer the file holds (any non-zero value is true).
     void Flag(const char* key, int& target) const {
         const json* v = Find(key);
         if (!v) return;
-        if (v->is_boolean())
+        if (v->is_boolean()) {
             target = v->get<bool>() ? TRUE : FALSE;
-        else if (v->is_number_integer())
-            target = AsInt(*v, PathOf(key));
-        else
-            Refuse(PathOf(key), "expected true, false or an integer");
+        } else if (v->is_number_integer()) {
+            if (const auto n = AsInt(*v, PathOf(key), m_problems)) target = *n;
+        } else {
+            m_problems.Add(PathOf(key), "expected true, false or an integer");
+        }
     }
     void Text(const char* key, std::string& target) const {
-        if (const json* v = Find(key)) target = AsText(*v, PathOf(key));
+        if (const json* v = Find(key))
+            if (auto text = AsText(*v, PathOf(key), m_problems)) target = std::move(*text);
     }
     void IntList(const char* key, std::vector<std::int32_t>& target) const {
-        if (const json* v = Find(key)) target = AsIntList(*v, PathOf(key));
+        if (const json* v = Find(key))
+            if (auto list = AsIntList(*v, PathOf(key), m_problems)) target = std::move(*list);
     }
 
-    static int AsInt(const json& v, const std::string& path) {
-        if (!v.is_number_integer()) Refuse(path, "expected an integer");
+    static std::optional<int> AsInt(const json& v, const std::string& path, Problems& problems) {
+        if (!v.is_number_integer()) {
+            problems.Add(path, "expected an integer");
+            return std::nullopt;
+        }
         if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                Refuse(path, std::to_string(u) + " does not fit in 32 bits");
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                problems.Add(path, std::to_string(u) + " does not fit in 32 bits");
+                return std::nullopt;
+            }
             return static_cast<int>(u);
         }
         const auto i = v.get<std::int64_t>();
         if (i < std::numeric_limits<std::int32_t>::min() ||
-            i > std::numeric_limits<std::int32_t>::max())
-            Refuse(path, std::to_string(i) + " does not fit in 32 bits");
+            i > std::numeric_limits<std::int32_t>::max()) {
+            problems.Add(path, std::to_string(i) + " does not fit in 32 bits");
+            return std::nullopt;
+        }
         return static_cast<int>(i);
     }
-    static std::string AsText(const json& v, const std::string& path) {
-        if (!v.is_string()) Refuse(path, "expected a string");
+    static std::optional<std::string> AsText(const json& v, const std::string& path,
+                                             Problems& problems) {
+        if (!v.is_string()) {
+            problems.Add(path, "expected a string");
+            return std::nullopt;
+        }
         std::optional<std::string> latin1 = Utf8ToLatin1(v.get_ref<const std::string&>());
-        if (!latin1) Refuse(path, "holds a character that Latin-1 cannot hold");
-        return *latin1;
+        if (!latin1) problems.Add(path, "holds a character that Latin-1 cannot hold");
+        return latin1;
     }
-    static std::vector<std::int32_t> AsIntList(const json& v, const std::string& path) {
-        if (!v.is_array()) Refuse(path, "expected an array of integers");
+    static std::optional<std::vector<std::int32_t>> AsIntList(const json& v,
+                                                              const std::string& path,
+                                                              Problems& problems) {
+        if (!v.is_array()) {
+            problems.Add(path, "expected an array of integers");
+            return std::nullopt;
+        }
+        if (v.size() > kMaxNumberListEntries) {
+            problems.Add(path, std::to_string(v.size()) + " entries, more than the " +
+                                   std::to_string(kMaxNumberListEntries) + " a list may have");
+            return std::nullopt;
+        }
         std::vector<std::int32_t> list;
-        for (std::size_t i = 0; i < v.size(); ++i) list.push_back(AsInt(v[i], Index(path, i)));
+        bool good = true;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const auto n = AsInt(v[i], Index(path, i), problems);
+            good = good && n.has_value();
+            list.push_back(n.value_or(0));
+        }
+        if (!good) return std::nullopt;
         return list;
     }
 
@@ -147,6 +239,8 @@ class Fields {
 
     const json& m_value;
     std::string m_path;
+    Problems& m_problems;
+    bool m_bObject = true;
 };
 
 // A named setting: one of the names, or (for values written by a newer program) an integer.
@@ -155,7 +249,7 @@ void Named(const Fields& f, const char* key, int& target, const char* const (&na
     const json* v = f.Find(key);
     if (!v) return;
     if (v->is_number_integer()) {
-        target = Fields::AsInt(*v, f.PathOf(key));
+        if (const auto n = Fields::AsInt(*v, f.PathOf(key), f.GetProblems())) target = *n;
         return;
     }
     std::string list;
@@ -166,18 +260,29 @@ void Named(const Fields& f, const char* key, int& target, const char* const (&na
         }
         list += (i ? ", " : "") + std::string(names[i]);
     }
-    Refuse(f.PathOf(key), "expected one of " + list);
+    f.GetProblems().Add(f.PathOf(key), "expected one of " + list);
 }
 
-const json& Array(const json& v, const std::string& path) {
-    if (!v.is_array()) Refuse(path, "expected an array");
-    return v;
+// A list of records no longer than most; null (listed) when it is not an array or too long.
+const json* List(const json& v, const std::string& path, std::size_t most, const char* what,
+                 Problems& problems) {
+    if (!v.is_array()) {
+        problems.Add(path, "expected an array");
+        return nullptr;
+    }
+    if (v.size() > most) {
+        problems.Add(path, std::to_string(v.size()) + " " + what + ", more than the " +
+                               std::to_string(most) + " a configuration may hold");
+        return nullptr;
+    }
+    return &v;
 }
 
-CQxPortSettings PortFromJson(const json& v, const std::string& path) {
+CQxPortSettings PortFromJson(const json& v, const std::string& path, Problems& problems) {
     const Fields f(v, path,
                    {"kind", "number", "name", "baudRate", "dataBits", "parity", "stopBits",
-                    "flowControl", "enableRx", "enableTx"});
+                    "flowControl", "enableRx", "enableTx"},
+                   problems);
     CQxPortSettings s;
     f.Int("kind", s.nKind);
     f.Int("number", s.nPort);
@@ -186,7 +291,6 @@ CQxPortSettings PortFromJson(const json& v, const std::string& path) {
     f.Int("dataBits", s.nDataBits);
     Named(f, "parity", s.nParity, kParityNames);
     f.Int("stopBits", s.nStopBits);
-    if (s.nStopBits != 1 && s.nStopBits != 2) Refuse(f.PathOf("stopBits"), "expected 1 or 2");
     Named(f, "flowControl", s.nFlowControl, kFlowNames);
     f.Flag("enableRx", s.bEnableRx);
     f.Flag("enableTx", s.bEnableTx);
@@ -195,12 +299,14 @@ CQxPortSettings PortFromJson(const json& v, const std::string& path) {
 
 // "port" of an input or output record.
 void ReadPort(const Fields& f, CQxCommPort& port) {
-    if (const json* v = f.Find("port")) port.SetSettings(PortFromJson(*v, f.PathOf("port")));
+    if (const json* v = f.Find("port"))
+        port.SetSettings(PortFromJson(*v, f.PathOf("port"), f.GetProblems()));
 }
 
-CZelTenPortInput InputFromJson(const json& v, const std::string& path) {
+CZelTenPortInput InputFromJson(const json& v, const std::string& path, Problems& problems) {
     const Fields f(v, path,
-                   {"port", "firstController", "lastController", "inputType", "dsplyPosMap"});
+                   {"port", "firstController", "lastController", "inputType", "dsplyPosMap"},
+                   problems);
     CZelTenPortInput in;
     ReadPort(f, in);
     int n = in.GetFirstController();
@@ -218,8 +324,8 @@ CZelTenPortInput InputFromJson(const json& v, const std::string& path) {
     return in;
 }
 
-CZelTenPortOutput OutputFromJson(const json& v, const std::string& path) {
-    const Fields f(v, path, {"port", "outputType", "teamTNMCSize", "playerTNMCSize"});
+CZelTenPortOutput OutputFromJson(const json& v, const std::string& path, Problems& problems) {
+    const Fields f(v, path, {"port", "outputType", "teamTNMCSize", "playerTNMCSize"}, problems);
     CZelTenPortOutput out;
     ReadPort(f, out);
     int n = out.GetOutputType();
@@ -234,8 +340,8 @@ CZelTenPortOutput OutputFromJson(const json& v, const std::string& path) {
     return out;
 }
 
-CZelTenPlayer PlayerFromJson(const json& v, const std::string& path) {
-    const Fields f(v, path, {"number", "name"});
+CZelTenPlayer PlayerFromJson(const json& v, const std::string& path, Problems& problems) {
+    const Fields f(v, path, {"number", "name"}, problems);
     int number = 0;
     std::string name;
     f.Int("number", number);
@@ -243,12 +349,14 @@ CZelTenPlayer PlayerFromJson(const json& v, const std::string& path) {
     return CZelTenPlayer(number, name);
 }
 
-CZelTenDsplyPosition DsplyPositionFromJson(const json& v, const std::string& path) {
+CZelTenDsplyPosition DsplyPositionFromJson(const json& v, const std::string& path,
+                                           Problems& problems) {
     const Fields f(v, path,
                    {"controller", "enabled", "homePlayers", "visitorPlayers", "homeSetScores",
                     "visitorSetScores", "homeWinner", "visitorWinner", "selectedItem", "flashItem",
                     "flashCount", "matchType", "homeGame", "visitorGame", "controllerPage",
-                    "homeServe", "visitorServe"});
+                    "homeServe", "visitorServe"},
+                   problems);
     CZelTenDsplyPosition dp;
     // Scalars through their accessor pairs.
     struct Scalar {
@@ -351,12 +459,14 @@ ordered_json ConfigurationToJson(const CZelTenConfiguration& c) {
     return j;
 }
 
-void ConfigurationFromJson(const json& document, CZelTenConfiguration& c) {
+std::vector<ConfigFinding> ReadConfigurationJson(const json& document, CZelTenConfiguration& c) {
+    Problems problems;
     const Fields f(
         document, "",
         {"numDsplyPositions", "maxSetScore", "homeTeamName", "visitorTeamName", "homeIndicator",
          "visitorIndicator", "inputs", "outputs", "players", "dsplyPositions", "controllerType",
-         "homeTeamScore", "visitorTeamScore", "scoringSystem"});
+         "homeTeamScore", "visitorTeamScore", "scoringSystem"},
+        problems);
     struct Scalar {
         const char* key;
         int (CZelTenConfiguration::*get)() const;
@@ -400,37 +510,44 @@ void ConfigurationFromJson(const json& document, CZelTenConfiguration& c) {
         (c.*t.set)(value);
     }
 
-    if (const json* v = f.Find("inputs")) {
-        const json& list = Array(*v, "inputs");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            c.SetInput(-1, InputFromJson(list[i], Index("inputs", i)));
-    }
-    if (const json* v = f.Find("outputs")) {
-        const json& list = Array(*v, "outputs");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            c.SetOutput(-1, OutputFromJson(list[i], Index("outputs", i)));
-    }
-    if (const json* v = f.Find("players")) {
-        // In the order given, which is the order of the file (a dump keeps name order).
-        const json& list = Array(*v, "players");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            c.InsertPlayer(c.GetNumPlayers(), PlayerFromJson(list[i], Index("players", i)));
-    }
+    if (const json* v = f.Find("inputs"))
+        if (const json* list = List(*v, "inputs", kMaxPortRecords, "inputs", problems))
+            for (std::size_t i = 0; i < list->size(); ++i)
+                c.SetInput(-1, InputFromJson((*list)[i], Index("inputs", i), problems));
+    if (const json* v = f.Find("outputs"))
+        if (const json* list = List(*v, "outputs", kMaxPortRecords, "outputs", problems))
+            for (std::size_t i = 0; i < list->size(); ++i)
+                c.SetOutput(-1, OutputFromJson((*list)[i], Index("outputs", i), problems));
+    // Players in the order given, which is the order of the file (a dump keeps name order).
+    if (const json* v = f.Find("players"))
+        if (const json* list = List(*v, "players", kMaxPlayers, "players", problems))
+            for (std::size_t i = 0; i < list->size(); ++i)
+                c.InsertPlayer(c.GetNumPlayers(),
+                               PlayerFromJson((*list)[i], Index("players", i), problems));
     int count = 0;
+    bool listed = true;
     if (const json* v = f.Find("dsplyPositions")) {
-        const json& list = Array(*v, "dsplyPositions");
-        count = static_cast<int>(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        const json* list =
+            List(*v, "dsplyPositions", kMaxListedDsplyPositions, "display positions", problems);
+        listed = list != nullptr;
+        for (std::size_t i = 0; list && i < list->size(); ++i) {
             const CZelTenDsplyPosition dp =
-                DsplyPositionFromJson(list[i], Index("dsplyPositions", i));
+                DsplyPositionFromJson((*list)[i], Index("dsplyPositions", i), problems);
             c.AddDsplyPosition();
             c.SetDsplyPosition(static_cast<int>(i), dp);
+            ++count;
         }
     }
     int stated = count;
     f.Int("numDsplyPositions", stated);
-    if (stated != count)
-        Refuse("numDsplyPositions", std::to_string(stated) + " does not match the " +
-                                        std::to_string(count) + " entries of dsplyPositions");
+    if (stated != count && listed)
+        problems.Add("numDsplyPositions", std::to_string(stated) + " does not match the " +
+                                              std::to_string(count) + " entries of dsplyPositions");
     c.SetNumDsplyPositions(count);
+    return problems.Take();
+}
+
+void ConfigurationFromJson(const json& document, CZelTenConfiguration& config) {
+    const std::vector<ConfigFinding> problems = ReadConfigurationJson(document, config);
+    if (!problems.empty()) throw ConfigJsonError(problems.front().Text());
 }

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "config/config_check.h"
 
 class CZelTenConfiguration;
 
@@ -17,5 +20,14 @@ class ConfigJsonError : public std::runtime_error {
 
 nlohmann::ordered_json ConfigurationToJson(const CZelTenConfiguration& config);
 
-// Fills config, which should be freshly constructed, from the document; throws ConfigJsonError.
+// Fills config, which should be freshly constructed, from the document. Every value that cannot
+// become a field is a refusal naming the field ("homeTeam: unknown key; did you mean
+// homeTeamName?"), in the order of the document; its field keeps its default and the rest is
+// read all the same (a record that cannot be read keeps its place in its list). Empty when the
+// whole document was taken. Lists longer than the limits of config/config_check.h are refused
+// here, before they are built.
+std::vector<ConfigFinding> ReadConfigurationJson(const nlohmann::json& document,
+                                                 CZelTenConfiguration& config);
+
+// The same, throwing ConfigJsonError with the first refusal.
 void ConfigurationFromJson(const nlohmann::json& document, CZelTenConfiguration& config);

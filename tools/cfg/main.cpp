@@ -3,8 +3,12 @@
 //   zeltennis-cfg write FILE [JSON]    checks JSON (default standard input), writes FILE
 //   zeltennis-cfg check [FILE]         checks JSON or a configuration file, writes nothing
 //   zeltennis-cfg apply FILE           hands the JSON in FILE to the running program
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -45,11 +49,13 @@ const char kHelp[] =
     "                     in the JSON: writing a venue's file again resets its scores.\n"
     "  check [FILE]       check FILE (default ZelTenCfg.dat, \"-\": standard input) without\n"
     "                     writing anything. FILE is JSON when it starts with \"{\", else a\n"
-    "                     configuration file. Lists every error (what write refuses: a value\n"
-    "                     outside its range or table, the same port twice, overlapping controller\n"
-    "                     ranges, duplicate player numbers, a file the program would not read)\n"
-    "                     and warning (a player number no player has, an enabled position no\n"
-    "                     input serves, a position that is not enabled).\n"
+    "                     configuration file. Lists every error at once (what write refuses:\n"
+    "                     JSON it cannot take, with the nearest key for an unknown one; two\n"
+    "                     records on one port; control characters in a name; texts and lists\n"
+    "                     past their limits; a file the program would not read) and every\n"
+    "                     warning (what the dialogs would not let in, such as a value outside\n"
+    "                     its range or table; a player number no player has; a serial device\n"
+    "                     named by its plugging-order number when it has a stable name).\n"
     "  apply [--system] FILE\n"
     "                     hand the JSON file FILE to the program running the venue (on the\n"
     "                     session bus, or the system bus with --system), which checks it and\n"
@@ -128,6 +134,11 @@ int Dump(const std::string& file) {
     const WholeFile read = ReadWholeFile(file, kMaxConfigFileBytes);
     if (read.status == WholeFileStatus::kMissing) return Fail(file + ": no such file");
     if (read.status != WholeFileStatus::kRead) return Fail(read.error);
+    if (DetectConfigSourceForm(read.bytes) == ConfigSourceForm::kJson)
+        return Fail(file +
+                    ": this is JSON, not a configuration file; write it as one with: "
+                    "zeltennis-cfg write " +
+                    file + " " + file);
     CZelTenConfiguration config;
     const ConfigDecodeResult result = DecodeConfigurationFile(read.bytes, config);
     if (result.status == ConfigDecodeStatus::kUnknownVersion)
@@ -139,12 +150,26 @@ int Dump(const std::string& file) {
     return std::cout.good() ? 0 : 1;
 }
 
-std::string RunningEngineRefusal(const CDataFolderLock& lock) {
+std::string RunningEngineRefusal(const CDataFolderLock& lock, const std::string& file,
+                                 const std::filesystem::path& target) {
     const std::string process =
         lock.GetHolder() > 0 ? "process " + std::to_string(lock.GetHolder()) : "a process";
-    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process +
-           "); the file was not written. To change a running venue, stop ZelTennis, write the "
+    const std::string through = target == std::filesystem::path(file)
+                                    ? ""
+                                    : " (" + file + " leads to " + target.string() + ")";
+    return "ZelTennis is running in " + lock.GetFolder().string() + " (" + process + ")" + through +
+           "; the file was not written. To change a running venue, stop ZelTennis, write the "
            "file, then start ZelTennis again: it reads the file when it starts.";
+}
+
+// What the source says of itself, then what the check finds in what could be read.
+std::vector<ConfigFinding> AllFindings(const ConfigSourceRead& read,
+                                       const CZelTenConfiguration& config) {
+    std::vector<ConfigFinding> findings = read.problems;
+    if (!read.bRead) return findings;
+    for (std::vector<ConfigFinding> more : {CheckConfiguration(config), CheckDeviceNames(config)})
+        findings.insert(findings.end(), more.begin(), more.end());
+    return findings;
 }
 
 int Check(const std::string& file) {
@@ -153,11 +178,8 @@ int Check(const std::string& file) {
     std::string error;
     if (!ReadSource(file, &bytes, &error)) return Fail(error);
     CZelTenConfiguration config;
-    if (!ReadConfigSource(bytes, config, &error)) {
-        std::cout << shown << ": error: " << error << "\n";
-        return 1;
-    }
-    const std::vector<ConfigFinding> findings = CheckConfiguration(config);
+    const std::vector<ConfigFinding> findings =
+        AllFindings(ReadConfigSource(bytes, config), config);
     for (const ConfigFinding& f : findings)
         std::cout << shown << ": " << SeverityWord(f) << ": " << f.Text() << "\n";
     const std::size_t refusals = CountRefusals(findings);
@@ -167,6 +189,26 @@ int Check(const std::string& file) {
               << "): " << Plural(refusals, "error") << ", "
               << Plural(findings.size() - refusals, "warning") << "\n";
     return refusals == 0 ? 0 : 1;
+}
+
+// The folder (as given) of every name under which an engine may own the file: the path as
+// given and the file its links lead to, each when it is named ZelTenCfg.dat; one folder once.
+std::vector<std::filesystem::path> EngineFolders(const std::filesystem::path& given,
+                                                 const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const std::filesystem::path& p : {given, target}) {
+        if (p.filename() != kConfigFileName) continue;
+        const std::filesystem::path folder = p.parent_path().empty() ? "." : p.parent_path();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) {
+            const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
+            if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+            seen.push_back(id);
+        }
+        folders.push_back(folder);
+    }
+    return folders;
 }
 
 int Write(const std::string& file, const std::string& json) {
@@ -179,19 +221,23 @@ int Write(const std::string& file, const std::string& json) {
     std::string error;
     if (!ReadSource(json, &bytes, &error)) return Fail(error);
     CZelTenConfiguration config;
-    if (!ReadConfigJson(bytes, config, &error)) return Fail(shown + ": " + error);
-    const std::vector<ConfigFinding> findings = CheckConfiguration(config);
+    const ConfigSourceRead read = ReadConfigJson(bytes, config);
+    if (!read.bRead) return Fail(shown + ": " + read.problems.front().Text());
+    const std::vector<ConfigFinding> findings = AllFindings(read, config);
     for (const ConfigFinding& f : findings)
         std::cerr << "zeltennis-cfg: " << SeverityWord(f) << ": " << f.Text() << "\n";
     if (const std::size_t refusals = CountRefusals(findings))
         return Fail(file + " not written: " + Plural(refusals, "error") + " in " + shown);
     // A running engine would write its own state over the new file at the next court message;
-    // the lock is held for the write, so no engine starts in the folder meanwhile.
-    CDataFolderLock folderLock;
-    if (std::filesystem::path(file).filename() == kConfigFileName) {
-        folderLock = CDataFolderLock::TryAcquire(std::filesystem::path(file).parent_path());
-        if (folderLock.GetState() == CDataFolderLock::State::kHeldByOther)
-            return Fail(RunningEngineRefusal(folderLock));
+    // the lock is held for the write, so no engine starts in the folder meanwhile. A link of
+    // another name that leads to an engine's file counts as that file.
+    const std::filesystem::path target = FollowLinks(file, &error);
+    if (target.empty()) return Fail(error);
+    std::vector<CDataFolderLock> folderLocks;
+    for (const std::filesystem::path& folder : EngineFolders(file, target)) {
+        folderLocks.push_back(CDataFolderLock::TryAcquire(folder));
+        if (folderLocks.back().GetState() == CDataFolderLock::State::kHeldByOther)
+            return Fail(RunningEngineRefusal(folderLocks.back(), file, target));
     }
     if (!WriteFileAtomically(file, EncodeConfigurationFile(config), &error)) return Fail(error);
     return 0;
