@@ -19,8 +19,8 @@ std::string TimeText(std::int64_t ms, bool local) {
         gmtime_r(&seconds, &tm);
     char text[80];
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
-                                tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+                                tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                tm.tm_sec, static_cast<int>(ms % 1000));
     std::string out(text, static_cast<std::size_t>(n));
     if (!local) return out + "Z";
     const long offset = tm.tm_gmtoff / 60;  // minutes east of UTC
@@ -53,7 +53,8 @@ Json PlayerJson(const std::vector<CZelTenPlayer>& players, int nNumber) {
 Json SideJson(const std::vector<CZelTenPlayer>& players, const std::array<int, 2>& numbers,
               const std::array<int, 3>& sets) {
     Json side;
-    side["players"] = Json::array({PlayerJson(players, numbers[0]), PlayerJson(players, numbers[1])});
+    side["players"] =
+        Json::array({PlayerJson(players, numbers[0]), PlayerJson(players, numbers[1])});
     Json s = Json::array();
     for (const int v : sets) s.push_back(v == -1 ? Json(nullptr) : Json(v));
     side["sets"] = s;
@@ -75,8 +76,7 @@ Json MatchJson(const CMatchResult& m, const std::vector<CZelTenPlayer>& players)
     j["startLocal"] = m.nStartMs ? Json(ResultTimeLocal(*m.nStartMs)) : Json(nullptr);
     j["end"] = Ended(m) ? Json(ResultTimeUtc(m.nLastMs)) : Json(nullptr);
     j["endLocal"] = Ended(m) ? Json(ResultTimeLocal(m.nLastMs)) : Json(nullptr);
-    j["durationSeconds"] =
-        HasDuration(m) ? Json((m.nLastMs - *m.nStartMs) / 1000) : Json(nullptr);
+    j["durationSeconds"] = HasDuration(m) ? Json((m.nLastMs - *m.nStartMs) / 1000) : Json(nullptr);
     return j;
 }
 

@@ -111,10 +111,14 @@ void Touch(CMatchResult& m, std::int64_t nTimeMs) {
 
 const char* MatchEndText(EMatchEnd e) {
     switch (e) {
-        case EMatchEnd::kPlaying: return "playing";
-        case EMatchEnd::kWinner: return "winner";
-        case EMatchEnd::kCleared: return "cleared";
-        case EMatchEnd::kAbandoned: return "abandoned";
+        case EMatchEnd::kPlaying:
+            return "playing";
+        case EMatchEnd::kWinner:
+            return "winner";
+        case EMatchEnd::kCleared:
+            return "cleared";
+        case EMatchEnd::kAbandoned:
+            return "abandoned";
     }
     return "playing";
 }
@@ -128,8 +132,8 @@ void PrintTo(const CMatchResult& m, std::ostream* os) {
             : m.winner == EMatchWinner::kVisitor ? "visitor"
                                                  : "none")
         << " " << MatchEndText(m.end) << " start "
-        << (m.nStartMs ? std::to_string(*m.nStartMs) : std::string("?")) << " first "
-        << m.nFirstMs << " last " << m.nLastMs;
+        << (m.nStartMs ? std::to_string(*m.nStartMs) : std::string("?")) << " first " << m.nFirstMs
+        << " last " << m.nLastMs;
 }
 
 CMatchTracker::CMatchTracker(std::vector<CZelTenDsplyPosition> courts) {
@@ -320,8 +324,8 @@ std::vector<CZelTenDsplyPosition> CourtsBefore(const std::vector<CHistoryRecord>
                 // A field first changed after the court jumped (the file was changed while the
                 // program was stopped) held what is unknown before the jump: the value of a
                 // cleared court is the guess that starts no match of its own.
-                const int start = s.bJumped ? CourtFieldValue(cleared, c.field).value_or(0)
-                                            : c.nBefore;
+                const int start =
+                    s.bJumped ? CourtFieldValue(cleared, c.field).value_or(0) : c.nBefore;
                 SetCourtFieldValue(courts[i], c.field, start);
             }
             s.values[c.field] = c.nAfter;

@@ -42,9 +42,9 @@ struct CMatchResult {
     int nCourt = 0;       // display position + 1, as in the history
     int nController = 0;  // the court's controller number at the match's last record
     int nMatchType = 0;   // 0 singles (normal scoring), 1 doubles (pro set)
-    std::array<int, 2> homePlayers{0, 0}, visitorPlayers{0, 0};  // numbers; 0 or -1: nobody
+    std::array<int, 2> homePlayers{0, 0}, visitorPlayers{0, 0};        // numbers; 0 or -1: nobody
     std::array<int, 3> homeSets{-1, -1, -1}, visitorSets{-1, -1, -1};  // -1: set not played
-    EMatchWinner winner = EMatchWinner::kNone;  // both marks set: none
+    EMatchWinner winner = EMatchWinner::kNone;                         // both marks set: none
     EMatchEnd end = EMatchEnd::kPlaying;
     // Milliseconds since 1970 (UTC). Start: the record that began the match; null when it was
     // under way before the first record read. First: the match's first record (its start when

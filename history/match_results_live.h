@@ -45,8 +45,8 @@ class CMatchResultsLive {
     void Tell(const std::vector<CMatchResult>& ended);
 
     mutable std::mutex m_mutex;
-    CMatchTracker m_tracker;     // under m_mutex
-    std::uint64_t m_nChanges = 0;  // under m_mutex
+    CMatchTracker m_tracker;        // under m_mutex
+    std::uint64_t m_nChanges = 0;   // under m_mutex
     std::int64_t m_nForgotten = 0;  // under m_mutex: last time old matches were forgotten
 
     std::mutex m_listenerMutex;  // held while listeners run

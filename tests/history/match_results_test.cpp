@@ -69,8 +69,7 @@ class CourtPlay {
         });
     }
     CourtPlay& Clear() {
-        return Operator([](CZelTenDsplyPosition& dp) { dp = CZelTenDsplyPosition(); },
-                        "Clear All");
+        return Operator([](CZelTenDsplyPosition& dp) { dp = CZelTenDsplyPosition(); }, "Clear All");
     }
     CourtPlay& Pause(std::int64_t ms) {
         m_nTime += ms;
@@ -134,7 +133,8 @@ CMatchResult Match(int court, int home, int visitor, const std::string& sets, EM
 
 std::vector<CHistoryRecord> Joined(const std::vector<const CourtPlay*>& plays) {
     std::vector<CHistoryRecord> all;
-    for (const CourtPlay* p : plays) all.insert(all.end(), p->Records().begin(), p->Records().end());
+    for (const CourtPlay* p : plays)
+        all.insert(all.end(), p->Records().begin(), p->Records().end());
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.nTimeMs < b.nTimeMs; });
     return all;
@@ -163,8 +163,8 @@ TEST(MatchResults, WholeMatchesWinnersTakenBackAndCourtsCleared) {
              const std::int64_t first = c.Pause(0).Game(true, 0).Last();
              c.Sets("6-4 3-6 7-5").Winner(true);
              f.records = c.Records();
-             return std::vector{Match(2, 4, 9, "6-4 3-6 7-5", EW::kHome, EE::kWinner, first,
-                                      first, c.Last())};
+             return std::vector{
+                 Match(2, 4, 9, "6-4 3-6 7-5", EW::kHome, EE::kWinner, first, first, c.Last())};
          }},
         {"two sets, the visitor wins",
          [](Fixture& f) {
@@ -172,8 +172,8 @@ TEST(MatchResults, WholeMatchesWinnersTakenBackAndCourtsCleared) {
              c.Players(1, 2).Sets("2-6 5-7").Winner(false);
              f.records = c.Records();
              const std::int64_t first = c.Records()[1].nTimeMs;
-             return std::vector{Match(1, 1, 2, "2-6 5-7 -", EW::kVisitor, EE::kWinner, first,
-                                      first, c.Last())};
+             return std::vector{
+                 Match(1, 1, 2, "2-6 5-7 -", EW::kVisitor, EE::kWinner, first, first, c.Last())};
          }},
         {"the winner mark on the wrong side, taken back, set again",
          [](Fixture& f) {
@@ -185,8 +185,8 @@ TEST(MatchResults, WholeMatchesWinnersTakenBackAndCourtsCleared) {
              c.Winner(false).Winner(true);  // the mark moves to the home side in one record
              f.records = c.Records();
              const std::int64_t first = c.Records()[1].nTimeMs;
-             return std::vector{Match(1, 1, 2, "6-4 6-4 -", EW::kHome, EE::kWinner, first, first,
-                                      c.Last())};
+             return std::vector{
+                 Match(1, 1, 2, "6-4 6-4 -", EW::kHome, EE::kWinner, first, first, c.Last())};
          }},
         {"cleared in the middle, then the next match",
          [](Fixture& f) {
@@ -208,8 +208,8 @@ TEST(MatchResults, WholeMatchesWinnersTakenBackAndCourtsCleared) {
              c.Pause(40 * kMinute).Sets("6-4 6-3").Winner(true);
              f.records = c.Records();
              const std::int64_t first = c.Records()[1].nTimeMs;
-             return std::vector{Match(1, 1, 2, "6-4 6-3 -", EW::kHome, EE::kWinner, first, first,
-                                      c.Last())};
+             return std::vector{
+                 Match(1, 1, 2, "6-4 6-3 -", EW::kHome, EE::kWinner, first, first, c.Last())};
          }},
         {"restarted after the file was changed while the program was stopped",
          [](Fixture& f) {
@@ -224,8 +224,8 @@ TEST(MatchResults, WholeMatchesWinnersTakenBackAndCourtsCleared) {
              next.Sets("6-4 6-3").Winner(true);
              f.records.insert(f.records.end(), next.Records().begin(), next.Records().end());
              const std::int64_t first = c.Records()[1].nTimeMs;
-             return std::vector{Match(1, 1, 2, "6-4 6-3 -", EW::kHome, EE::kWinner, first, first,
-                                      next.Last())};
+             return std::vector{
+                 Match(1, 1, 2, "6-4 6-3 -", EW::kHome, EE::kWinner, first, first, next.Last())};
          }},
         {"a match under way before the first record",
          [](Fixture& f) {
@@ -363,8 +363,9 @@ TEST_F(CentralEurope, AMatchOverMidnightIsOneMatchOfTheDayItEnded) {
     ASSERT_GT(c.Last(), kDay + 24 * 60 * kMinute);
     QTemporaryDir dir;
     for (const CHistoryRecord& r : c.Records())
-        std::ofstream(dir.filePath(QString::fromStdString(HistoryFileName(r.nTimeMs))).toStdString(),
-                      std::ios::app)
+        std::ofstream(
+            dir.filePath(QString::fromStdString(HistoryFileName(r.nTimeMs))).toStdString(),
+            std::ios::app)
             << EncodeHistoryRecord(r) << "\n";
     const std::vector<CHistoryRecord> records = ReadHistorySince(dir.path().toStdString(), kDay);
     EXPECT_EQ(records, c.Records());
