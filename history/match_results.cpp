@@ -1,5 +1,7 @@
 #include "history/match_results.h"
 
+#include "config/configuration.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -73,12 +75,17 @@ bool AtStart(const CZelTenDsplyPosition& dp) {
     return dp.GetHomeSetScore(0) <= 1 && dp.GetVisitorSetScore(0) <= 1;
 }
 
-int Games(const CZelTenDsplyPosition& dp) {
-    int n = 0;
+// Wide: a history line may hold any whole number.
+long long Games(const CZelTenDsplyPosition& dp) {
+    long long n = 0;
     for (int s = 0; s < 3; ++s)
         for (const bool home : {true, false}) n += std::max(0, SetScore(dp, home, s));
     return n;
 }
+
+// A court the configuration can have; a history line naming another (edited by hand, damaged)
+// changes nothing.
+bool KnownCourt(int nCourt) { return nCourt >= 1 && nCourt <= kMaxDsplyPositions; }
 
 // A console (or the operator) starting the next match without clearing the court first. Two
 // games at least, so that a correction of set 1 early in a match (2-0 to 1-0) is not taken for
@@ -264,7 +271,7 @@ void CMatchTracker::Step(Court& court, int nCourt, const CZelTenDsplyPosition& n
 
 std::vector<std::size_t> CMatchTracker::Apply(const CHistoryRecord& record) {
     std::vector<std::size_t> ended;
-    if (record.nCourt <= 0) return ended;
+    if (!KnownCourt(record.nCourt)) return ended;
     const std::size_t index = static_cast<std::size_t>(record.nCourt - 1);
     if (index >= m_courts.size()) m_courts.resize(index + 1);
     Court& court = m_courts[index];
@@ -308,7 +315,7 @@ std::vector<CZelTenDsplyPosition> CourtsBefore(const std::vector<CHistoryRecord>
     std::vector<Seen> seen(courts.size());
     const CZelTenDsplyPosition cleared;
     for (const CHistoryRecord& r : records) {
-        if (r.nCourt <= 0) continue;
+        if (!KnownCourt(r.nCourt)) continue;
         const std::size_t i = static_cast<std::size_t>(r.nCourt - 1);
         if (i >= courts.size()) {
             courts.resize(i + 1);

@@ -329,6 +329,23 @@ TEST(MatchResults, ACourtsStateBeforeTheRecordsComesFromTheirFirstBeforeOrTheFil
     EXPECT_EQ(matches[0].nController, 4);
 }
 
+TEST(MatchResults, LinesNoProgramWritesChangeNothingOrStayOneMatch) {
+    // A history file edited by hand: a court no configuration has, and scores of any size.
+    const char* lines[] = {
+        R"({"time":"2026-12-18T10:00:00.000Z","source":{"kind":"input","input":1,"controller":1},"court":2147483647,"before":{"homeGame":0},"after":{"homeGame":15}})",
+        R"({"time":"2026-12-18T10:00:01.000Z","source":{"kind":"input","input":1,"controller":1},"court":41,"before":{"homeGame":0},"after":{"homeGame":15}})",
+        R"({"time":"2026-12-18T10:00:02.000Z","source":{"kind":"input","input":1,"controller":1},"court":1,"before":{"homeSetScores[0]":-1,"visitorSetScores[0]":-1,"homeSetScores[1]":-1},"after":{"homeSetScores[0]":2147483647,"visitorSetScores[0]":2147483647,"homeSetScores[1]":2147483647}})",
+        R"({"time":"2026-12-18T10:00:03.000Z","source":{"kind":"input","input":1,"controller":1},"court":1,"before":{"homeSetScores[0]":2147483647,"homeSetScores[1]":2147483647,"visitorSetScores[0]":2147483647},"after":{"homeSetScores[0]":0,"homeSetScores[1]":-1,"visitorSetScores[0]":-2147483648}})",
+    };
+    std::vector<CHistoryRecord> records;
+    for (const char* line : lines) records.push_back(DecodeHistoryRecord(line).value());
+    const std::vector<CMatchResult> matches = DeriveMatches(records);
+    ASSERT_EQ(matches.size(), 2u);  // the score went back to the start: a new match
+    EXPECT_EQ(matches[0].nCourt, 1);
+    EXPECT_EQ(matches[0].end, EE::kAbandoned);
+    EXPECT_EQ(matches[1].homeSets, (std::array<int, 3>{0, -1, -1}));
+}
+
 TEST(MatchResults, AConsoleSendingWholeScores) {
     // Every frame carries the whole court: games, sets, serve and winner change together. The
     // last point of the match sets the set score and the winner at once, and the next match
