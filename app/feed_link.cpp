@@ -104,17 +104,28 @@ void CZelTenFeedLink::Start() {
     auto lines = std::make_shared<CFeedLineReader>(live);
     m_pFeed = std::make_unique<CLiveFeed>(
         live, m_settings, [lines] { return lines->Read(); }, m_sink, ZELTEN_VERSION, m_nStarted);
+    CZelTenHistoryLog* history = m_engine.GetHistory();
+    if (history) m_pFeed->SetMatchResults(&history->GetResults());
     if (!m_pFeed->Start()) {
         m_pFeed.reset();
         return;
     }
     CLiveFeed* feed = m_pFeed.get();
     m_nListener = m_engine.AddRefreshListener([feed] { feed->Notify(); });
+    if (history) {
+        m_pResults = &history->GetResults();
+        m_nResultsListener = m_pResults->AddListener(
+            [feed](const std::vector<CMatchResult>& ended) { feed->NotifyResults(ended); });
+        feed->NotifyResults({});  // results read before the listener was there
+    }
 }
 
 void CZelTenFeedLink::Stop() {
     if (m_nListener) m_engine.RemoveRefreshListener(m_nListener);
     m_nListener = 0;
+    if (m_nResultsListener) m_pResults->RemoveListener(m_nResultsListener);
+    m_nResultsListener = 0;
+    m_pResults = nullptr;
     m_pFeed.reset();
 }
 

@@ -49,6 +49,8 @@ class CZelTenFeedLink {
     const std::int64_t m_nStarted;  // the program's start, for the status message
     std::unique_ptr<CLiveFeed> m_pFeed;
     int m_nListener = 0;
+    CMatchResultsLive* m_pResults = nullptr;  // the history's, while the feed hears them
+    int m_nResultsListener = 0;
 };
 
 // The input and output lines of the live configuration as the feed reports them. Keeps, per

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "feed/feed_results.h"
 #include "feed/mqtt_client.h"
+#include "history/match_results_live.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -31,6 +33,15 @@ constexpr auto kLinesEvery = 1s;
 constexpr auto kSnapshotGap = 5ms;
 // How long the end of a run waits for the broker to take the "offline" status.
 constexpr auto kOfflineWait = 2s;
+// results/ended messages kept while the broker is away; older ones are dropped (the retained
+// results topic has every match of the day anyway).
+constexpr std::size_t kMaxEndings = 100;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -107,6 +118,15 @@ void CLiveFeed::Notify() {
     m_wake.notify_all();
 }
 
+void CLiveFeed::NotifyResults(const std::vector<CMatchResult>& ended) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bResultsDirty = true;
+        m_ended.insert(m_ended.end(), ended.begin(), ended.end());
+    }
+    m_wake.notify_all();
+}
+
 CLiveFeedState CLiveFeed::GetState() const {
     std::lock_guard lock(m_mutex);
     return m_state;
@@ -132,8 +152,9 @@ void CLiveFeed::PublishLoop() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait_until(lock, nextLines, [&] {
-            return m_bStopPublisher || m_bDirty || m_bRepublish ||
-                   (m_bConnected && m_nInFlight < kMaxInFlight && !m_queue.Empty());
+            return m_bStopPublisher || m_bDirty || m_bRepublish || m_bResultsDirty ||
+                   (m_bConnected && m_nInFlight < kMaxInFlight &&
+                    (!m_queue.Empty() || !m_endings.empty()));
         });
         if (m_bStopPublisher) return;
         if (m_bDirty && Clock::now() < lastSnapshot + kSnapshotGap) {
@@ -144,9 +165,20 @@ void CLiveFeed::PublishLoop() {
         if (bDirty) lastSnapshot = Clock::now();
         const bool bLinesDue = Clock::now() >= nextLines;
         if (bLinesDue) nextLines = Clock::now() + kLinesEvery;
-        if (bDirty || bLinesDue) {
+        bool bResults = std::exchange(m_bResultsDirty, false);
+        std::vector<CMatchResult> ended = std::exchange(m_ended, {});
+        if (bDirty || bLinesDue || bResults) {
             lock.unlock();
             Collect(bDirty, bLinesDue, last, bHaveLast, lastLines, bHaveLines);
+            // A new local day empties the results topic, also at a quiet venue.
+            bResults = bResults || (bLinesDue && LocalDate(NowMs()) != m_strResultsDate);
+            if (bResults || !ended.empty()) {
+                if (!bHaveLast) {
+                    last = TakeFeedVenue(m_live);
+                    bHaveLast = true;
+                }
+                CollectResults(bResults, ended, last);
+            }
             lock.lock();
         }
         if (std::exchange(m_bRepublish, false))
@@ -201,12 +233,42 @@ void CLiveFeed::Collect(bool bDirty, bool bLinesDue, CFeedVenue& last, bool& bHa
     }
 }
 
+// Runs without m_mutex; takes it only to hand over the messages.
+void CLiveFeed::CollectResults(bool bResults, const std::vector<CMatchResult>& ended,
+                               const CFeedVenue& venue) {
+    // Nothing until the results are read: an empty list would replace the day's on the broker.
+    if (!m_pResults || m_pResults->Changes() == 0) return;
+    std::string payload;
+    if (bResults) {
+        m_strResultsDate = LocalDate(NowMs());
+        payload =
+            EncodeFeedResults(m_strResultsDate, m_pResults->Day(m_strResultsDate), venue.players);
+    }
+    std::vector<std::string> endings;
+    for (const CMatchResult& m : ended) endings.push_back(EncodeFeedMatchEnded(m, venue.players));
+    std::lock_guard lock(m_mutex);
+    if (bResults) {
+        m_queue.Put(kFeedResultsTopic, payload);
+        m_current[kFeedResultsTopic] = std::move(payload);
+    }
+    for (std::string& e : endings) {
+        m_endings.push_back({kFeedMatchEndedTopic, std::move(e)});
+        if (m_endings.size() > kMaxEndings) m_endings.pop_front();
+    }
+}
+
 // Called and returns with m_mutex held; the library is called without it (its callbacks take
 // it on the network thread).
 void CLiveFeed::SendWaiting() {
     std::unique_lock lock(m_mutex, std::adopt_lock);
     while (m_bConnected && m_nInFlight < kMaxInFlight && !m_bStopPublisher) {
+        // The retained state first; then the messages of the matches that ended, in order.
         std::optional<CFeedMessage> message = m_queue.Take();
+        const bool retain = message.has_value();
+        if (!message && !m_endings.empty()) {
+            message = std::move(m_endings.front());
+            m_endings.pop_front();
+        }
         if (!message) break;
         ++m_nInFlight;
         lock.unlock();
@@ -217,7 +279,7 @@ void CLiveFeed::SendWaiting() {
             if (m_client)
                 rc = mosquitto_publish(m_client, nullptr, topic.c_str(),
                                        static_cast<int>(message->strPayload.size()),
-                                       message->strPayload.data(), 1, true);
+                                       message->strPayload.data(), 1, retain);
         }
         lock.lock();
         // A message the library did not take is sent again with the whole venue after the

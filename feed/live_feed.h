@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,8 +24,10 @@
 #include "feed/feed_messages.h"
 #include "feed/feed_queue.h"
 #include "feed/feed_settings.h"
+#include "history/match_results.h"
 
 class CZelTenConfiguration;
+class CMatchResultsLive;
 struct mosquitto;
 struct mosquitto_message;
 
@@ -60,6 +63,11 @@ class CLiveFeed {
     void Stop();
     // Something in the live configuration changed: returns at once, from any thread.
     void Notify();
+    // The match results to publish on `results` (the day's finished matches) and
+    // `results/ended`; set before Start. The feed only reads them; they outlive the feed.
+    void SetMatchResults(const CMatchResultsLive* results) { m_pResults = results; }
+    // The match results changed, and these matches ended: returns at once, from any thread.
+    void NotifyResults(const std::vector<CMatchResult>& ended);
 
     CLiveFeedState GetState() const;
     const CLiveFeedSettings& GetSettings() const { return m_settings; }
@@ -73,6 +81,9 @@ class CLiveFeed {
     bool RunConnection(mosquitto* client);
     void Collect(bool bDirty, bool bLinesDue, CFeedVenue& last, bool& bHaveLast,
                  CFeedLines& lastLines, bool& bHaveLines);
+    // The results topic and the messages of the matches that ended, with the names of `venue`.
+    void CollectResults(bool bResults, const std::vector<CMatchResult>& ended,
+                        const CFeedVenue& venue);
     void SendWaiting();
     void Failed(const std::string& reason);
     void Report(const std::string& message);
@@ -88,6 +99,7 @@ class CLiveFeed {
     const std::string m_strBroker;
     LinesReader m_linesReader;
     MessageSink m_sink;
+    const CMatchResultsLive* m_pResults = nullptr;
     const std::string m_strOnline, m_strOffline;
 
     mutable std::mutex m_mutex;  // guards everything below up to m_client
@@ -108,6 +120,10 @@ class CLiveFeed {
     CLiveFeedState m_state;
     std::map<std::string, std::string> m_current;  // topic -> the venue's newest message
     CFeedQueue m_queue;
+    bool m_bResultsDirty = true;
+    std::vector<CMatchResult> m_ended;   // ended matches not yet encoded
+    std::deque<CFeedMessage> m_endings;  // results/ended messages waiting, oldest first
+    std::string m_strResultsDate;        // the publisher's: the local day results shows
 
     std::mutex m_clientMutex;  // the handle's life: publishing vs. destroying
     mosquitto* m_client = nullptr;

@@ -16,6 +16,7 @@
 #include "devices/rtd_frame.h"
 #include "engine/engine_parts.h"
 #include "fuzz/input_stream_options.h"
+#include "history/history_record.h"
 #include "inputs/switch_frame.h"
 #include "platform/archive.h"
 
@@ -266,6 +267,42 @@ void LineSeeds() {
 
 }  // namespace
 
+// --- score history -------------------------------------------------------------------------
+
+// Lines of history files, as the history writer writes them.
+void HistorySeeds() {
+    std::int64_t t = 1797588000000;  // 2026-12-18 10:00 UTC
+    auto lines = [&](int court, const std::vector<std::vector<CHistoryChange>>& steps) {
+        std::string text;
+        for (const auto& changes : steps) {
+            CHistoryRecord r;
+            r.nTimeMs = t += 60000;
+            r.source = {CHistorySource::EKind::Input, 1, court, ""};
+            r.nCourt = court;
+            r.changes = changes;
+            text += EncodeHistoryRecord(r) + "\n";
+        }
+        return Bytes(text.begin(), text.end());
+    };
+    // A short match with its winner, then the court cleared.
+    Write("history_results_fuzz", "match-won-cleared",
+          lines(1, {{{"homePlayers[0]", 0, 1}, {"visitorPlayers[0]", 0, 2}},
+                    {{"homeSetScores[0]", -1, 0}},
+                    {{"homeSetScores[0]", 0, 6}, {"visitorSetScores[0]", -1, 4}},
+                    {{"homeWinner", 0, 1}},
+                    {{"homeWinner", 1, 0}},
+                    {{"homeWinner", 0, 1}},
+                    {{"homeSetScores[0]", 6, -1}, {"visitorSetScores[0]", 4, -1}}}));
+    // Points of a switch controller, other players, a score back at the start.
+    Write("history_results_fuzz", "points-players-back",
+          lines(2, {{{"homeGame", 0, 15}},
+                    {{"homeGame", 15, 0}},
+                    {{"homeSetScores[0]", -1, 3}, {"visitorSetScores[0]", -1, 2}},
+                    {{"homePlayers[0]", 0, 5}},
+                    {{"homePlayers[0]", 5, 6}},
+                    {{"homeSetScores[0]", 3, 0}, {"visitorSetScores[0]", 2, -1}}}));
+}
+
 int main(int argc, char** argv) {
     InstallEngineParts();
     if (argc != 2) {
@@ -277,5 +314,6 @@ int main(int argc, char** argv) {
     InputSeeds();
     ConsoleSeeds();
     LineSeeds();
+    HistorySeeds();
     return 0;
 }

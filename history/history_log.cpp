@@ -155,7 +155,10 @@ void CZelTenHistoryLog::Compare(const Snapshot& now, const CHistorySource* opera
         records.push_back(std::move(teams));
     }
     m_last = now;
-    if (!records.empty()) Append(records);
+    if (records.empty()) return;
+    Append(records);
+    // Also when the file cannot be written: the results show what happened on the courts.
+    m_results.Apply(records);
 }
 
 void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
@@ -193,6 +196,8 @@ void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
 }
 
 void CZelTenHistoryLog::Writer() {
+    // Here rather than in Start: the days of history it reads never hold up the start.
+    m_results.Load(m_folder, m_now(), m_last.courts);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_bStop || m_bCourtDue || !m_operatorChanges.empty(); });

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "history/history_record.h"
+#include "history/match_results_live.h"
 
 class CZelTenConfiguration;
 
@@ -46,6 +47,9 @@ class CZelTenHistoryLog {
     void NoteCourtChange();
     // The operator changed the configuration through window `window` (the interface thread).
     void NoteOperatorChange(const std::string& window);
+
+    // The match results that follow from the history, kept on the writer thread.
+    CMatchResultsLive& GetResults() { return m_results; }
 
     // Records written since Start (for tests and the benchmark).
     std::uint64_t RecordsWritten() const;
@@ -86,5 +90,6 @@ class CZelTenHistoryLog {
     std::FILE* m_file = nullptr;
     std::string m_fileName;
     bool m_bFailing = false;
+    CMatchResultsLive m_results;  // fed by the writer only
     std::thread m_thread;
 };

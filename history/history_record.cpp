@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -37,6 +39,27 @@ std::string TimeText(std::int64_t ms) {
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(ms % 1000));
     return text;
+}
+
+// A whole number in the range of int; null for anything else (1.5, 1e99, 3000000000, "3"): a
+// line holding one is no record (converting it would be undefined).
+std::optional<int> WholeNumber(const json& v) {
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return static_cast<int>(u);
+    } else if (v.is_number_integer()) {
+        const std::int64_t i = v.get<std::int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+int Whole(const json& v) {
+    const std::optional<int> n = WholeNumber(v);
+    if (!n) throw std::out_of_range("not a whole number");
+    return *n;
 }
 
 std::optional<std::int64_t> ParseTime(const std::string& text) {
@@ -170,23 +193,25 @@ std::optional<CHistoryRecord> DecodeHistoryRecord(std::string_view text) {
         const std::string kind = source.at("kind").get<std::string>();
         if (kind == "input") {
             r.source.kind = CHistorySource::EKind::Input;
-            r.source.nInput = source.at("input").get<int>();
-            r.source.nController = source.at("controller").get<int>();
+            r.source.nInput = Whole(source.at("input"));
+            r.source.nController = Whole(source.at("controller"));
         } else if (kind == "operator") {
             r.source.kind = CHistorySource::EKind::Operator;
             r.source.window = source.at("window").get<std::string>();
         } else {
             return std::nullopt;
         }
-        r.nCourt = line.at("court").is_null() ? 0 : line.at("court").get<int>();
+        r.nCourt = line.at("court").is_null() ? 0 : Whole(line.at("court"));
         const json& before = line.at("before");
         const json& after = line.at("after");
         if (!before.is_object() || !after.is_object() || before.size() != after.size())
             return std::nullopt;
         for (const auto& [field, value] : before.items())
-            r.changes.push_back({field, value.get<int>(), after.at(field).get<int>()});
+            r.changes.push_back({field, Whole(value), Whole(after.at(field))});
         return r;
     } catch (const json::exception&) {
+        return std::nullopt;
+    } catch (const std::out_of_range&) {
         return std::nullopt;
     }
 }

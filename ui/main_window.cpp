@@ -31,6 +31,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/restore_backup_dlg.h"
+#include "ui/results_menu.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -72,11 +73,14 @@ void CZelTennisDlg::BuildControls() {
     QMenu* file = m_menuBar->addMenu("&File");
     connect(file->addAction("&Restore Backup..."), &QAction::triggered, this,
             &CZelTennisDlg::OnRestoreBackup);
+    m_results = new CResultsMenu(this, m_engine);
+    m_results->AddExportTo(file);
     m_corrections = new CCorrectionMenu(this, m_engine);
     m_corrections->AddTo(m_menuBar->addMenu("&Edit"));
     QMenu* view = m_menuBar->addMenu("&View");
     connect(view->addAction("Court &History..."), &QAction::triggered, this,
             &CZelTennisDlg::OnCourtHistory);
+    m_results->AddViewTo(view);
     QMenu* tools = m_menuBar->addMenu("&Tools");
     QAction* feed = tools->addAction(kLiveFeedMenuText);
     connect(feed, &QAction::triggered, this, [this] {

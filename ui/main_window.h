@@ -20,6 +20,7 @@ class CZelTenListCtrl;
 class CZelTenSpinEdit;
 class CZelTenDsplyPositionDlg;
 class CCorrectionMenu;
+class CResultsMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -88,6 +89,8 @@ class CZelTennisDlg : public QDialog {
 
     // Undo and Redo of the operator's corrections (the Edit menu).
     CCorrectionMenu* Corrections() const { return m_corrections; }
+    // View > Results and File > Export Results...
+    CResultsMenu* Results() const { return m_results; }
     // Refreshes run, and list cells written by them, since the window was made.
     std::uint64_t GetRefreshRuns() const { return m_nRefreshRuns; }
     std::uint64_t GetCellWrites() const { return m_nCellWrites; }
@@ -154,6 +157,7 @@ class CZelTennisDlg : public QDialog {
     CZelTenListCtrl* m_listDsplyPositions = nullptr;
     bool m_bAutomationHeld = false;
     CCorrectionMenu* m_corrections = nullptr;
+    CResultsMenu* m_results = nullptr;
     CZelTenDsplyPositionDlg* m_pDsplyPositionDlg = nullptr;
 
     QMenuBar* m_menuBar = nullptr;

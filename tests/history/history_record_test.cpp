@@ -58,6 +58,15 @@ TEST(HistoryRecord, BrokenLinesAreRefused) {
                 R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},"court":1,"before":{"homeGame":0},"after":{}})"),
             std::string(
                 R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},"court":"one","before":{},"after":{}})"),
+            // Numbers that are no int: converting them would be undefined, truncating them wrong.
+            std::string(
+                R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},"court":1,"before":{"homeGame":1e99},"after":{"homeGame":0}})"),
+            std::string(
+                R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},"court":1,"before":{"homeGame":0},"after":{"homeGame":1.5}})"),
+            std::string(
+                R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"operator","window":"x"},"court":3000000000,"before":{},"after":{}})"),
+            std::string(
+                R"({"time":"2026-12-18T20:31:05.123Z","source":{"kind":"input","input":-3000000000,"controller":1},"court":1,"before":{},"after":{}})"),
         })
         EXPECT_FALSE(DecodeHistoryRecord(bad)) << bad;
 }

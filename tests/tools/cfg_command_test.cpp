@@ -533,8 +533,8 @@ TEST(CfgCommand, HelpGivesTheWholeUsageAndBadCommandLinesAreNamed) {
         const char* error;
     } cases[] = {
         {"",
-         "zeltennis-cfg: name a command: dump, write, check, apply, history, backups or "
-         "restore (see --help)\n"},
+         "zeltennis-cfg: name a command: dump, write, check, apply, history, results, backups "
+         "or restore (see --help)\n"},
         {"--frob", "zeltennis-cfg: unknown option --frob (see --help)\n"},
         {"dump -x", "zeltennis-cfg: unknown option -x (see --help)\n"},
         {"frob", "zeltennis-cfg: unknown command frob (see --help)\n"},

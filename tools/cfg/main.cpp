@@ -24,6 +24,7 @@
 #include "tools/cfg/config_json.h"
 #include "tools/cfg/config_source.h"
 #include "tools/cfg/history_command.h"
+#include "tools/cfg/results_command.h"
 
 namespace {
 const char kUsage[] =
@@ -32,6 +33,7 @@ const char kUsage[] =
     "       zeltennis-cfg check [FILE]\n"
     "       zeltennis-cfg apply [--system] FILE\n"
     "       zeltennis-cfg history [--court N] [--date YYYY-MM-DD] [FOLDER]\n"
+    "       zeltennis-cfg results [--date D] [--court N] [--format table|csv|json] [FOLDER]\n"
     "       zeltennis-cfg backups [FOLDER]\n"
     "       zeltennis-cfg restore NAME [FOLDER]\n"
     "       zeltennis-cfg --help\n";
@@ -68,6 +70,11 @@ const char kHelp[] =
     "                     with its time, its source (input and controller, or the operator's\n"
     "                     window) and the fields before and after; --court N only court N (0:\n"
     "                     the team scores). The files are described in docs/history.md.\n"
+    "  results [--date YYYY-MM-DD] [--court N] [--format table|csv|json] [FOLDER]\n"
+    "                     print the matches of a day (default today, local time) worked out\n"
+    "                     from the score history of FOLDER: court, players, sets, winner, start,\n"
+    "                     end and how the match ended, as a table, as CSV for a spreadsheet or\n"
+    "                     as JSON (docs/results.md); --court N only court N.\n"
     "  backups [FOLDER]   list the backups of ZelTenCfg.dat in FOLDER/backups (default the\n"
     "                     current folder), newest first: one made at every start of the\n"
     "                     program and one an hour while the file changes.\n"
@@ -261,6 +268,9 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "history")
         return RunHistoryCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
+    if (!args.empty() && args[0] == "results")
+        return RunResultsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
     if (!args.empty() && args[0] == "backups")
         return RunBackupsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
@@ -270,7 +280,8 @@ int main(int argc, char** argv) {
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
     if (args.empty())
-        return Usage("name a command: dump, write, check, apply, history, backups or restore");
+        return Usage(
+            "name a command: dump, write, check, apply, history, results, backups or restore");
     const std::string command = args[0];
     const std::size_t n = args.size() - 1;
     if (command == "dump" && n <= 1) return Dump(n == 1 ? args[1] : kConfigFileName);
