@@ -64,6 +64,9 @@ void CZelTenDsplyPositionDlg::BuildControls() {
     auto setEdit = [&](const char* name, int x, int y) {
         auto* s = new CZelTenSpinEdit(this);
         s->setAccessibleName(name);
+        // A set not played (-1) shows as an empty field, and an empty field is one.
+        s->SetBlankValue(-1);
+        s->setAccessibleDescription("empty: the set is not played");
         place(s, x, y, 24, 12);
         return s;
     };
@@ -279,7 +282,9 @@ bool CZelTenDsplyPositionDlg::UpdateData(bool bSaveAndValidate) {
     const int max = m_config.GetMaxSetScore();
     auto field = [this](QWidget* w, const QString& text, int lower, int upper, int& out) {
         QString problem;
-        if (!ParseFieldInt(text, out))
+        // A set field left empty is a set not played.
+        auto* spin = qobject_cast<CZelTenSpinEdit*>(w);
+        if (spin ? !spin->ReadValue(out) : !ParseFieldInt(text, out))
             problem = kMsgEnterInteger;
         else if (out < lower || out > upper)
             problem = RangeMessage(lower, upper);

@@ -111,9 +111,11 @@ void CZelTennisDlg::BuildControls() {
     m_spinVisitorTeamScore = new CZelTenSpinEdit(this);
     m_spinVisitorTeamScore->setAccessibleName("Visitor team score");
     m_labelTeamScores->setBuddy(m_spinHomeTeamScore);
-    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Changed, this,
+    // A score is taken when the operator commits it (Enter, leaving the box, an arrow), never
+    // from half-typed text.
+    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Committed, this,
             [this] { OnChangeTeamScore(m_nHomeTeamScore); });
-    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Changed, this,
+    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Committed, this,
             [this] { OnChangeTeamScore(m_nVisitorTeamScore); });
 
     m_groupConfigure = new QGroupBox("Configure:", this);
@@ -339,8 +341,9 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
             m_editHomeTeamName->setText(m_strHomeTeamName);
         if (m_editVisitorTeamName->text() != m_strVisitorTeamName)
             m_editVisitorTeamName->setText(m_strVisitorTeamName);
-        m_spinHomeTeamScore->SetValue(m_nHomeTeamScore);
-        m_spinVisitorTeamScore->SetValue(m_nVisitorTeamScore);
+        // A box the operator is typing in keeps the typing.
+        m_spinHomeTeamScore->ShowValue(m_nHomeTeamScore);
+        m_spinVisitorTeamScore->ShowValue(m_nVisitorTeamScore);
         m_bLoading = false;
         return true;
     }
@@ -355,7 +358,8 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
             problem = RangeMessage(0, 99);
         if (!problem.isEmpty()) {
             ShowMessage(this, problem, QMessageBox::Warning);
-            edits[k]->setFocus();
+            // The refused text stays, selected: the next key replaces it.
+            edits[k]->Refuse();
             return false;
         }
     }
@@ -444,12 +448,15 @@ void CZelTennisDlg::closeEvent(QCloseEvent* event) {
 
 void CZelTennisDlg::keyPressEvent(QKeyEvent* event) {
     // Enter opens the editor for the selected row, wherever the focus is, except on a button,
-    // which Enter presses.
+    // which Enter presses, and in a team score box, where it has committed the score.
     const bool bEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (bEnter && event->modifiers() == Qt::NoModifier) {
         QWidget* focus = focusWidget();
         if (auto* button = qobject_cast<QPushButton*>(focus)) {
             button->click();
+        } else if (m_spinHomeTeamScore->isAncestorOf(focus) || focus == m_spinHomeTeamScore ||
+                   m_spinVisitorTeamScore->isAncestorOf(focus) || focus == m_spinVisitorTeamScore) {
+            // Nothing more: the box took (or refused) its value.
         } else {
             OnOK();
         }

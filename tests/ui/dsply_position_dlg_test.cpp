@@ -68,7 +68,12 @@ TEST_F(EditorTest, ShowsTheRecordWithSortedPlayerListsAndTheEmptyEntryFirst) {
     EXPECT_EQ(dlg.ControllerEdit()->text(), "4");
     EXPECT_TRUE(dlg.EnabledBox()->isChecked());
     EXPECT_EQ(dlg.SetEdit(true, 0)->Text(), "3");
-    EXPECT_EQ(dlg.SetEdit(false, 2)->Text(), "-1");
+    // A set not played shows as an empty field; its value stays -1 (for screen readers too).
+    EXPECT_EQ(dlg.SetEdit(false, 2)->Text(), "");
+    int unplayed = 0;
+    EXPECT_TRUE(dlg.SetEdit(false, 2)->ReadValue(unplayed));
+    EXPECT_EQ(unplayed, -1);
+    EXPECT_EQ(dlg.SetEdit(false, 2)->property("value").toInt(), -1);
     EXPECT_EQ(dlg.GameEdit(true)->text(), "30");
     EXPECT_TRUE(dlg.MatchTypeButton(1)->isChecked());
     // The set arrows run from -1 to the maximum set score and wrap.
@@ -76,6 +81,10 @@ TEST_F(EditorTest, ShowsTheRecordWithSortedPlayerListsAndTheEmptyEntryFirst) {
     EXPECT_EQ(dlg.SetEdit(true, 1)->Upper(), 6);
     dlg.SetEdit(true, 1)->stepBy(-1);
     EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "6");
+    dlg.SetEdit(true, 1)->stepBy(1);
+    EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "");
+    dlg.SetEdit(true, 1)->stepBy(1);
+    EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "0");
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
             continue;  // the edit inside a spin edit

@@ -257,30 +257,81 @@ TEST_F(WindowTest, ClearAllAsksAndOnYesClearsEverythingSavesAndReopensThePorts) 
     EXPECT_EQ(saved.GetDsplyPosition(0), CZelTenDsplyPosition());
 }
 
-TEST_F(WindowTest, TeamScoreEditsValidateStoreAndSaveAndTheArrowsWrap) {
+// The sequence an operator types: the box is cleared and the new score typed. Nothing is taken
+// (and nothing asked) until the score is committed, with Enter, by leaving the box or by an
+// arrow; a refused score stays selected, so the next key replaces it.
+TEST_F(WindowTest, ATeamScoreIsTakenWhenCommittedNeverFromHalfTypedText) {
     WriteVenue([](CZelTenConfiguration& c) {
         c.SetHomeTeamScore(5);
         c.SetVisitorTeamScore(0);
+        AddPositions(c, {{1, true}});
     });
     CZelTennisDlg& w = Open();
-    // 100 is refused with the range message; the configuration and the file keep 5.
-    auto box = AnswerNextBox(QMessageBox::Ok);
-    w.HomeTeamScoreEdit()->SetText("");
-    QTest::keyClicks(w.HomeTeamScoreEdit(), "100");
-    ASSERT_TRUE(WaitUntil([&] { return box->bSeen; }));
-    EXPECT_EQ(box->strText, "Please enter an integer between 0 and 99.");
-    EXPECT_EQ(Live().GetHomeTeamScore(), 10);  // "1", then "10" were taken as typed
-    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 10);
+    CZelTenSpinEdit* home = w.HomeTeamScoreEdit();
+    // Enter in the box must not open the editor of the selected row.
+    bool bEditorOpened = false;
+    OnNextDialog<CZelTenDsplyPositionDlg>([&](CZelTenDsplyPositionDlg& dlg) {
+        bEditorOpened = true;
+        dlg.reject();
+    });
+    auto noBox = AnswerNextBox(QMessageBox::Ok);
 
-    // Not a number at all.
+    // Tab from the list into the box selects its text; BackSpace, 3, Enter.
+    w.List()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(home->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == home);
+    QTest::keyClick(home, Qt::Key_Backspace);
+    EXPECT_EQ(home->Text(), "");
+    QTest::keyClick(home, Qt::Key_3);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 5);  // not committed yet
+    // A court message meanwhile refreshes the window: the typing stays.
+    Live().PostRefresh();
+    QTest::qWait(60);
+    EXPECT_EQ(home->Text(), "3");
+    QTest::keyClick(home, Qt::Key_Return);
+    EXPECT_EQ(home->Text(), "3");
+    EXPECT_EQ(Live().GetHomeTeamScore(), 3);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 3);
+    QApplication::processEvents();
+    EXPECT_FALSE(noBox->bSeen) << noBox->strText.toStdString();
+    EXPECT_FALSE(bEditorOpened);
+    DropWatchers();
+
+    // 100, then Tab out: refused with the range message; the configuration and the file keep
+    // 3, the box keeps 100 with the focus, selected, so that the 7 typed next replaces it.
+    auto range = AnswerNextBox(QMessageBox::Ok);
+    home->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(home, "100");
+    QTest::keyClick(home, Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] { return range->bSeen; }));
+    EXPECT_EQ(range->strText, "Please enter an integer between 0 and 99.");
+    EXPECT_EQ(range->icon, QMessageBox::Warning);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 3);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 3);
+    w.activateWindow();  // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(home->Text(), "100");
+    EXPECT_EQ(home->findChild<QLineEdit*>()->selectedText(), "100");
+    EXPECT_TRUE(home->hasFocus() || home->findChild<QLineEdit*>()->hasFocus());
+    QTest::keyClick(home, Qt::Key_7);
+    EXPECT_EQ(home->Text(), "7");
+    QTest::keyClick(home, Qt::Key_Tab);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 7);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 7);
+
+    // Not a number at all, committed with Enter.
     auto notNumber = AnswerNextBox(QMessageBox::Ok);
-    w.HomeTeamScoreEdit()->setFocus();
-    QTest::keyClick(w.HomeTeamScoreEdit(), Qt::Key_A);
+    home->setFocus();
+    home->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(home, Qt::Key_A);
+    QTest::keyClick(home, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return notNumber->bSeen; }));
     EXPECT_EQ(notNumber->strText, kMsgEnterInteger);
-    EXPECT_EQ(Live().GetHomeTeamScore(), 10);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 7);
+    home->SetValue(7);
 
-    // The visitor arrow down from 0 wraps to 99, and it is stored and saved.
+    // An arrow commits at once: the visitor arrow down from 0 wraps to 99, stored and saved.
     w.VisitorTeamScoreEdit()->setFocus();
     QTest::keyClick(w.VisitorTeamScoreEdit(), Qt::Key_Down);
     EXPECT_EQ(w.VisitorTeamScoreEdit()->Text(), "99");
