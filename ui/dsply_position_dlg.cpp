@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <mutex>
 
+#include "ui/accessibility.h"
 #include "ui/dialog_units.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -39,6 +40,7 @@ CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenConfiguration* pLiveConf
       m_pLiveConfig(pLiveConfig),
       m_dsplyPosition(pLiveConfig->GetDsplyPosition(nIndex)),
       m_opened(m_dsplyPosition) {
+    InstallAccessibility();
     setWindowTitle(kDsplyPositionCaption);
     BuildControls();
     LayOut();
@@ -88,7 +90,9 @@ void CZelTenDsplyPositionDlg::BuildControls() {
     m_labelPosition = new QLabel(this);
     m_labelPosition->setAlignment(Qt::AlignCenter);
     m_labelPosition->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_labelPosition->setAccessibleName("Display Position:");
+    // Read as "Display position number, 3": its own name, the number as its value.
+    m_labelPosition->setAccessibleName("Display position number");
+    MarkValueLabel(m_labelPosition);
     place(m_labelPosition, 60, 4, 18, 10);
     m_btnClear = new QPushButton("&Clear", this);
     m_btnClear->setAccessibleName("Clear");

@@ -1,5 +1,7 @@
 #include "ui/history_dlg.h"
 
+#include "ui/accessibility.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include "app/engine.h"
 #include "config/configuration.h"
+#include "ui/accessibility.h"
 #include "ui/correction_command.h"
 #include "ui/list_ctrl.h"
 #include "ui/qt_text.h"
@@ -49,6 +52,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<CHistoryRecord>& records, 
 
 CZelTenHistoryDlg::CZelTenHistoryDlg(CZelTenEngine& engine, int nCourt, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
+    InstallAccessibility();
     setWindowTitle(kHistoryCaption);
     auto* labelCourt = new QLabel("&Court:", this);
     m_cbCourt = new QComboBox(this);

@@ -1,5 +1,7 @@
 #include "ui/hyper_link.h"
 
+#include "ui/accessibility.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -10,6 +12,8 @@
 
 CZelTenHyperLink::CZelTenHyperLink(QWidget* pParent)
     : QLabel(pParent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+    // Read as a link, with its target (ui/accessibility.h).
+    InstallAccessibility();
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);

@@ -1,5 +1,6 @@
 #include "ui/live_feed_dlg.h"
 
+#include "ui/accessibility.h"
 #include "ui/message_box.h"
 
 #include <QCheckBox>
@@ -13,12 +14,22 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
 // The accessible name of a control is its label's text without the mnemonic.
 QString Plain(const char* label) { return QString(label).remove('&'); }
+// What an empty field means, shown in it in full (the field is made wide enough) and read to a
+// screen reader as the field's description.
+void SetEmptyMeaning(QLineEdit* e, const QString& text) {
+    e->setPlaceholderText(text);
+    e->setAccessibleDescription("Empty: " + text);
+    const int frame =
+        e->sizeHint().width() - e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(text) + std::max(frame, 12));
+}
 }  // namespace
 
 CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
@@ -51,23 +62,23 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     m_checkTls->setChecked(settings.bTls);
     form->addRow(m_checkTls);
     m_editCaFile = edit(form, "&CA file:", settings.strCaFile);
-    m_editCaFile->setPlaceholderText("the system's certificate authorities");
+    SetEmptyMeaning(m_editCaFile, "the system's certificate authorities");
     m_editCertFile = edit(form, "Client ce&rtificate:", settings.strCertFile);
     m_editKeyFile = edit(form, "Client &key:", settings.strKeyFile);
     m_editUser = edit(form, "&User name:", settings.strUser);
     m_editPassword = edit(form, "Pass&word:", std::string());
     m_editPassword->setEchoMode(QLineEdit::Password);
     if (!settings.strPassword.empty())
-        m_editPassword->setPlaceholderText("stored; type a new one to replace it");
+        SetEmptyMeaning(m_editPassword, "stored; type a new one to replace it");
     m_editClientId = edit(form, "Client &id:", settings.strClientId);
-    m_editClientId->setPlaceholderText("made up for each connection");
+    SetEmptyMeaning(m_editClientId, "made up for each connection");
     top->addWidget(broker);
 
     auto* topics = new QGroupBox("Topics", this);
     auto* tform = new QFormLayout(topics);
     m_editVenue = edit(tform, "&Venue:", settings.strVenue);
     m_editPrefix = edit(tform, "Pre&fix:", settings.strPrefix);
-    m_editPrefix->setPlaceholderText("zeltennis/<venue>");
+    SetEmptyMeaning(m_editPrefix, "zeltennis/<venue>");
     top->addWidget(topics);
 
     auto* test = new QHBoxLayout;
@@ -86,6 +97,7 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     auto value = [&](const char* label) {
         auto* l = new QLabel(this);
         l->setAccessibleName(Plain(label));
+        MarkValueLabel(l);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rform->addRow(label, l);
         return l;

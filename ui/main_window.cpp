@@ -22,6 +22,7 @@
 #include "app/engine.h"
 #include "config/configuration.h"
 #include "ui/about_dlg.h"
+#include "ui/accessibility.h"
 #include "ui/correction_menu.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_logo.h"
@@ -51,6 +52,7 @@ QString WithoutMnemonic(QString text) {
 
 CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_config(engine.GetConfiguration()) {
+    InstallAccessibility();
     setWindowTitle(kMainCaption);
     setWindowIcon(ZelTennisIcon());
     // The main window: in the task bar, with its own close button, no help button.
