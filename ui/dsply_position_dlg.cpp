@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,9 +195,19 @@ void CZelTenDsplyPositionDlg::BuildControls() {
 
 void CZelTenDsplyPositionDlg::LayOut() {
     const DialogUnits du(this);
-    for (const auto& [w, r] : m_places)
+    std::vector<QWidget*> placed;
+    for (const auto& [w, r] : m_places) {
         w->setGeometry(du.Rect(r.x(), r.y(), r.width(), r.height()));
-    setFixedSize(du.Size(414, 95));
+        placed.push_back(w);
+    }
+    // "Display Position:" and the rest whole in the font the editor has.
+    const int right = FitTexts(placed, du.X(2));
+    setFixedSize(std::max(du.X(414), right + du.X(7)), du.Y(95));
+}
+
+void CZelTenDsplyPositionDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) LayOut();
+    QDialog::changeEvent(event);
 }
 
 CZelTenSpinEdit* CZelTenDsplyPositionDlg::SetEdit(bool bHome, int nSet) const {

@@ -260,6 +260,13 @@ void CZelTennisDlg::InitDsplyPositionList() {
     list.AddColumn("S3", LVCFMT_CENTER, 0);
     list.AddColumn("Win", LVCFMT_CENTER, 0);
     list.CreateColumns();
+    // Whole in the window's font from the start: the longest game and set texts, and the names
+    // as long as the list has room (then they end in "...").
+    list.SetColumnSamples(kColPos, {"40"});
+    list.SetColumnSamples(kColControl, {"99"});
+    list.SetColumnSamples(kColGame, {"40-30", "AD-40", "99-99"});
+    for (int s : {kColS1, kColS2, kColS3}) list.SetColumnSamples(s, {"7-6", " - "});
+    for (int p : {kColHomeA, kColHomeB, kColVisitorA, kColVisitorB}) list.SetColumnElastic(p, true);
 }
 
 void CZelTennisDlg::RefreshDsplyPositionList() {

@@ -317,3 +317,48 @@ TEST_F(EditorTest, AfterOkTheWindowRebuildsEveryInputsMapFromTheEnabledPositions
     EXPECT_EQ(Live().GetInput(0).GetDsplyPosForController(2), -1);
     EXPECT_EQ(Cell(0, kColControl), "5");
 }
+
+// Every text of the editor is shown whole in the window's font: each label, check box and
+// radio button is as wide as its text needs, and none covers another control.
+TEST_F(EditorTest, NoTextIsCutAndNoControlCoversAnother) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
+    Open();
+    for (int pointSize : {0, 12}) {
+        CZelTenDsplyPositionDlg dlg(&Live(), 0);
+        if (pointSize != 0) {
+            QFont big = dlg.font();
+            big.setPointSize(pointSize);
+            dlg.setFont(big);
+        }
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        std::vector<QWidget*> shown;
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if (w->parentWidget() != &dlg || !w->isVisible()) continue;
+            shown.push_back(w);
+            const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                              qobject_cast<QRadioButton*>(w);
+            // A button's size hint has a minimum width of the style's; its text is what counts.
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                const QString plain = QString(b->text()).remove('&');
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(plain) + 8)
+                    << "cut at " << pointSize << " pt: " << plain.toStdString();
+            }
+            if (text) {
+                EXPECT_GE(w->width(), w->sizeHint().width())
+                    << "cut at " << pointSize << " pt: " << w->accessibleName().toStdString()
+                    << " " << w->property("text").toString().toStdString();
+            }
+            EXPECT_TRUE(dlg.rect().contains(w->geometry()))
+                << w->accessibleName().toStdString() << " outside the window";
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t k = i + 1; k < shown.size(); ++k)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[k]->geometry()))
+                    << pointSize << " pt: "
+                    << shown[i]->property("text").toString().toStdString() << "|"
+                    << shown[i]->accessibleName().toStdString() << " covers "
+                    << shown[k]->property("text").toString().toStdString() << "|"
+                    << shown[k]->accessibleName().toStdString();
+    }
+}

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <thread>
 
@@ -55,8 +56,8 @@ TEST_F(WindowTest, StartsWithoutAFileEmptyWithScoresZeroAndWritesTheFile) {
     ASSERT_EQ(w.List()->columnCount(), 14);
     for (int c = 0; c < 14; ++c) EXPECT_EQ(w.List()->headerItem()->text(c), titles[c]) << c;
     EXPECT_EQ(w.List()->columnWidth(0), 1);
-    EXPECT_EQ(w.List()->columnWidth(kColHomeA), 75);
-    EXPECT_EQ(w.List()->columnWidth(kColGame), 40);
+    EXPECT_GE(w.List()->columnWidth(kColHomeA), 75);
+    EXPECT_GE(w.List()->columnWidth(kColGame), 40);
     EXPECT_EQ(w.List()->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(w.List()->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -118,6 +119,59 @@ TEST_F(WindowTest, RowsShowTheRecordsAndTheIndicatorRules) {
     ASSERT_NE(iface, nullptr);
     ASSERT_NE(iface->tableInterface(), nullptr);
     EXPECT_EQ(iface->tableInterface()->cellAt(1, kColHomeA)->text(QAccessible::Name), "Ann Lee");
+}
+
+// Every column of the list is at least its table width and shows its longest text whole in the
+// window's font: the titles, "40-30" and "AD-40" in Game, the set scores, and the names while the
+// list has room for them.
+TEST_F(WindowTest, ColumnsHoldTheirLongestTextsWhole) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        c.InsertPlayer(-1, CZelTenPlayer(1, "Ann Whitcombe"));
+        c.InsertPlayer(-1, CZelTenPlayer(2, "Bea Roe"));
+        c.SetHomeIndicator("H");
+        AddPositions(c, {{1, true}, {2, true}, {40, true}});
+        CZelTenDsplyPosition dp = c.GetDsplyPosition(0);
+        dp.SetHomePlayer(0, 1);
+        dp.SetVisitorPlayer(1, 2);
+        dp.SetHomeGame(99);
+        dp.SetVisitorGame(40);
+        dp.SetHomeSetScore(0, 7);
+        dp.SetVisitorSetScore(0, 6);
+        dp.SetHomeServe(1);
+        c.SetDsplyPosition(0, dp);
+        dp = c.GetDsplyPosition(1);
+        dp.SetHomeGame(40);
+        dp.SetVisitorGame(30);
+        c.SetDsplyPosition(1, dp);
+    });
+    CZelTennisDlg& w = Open();
+    CZelTenListCtrl& list = *w.List();
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    auto whole = [&](int column, const QString& text) {
+        return text.isEmpty() ||
+               list.fontMetrics().horizontalAdvance(text) <= list.columnWidth(column) - 2 * margin;
+    };
+    for (int c = 0; c < kNumDsplyPositionColumns; ++c) {
+        EXPECT_GE(list.columnWidth(c), list.ColumnWidthFor(c)) << c;
+        const QString title = list.headerItem()->text(c);
+        if (!title.isEmpty()) {
+            EXPECT_LE(list.header()->fontMetrics().horizontalAdvance(title) + 15,
+                      list.columnWidth(c))
+                << title.toStdString();
+        }
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            EXPECT_TRUE(whole(c, list.GetItemText(r, c)))
+                << "row " << r + 1 << " column " << c << ": "
+                << list.GetItemText(r, c).toStdString() << " in " << list.columnWidth(c);
+    }
+    EXPECT_EQ(Cell(0, kColHomeA), "Ann Whitcombe");
+    EXPECT_EQ(Cell(1, kColGame), "40-30");
+    for (const char* text : {"40-30", "AD-40", "99-99"}) EXPECT_TRUE(whole(kColGame, text)) << text;
+    EXPECT_TRUE(whole(kColS1, "7-6"));
+    // Nothing hides behind a scroll bar while the names fit.
+    int sum = 0;
+    for (int c = 0; c < kNumDsplyPositionColumns; ++c) sum += list.columnWidth(c);
+    EXPECT_LE(sum, list.viewport()->width());
 }
 
 TEST_F(WindowTest, RefreshWritesOnlyChangedCellsAndGrowsAndShrinksAtTheEnd) {
