@@ -104,7 +104,8 @@ CZelTenAboutDlg::CZelTenAboutDlg(QWidget* pParent, std::filesystem::path dataFol
     m_btnSystem->setObjectName(QStringLiteral("btnSystem"));
     m_btnSystem->setAccessibleName(QStringLiteral("System"));
     m_btnSystem->setGeometry(du.Rect(78, 160, 50, 14));
-    m_btnSystem->setAutoDefault(false);
+    // Enter on the focused System button opens System Information (Enter elsewhere is Done).
+    m_btnSystem->setAutoDefault(true);
     connect(m_btnSystem, &QPushButton::clicked, this, &CZelTenAboutDlg::OnSystem);
 
     setTabOrder(m_btnDone, m_btnSystem);

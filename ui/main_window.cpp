@@ -74,6 +74,12 @@ void CZelTennisDlg::BuildControls() {
     QMenu* file = m_menuBar->addMenu("&File");
     connect(file->addAction("&Restore Backup..."), &QAction::triggered, this,
             &CZelTennisDlg::OnRestoreBackup);
+    // Exit is the File menu's last entry; it asks the exit question as the close button does.
+    file->addSeparator();
+    QAction* exit = file->addAction(kExitMenuText);
+    // Ctrl+Q on every platform (the desktop's own quit key may be none).
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &CZelTennisDlg::OnCancel);
     m_corrections = new CCorrectionMenu(this, m_engine);
     m_corrections->AddTo(m_menuBar->addMenu("&Edit"));
     QMenu* view = m_menuBar->addMenu("&View");
@@ -198,6 +204,8 @@ bool CZelTennisDlg::OnInitDialog() {
     RefreshDsplyPositionList();
     m_spinHomeTeamScore->SetRange(0, 99);
     m_spinVisitorTeamScore->SetRange(0, 99);
+    // The operator starts on the list, on its first row: Enter opens that court's editor.
+    m_listDsplyPositions->setFocus();
     return true;
 }
 
@@ -280,6 +288,8 @@ void CZelTennisDlg::RefreshDsplyPositionList() {
         for (int s = 1; s < kNumDsplyPositionColumns; ++s) list.SetItemTextEx(row, s, "");
     }
     while (list.GetItemCount() > n) list.DeleteItem(list.GetItemCount() - 1);
+    // A list that has rows has a current one: the first, until the operator moves.
+    if (list.GetItemCount() > 0 && list.currentItem() == nullptr) list.SelectItem(0);
 
     // One look at the player list and the indicators per refresh.
     std::unordered_map<int, QString> names;

@@ -29,6 +29,7 @@ class QPushButton;
 inline constexpr char kMainCaption[] = "ZelTennis v2.49.3 -- The Korvane Tennis Display Program";
 inline constexpr char kAboutMenuText[] = "&About ZelTennis...";
 inline constexpr char kLiveFeedMenuText[] = "&Live Feed...";
+inline constexpr char kExitMenuText[] = "E&xit";
 inline constexpr char kMsgClearAll[] =
     "You are about to clear all display positions.\n\n\tAre you sure?";
 inline constexpr char kMsgExit[] =

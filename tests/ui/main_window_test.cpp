@@ -426,6 +426,36 @@ TEST_F(WindowTest, TheExitQuestionKeepsRunningOnNoHidesWhenHeldAndStopsOnYes) {
     EXPECT_EQ(finished.count(), 1);
 }
 
+// File > Exit (and its shortcut) asks the exit question as the close button does.
+TEST_F(WindowTest, FileExitAsksTheExitQuestion) {
+    CZelTennisDlg& w = Open();
+    QSignalSpy finished(&w, &QDialog::finished);
+    QAction* exit = nullptr;
+    QMenu* fileMenu = nullptr;
+    for (QAction* menu : w.MenuBar()->actions())
+        if (menu->text() == "&File") fileMenu = menu->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    exit = fileMenu->actions().back();  // the last entry
+    EXPECT_EQ(exit->text(), kExitMenuText);
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    auto no = AnswerNextBox(QMessageBox::No);
+    exit->trigger();
+    ASSERT_TRUE(no->bSeen);
+    EXPECT_EQ(no->strText, kMsgExit);
+    EXPECT_EQ(no->icon, QMessageBox::Warning);
+    EXPECT_TRUE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 0);
+
+    auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return yes->bSeen; }));
+    EXPECT_FALSE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 1);
+}
+
 TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
     WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}, {2, true}, {3, true}}); });
     CZelTennisDlg& w = Open();
@@ -442,7 +472,15 @@ TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
         });
     };
 
+    // At the start the list has the focus and its first row is selected: Enter opens it.
+    EXPECT_TRUE(w.List()->hasFocus());
+    EXPECT_EQ(w.List()->GetSelectedItem(), 0);
+    openAndCancel();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, "Display Position:1");
+
     // Nothing selected, or two rows: Enter does nothing.
+    w.List()->clearSelection();
     w.List()->setFocus();
     QTest::keyClick(w.List(), Qt::Key_Return);
     w.List()->SelectItem(0);
