@@ -129,8 +129,17 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
         std::cerr << "zeltennis: " << message << std::endl;
     });
     dlg.SetLiveFeedHandler([&] { RunLiveFeedDlg(&dlg, feed, engine.GetDataDirectory()); });
+    dlg.SetFeedStatusSource([&feed] {
+        CZelTennisDlg::CFeedStatus status;
+        status.bEnabled = feed.GetSettings().bEnabled;
+        status.strBroker =
+            feed.GetSettings().strHost + ":" + std::to_string(feed.GetSettings().nPort);
+        status.state = feed.GetState();
+        return std::optional<CZelTennisDlg::CFeedStatus>(status);
+    });
     dlg.show();
     app.exec();
+    dlg.SetFeedStatusSource({});  // the feed goes before the window
     engine.Stop();
     std::cout << "ZelTennis stopped." << std::endl;
     return 0;

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "app/engine.h"
+#include "app/line_status.h"
 #include "config/configuration.h"
 #include "ui/about_dlg.h"
 #include "ui/accessibility.h"
@@ -141,6 +142,9 @@ void CZelTennisDlg::BuildControls() {
     m_btnPlayerList = button("&Player List", &CZelTennisDlg::OnPlayerList);
     m_btnClearAll = button("&Clear All", &CZelTennisDlg::OnClearAll);
 
+    // Below the buttons: whether the venue hears its courts and reaches its boards.
+    m_strip = new CLineStatusStrip(this);
+
     // Tab order as the operator reads the window.
     setTabOrder(m_listDsplyPositions, m_spinHomeTeamScore);
     setTabOrder(m_spinHomeTeamScore, m_spinVisitorTeamScore);
@@ -149,6 +153,7 @@ void CZelTennisDlg::BuildControls() {
     setTabOrder(m_btnInputs, m_btnOutputs);
     setTabOrder(m_btnOutputs, m_btnPlayerList);
     setTabOrder(m_btnPlayerList, m_btnClearAll);
+    setTabOrder(m_btnClearAll, m_strip->List());
     m_editHomeTeamName->setFocusPolicy(Qt::ClickFocus);
     m_editVisitorTeamName->setFocusPolicy(Qt::ClickFocus);
 }
@@ -177,7 +182,9 @@ void CZelTennisDlg::LayOut() {
     place(m_btnPlayerList, 363, 156, 70, 14);
     place(m_btnClearAll, 447, 156, 70, 14);
     m_groupConfigure->lower();
-    setFixedSize(du.X(534), du.Y(183) + top);
+    // The line status strip: below the template's 183 units, the width of the window.
+    place(m_strip, 7, 181, 520, 66);
+    setFixedSize(du.X(534), du.Y(251) + top);
 }
 
 void CZelTennisDlg::changeEvent(QEvent* event) {
@@ -199,6 +206,8 @@ bool CZelTennisDlg::OnInitDialog() {
     m_nListenerId = m_engine.AddRefreshListener([this] { QueueRefresh(); });
     // Load, reset the run state, save (creating a missing file), open outputs then inputs.
     m_engine.Start();
+    m_lineReader = std::make_shared<CLineStatusReader>(m_config);
+    m_strip->SetLinesSource([reader = m_lineReader] { return reader->Read(); });
     UpdateData(false);
     InitDsplyPositionList();
     RefreshDsplyPositionList();
@@ -476,6 +485,8 @@ void CZelTennisDlg::keyPressEvent(QKeyEvent* event) {
         } else if (m_spinHomeTeamScore->isAncestorOf(focus) || focus == m_spinHomeTeamScore ||
                    m_spinVisitorTeamScore->isAncestorOf(focus) || focus == m_spinVisitorTeamScore) {
             // Nothing more: the box took (or refused) its value.
+        } else if (m_strip->isAncestorOf(focus)) {
+            // The lines are read, not opened.
         } else {
             OnOK();
         }
@@ -536,6 +547,10 @@ void CZelTennisDlg::RunAboutDlg() {
     dlg.m_strProductTitle = std::string("ZelTennis ") + kVersionText;
     dlg.m_arrProductLines = {"", "ZelTennis", std::string("Version: ") + kVersionText, "", ""};
     dlg.exec();
+}
+
+void CZelTennisDlg::SetFeedStatusSource(std::function<std::optional<CFeedStatus>()> source) {
+    m_strip->SetFeedSource(std::move(source));
 }
 
 void CZelTennisDlg::OnCourtHistory() {

@@ -552,10 +552,11 @@ TEST_F(WindowTest, TheConfigureButtonsOpenTheirDialogs) {
 TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
     WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
     CZelTennisDlg& w = Open();
-    // Tab runs from the list through the score edits to the five buttons and round again.
+    // Tab runs from the list through the score edits to the five buttons, the line status and
+    // round again.
     w.List()->setFocus();
     QStringList visited;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 9; ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* f = QApplication::focusWidget();
         // The edit inside a spin edit stands for the spin edit.
@@ -563,8 +564,9 @@ TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
             f = f->parentWidget();
         visited << (f ? f->accessibleName() : QString("(none)"));
     }
-    EXPECT_EQ(visited, QStringList({"Home team score", "Visitor team score", "General", "Inputs",
-                                    "Outputs", "Player List", "Clear All", "Display positions"}));
+    EXPECT_EQ(visited,
+              QStringList({"Home team score", "Visitor team score", "General", "Inputs", "Outputs",
+                           "Player List", "Clear All", "Lines", "Display positions"}));
     // Space on a focused button presses it: Clear All asks.
     auto box = AnswerNextBox(QMessageBox::No);
     w.ClearAllButton()->setFocus();
