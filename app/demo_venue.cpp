@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <iostream>
@@ -35,6 +36,34 @@ int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& 
         changed += differs;
     }
     return changed;
+}
+
+std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFrame,
+                                     const QMargins& frame) {
+    constexpr int kGap = 10, kWidth = 640, kHeight = 400, kLeast = 200;
+    const int frameW = frame.left() + frame.right();
+    const int frameH = frame.top() + frame.bottom();
+    std::array<QRect, 2> places;
+    const int below = windowFrame.bottom() + 1 + kGap;
+    const int heightBelow = screen.bottom() + 1 - below - frameH;
+    if (heightBelow >= kLeast) {
+        const int width = std::min(kWidth, (screen.width() - kGap) / 2 - frameW);
+        const int height = std::min(kHeight, heightBelow);
+        for (int i = 0; i < 2; ++i)
+            places[static_cast<std::size_t>(i)] =
+                QRect(screen.left() + i * (width + frameW + kGap) + frame.left(),
+                      below + frame.top(), width, height);
+        return places;
+    }
+    // Beside the window, one above the other.
+    const int left = std::min(windowFrame.right() + 1 + kGap, screen.right() + 1 - kLeast - frameW);
+    const int width = std::min(kWidth, screen.right() + 1 - left - frameW);
+    const int height = std::min(kHeight, (screen.height() - kGap) / 2 - frameH);
+    for (int i = 0; i < 2; ++i)
+        places[static_cast<std::size_t>(i)] =
+            QRect(left + frame.left(), screen.top() + i * (height + frameH + kGap) + frame.top(),
+                  width, height);
+    return places;
 }
 
 bool CreateDemoVenue(CZelTenDemoVenue& venue) {

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <QMargins>
+#include <QRect>
+
 #include "match/display_position.h"
 #include "tools/board_picture.h"
 
@@ -34,6 +37,14 @@ inline constexpr int kDemoCourts = 8;
 using CZelTenDemoScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
 CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
 int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
+
+// Where the demo's two scoreboard monitor windows go (client areas; `frame` is what the window
+// manager adds around a window): side by side below the operator window, as large as 640 x 400
+// where the screen has room and smaller where it has not, or, where less than 200 pixels of
+// height are left below it, one above the other beside it. The frames stay on the screen's
+// available area and off the operator window.
+std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFrame,
+                                     const QMargins& frame);
 
 class CZelTenDemoVenue;
 // What both runs of the demo (with its windows and without) do at either end. The venue made

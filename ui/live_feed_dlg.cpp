@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,9 +28,18 @@ QString Plain(const char* label) { return QString(label).remove('&'); }
 void SetEmptyMeaning(QLineEdit* e, const QString& text) {
     e->setPlaceholderText(text);
     e->setAccessibleDescription("Empty: " + text);
-    const int frame =
-        e->sizeHint().width() - e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(text) + std::max(frame, 12));
+    // The width the style gives an edit for this text and its frame, and a letter more either
+    // side for the edit's own margins and the cursor.
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+    const QMargins margins = e->textMargins();
+    const QSize content(e->fontMetrics().horizontalAdvance(text) +
+                            2 * e->fontMetrics().averageCharWidth() + margins.left() +
+                            margins.right(),
+                        e->fontMetrics().height());
+    e->setMinimumWidth(
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, e).width());
 }
 }  // namespace
 

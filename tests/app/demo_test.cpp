@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "app/demo_venue.h"
 #include "child_process.h"
 #include "config/configuration.h"
 
@@ -70,5 +71,39 @@ TEST(Demo, CourtsPlayOffscreenInAFolderOfTheirOwnAndTheUsersFileStaysAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(demoDir));
     EXPECT_EQ(ReadAll(userDir / kConfigFileName), userFile);
     EXPECT_EQ(QDir(user.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+}
+}  // namespace
+
+namespace {
+// The monitor windows of the demo on the screens venue PCs have: whole on the screen, off the
+// operator window and off each other, 640 x 400 where there is room.
+TEST(Demo, TheMonitorWindowsFitOnTheScreen) {
+    const QMargins frame(1, 36, 1, 1);   // a title bar and thin borders
+    const QRect window(0, 0, 938, 536);  // the operator window with its frame
+    struct Case {
+        QRect screen;
+        bool bFullSize;
+    };
+    const Case cases[] = {{QRect(0, 0, 1600, 1000), true},
+                          {QRect(0, 0, 1920, 1040), true},
+                          {QRect(0, 0, 1366, 768), false},
+                          {QRect(0, 0, 1280, 720), false}};
+    for (const Case& c : cases) {
+        const QRect placedWindow = window.intersected(c.screen);
+        const std::array<QRect, 2> places = DemoBoardPlaces(c.screen, placedWindow, frame);
+        for (const QRect& p : places) {
+            const QRect outer = p.marginsAdded(frame);
+            SCOPED_TRACE(std::to_string(c.screen.width()) + "x" +
+                         std::to_string(c.screen.height()));
+            EXPECT_TRUE(c.screen.contains(outer))
+                << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+            EXPECT_FALSE(outer.intersects(placedWindow));
+            EXPECT_GE(p.height(), 200);
+            if (c.bFullSize) {
+                EXPECT_EQ(p.size(), QSize(640, 400));
+            }
+        }
+        EXPECT_FALSE(places[0].marginsAdded(frame).intersects(places[1].marginsAdded(frame)));
+    }
 }
 }  // namespace

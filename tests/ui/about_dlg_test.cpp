@@ -193,7 +193,7 @@ TEST(SysInfoDlg, ShowsTheFactsOfItsSourcesAndTheLogo) {
     EXPECT_EQ(Child<QPlainTextEdit>(dlg, "editDisk")->toPlainText(), QString());  // no such folder
     EXPECT_TRUE(Child<QPlainTextEdit>(dlg, "editMemory")
                     ->toPlainText()
-                    .startsWith("\tRAM Status:\n\nTotal Physical RAM: \t2000\n"));
+                    .startsWith("\tRAM Status:\n\nTotal Physical RAM: \t2000 MB\n"));
     EXPECT_EQ(general->palette().color(QPalette::Base), dlg.m_crFace);
     EXPECT_EQ(general->palette().color(QPalette::Text), dlg.m_crText);
     ExpectAccessibleNames(dlg);
