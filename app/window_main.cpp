@@ -12,7 +12,6 @@
 
 #include "app/automation_server.h"
 #include "app/config_service.h"
-#include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/feed_link.h"
 #include "app/signal_watch.h"
@@ -32,23 +31,6 @@ bool HasDisplay() {
 
 namespace {
 
-void WriteActivation(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    const std::filesystem::path file = ActivationFilePath();
-    if (file.empty()) {
-        std::cerr << "zeltennis: no data folder for the session bus activation file (HOME and "
-                     "XDG_DATA_HOME are not set); automation clients cannot start ZelTennis.\n";
-        return;
-    }
-    std::string error;
-    const std::optional<std::string> text =
-        ActivationFileText(exe, std::filesystem::current_path(ec), error);
-    if (!text || !WriteActivationFile(file, *text, error))
-        std::cerr << "zeltennis: the session bus activation file " << file.string()
-                  << " is not written: " << error << ".\n";
-}
 // Tools > Live Feed...: OK saves ZelTenFeed.json and starts the feed again with what was set.
 void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesystem::path& dir) {
     CZelTenLiveFeedDlg dlg(
@@ -94,7 +76,6 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     } else {
         if (!bus.isConnected())
             std::cerr << "zeltennis: no session bus; the program runs without automation.\n";
-        WriteActivation(argv[0]);
     }
 
     CZelTenEngine engine(std::filesystem::current_path());
