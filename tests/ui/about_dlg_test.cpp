@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -194,6 +195,9 @@ TEST(SysInfoDlg, ShowsTheFactsOfItsSourcesAndTheLogo) {
     EXPECT_TRUE(Child<QPlainTextEdit>(dlg, "editMemory")
                     ->toPlainText()
                     .startsWith("\tRAM Status:\n\nTotal Physical RAM: \t2000 MB\n"));
+    // Every figure with its unit on the line of its label: nothing runs past the memory text.
+    QApplication::processEvents();
+    EXPECT_EQ(Child<QPlainTextEdit>(dlg, "editMemory")->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(general->palette().color(QPalette::Base), dlg.m_crFace);
     EXPECT_EQ(general->palette().color(QPalette::Text), dlg.m_crText);
     ExpectAccessibleNames(dlg);
