@@ -78,7 +78,7 @@ namespace {
 // Without windows the demo names each scoreboard line's device and the command that watches it;
 // that command, run as printed, shows the boards: the drivers' layout on line 1, the RTD text on
 // line 2.
-TEST(Demo, WithoutWindowsEachBoardLineCanBeWatchedByThePrintedCommand) {
+TEST(DemoHeadless, EachBoardLineCanBeWatchedByThePrintedCommand) {
     QTemporaryDir user, temp;
     ChildProcess demo;
     demo.SetEnvironment("TMPDIR", temp.path());
