@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 
-#include "ui/accessibility.h"
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
+#include "ui/accessibility.h"
 
 #include "devices/comm_port.h"
 #include "ui/message_box.h"

@@ -346,8 +346,8 @@ TEST_F(EditorTest, NoTextIsCutAndNoControlCoversAnother) {
             }
             if (text) {
                 EXPECT_GE(w->width(), w->sizeHint().width())
-                    << "cut at " << pointSize << " pt: " << w->accessibleName().toStdString()
-                    << " " << w->property("text").toString().toStdString();
+                    << "cut at " << pointSize << " pt: " << w->accessibleName().toStdString() << " "
+                    << w->property("text").toString().toStdString();
             }
             EXPECT_TRUE(dlg.rect().contains(w->geometry()))
                 << w->accessibleName().toStdString() << " outside the window";
@@ -355,9 +355,8 @@ TEST_F(EditorTest, NoTextIsCutAndNoControlCoversAnother) {
         for (std::size_t i = 0; i < shown.size(); ++i)
             for (std::size_t k = i + 1; k < shown.size(); ++k)
                 EXPECT_FALSE(shown[i]->geometry().intersects(shown[k]->geometry()))
-                    << pointSize << " pt: "
-                    << shown[i]->property("text").toString().toStdString() << "|"
-                    << shown[i]->accessibleName().toStdString() << " covers "
+                    << pointSize << " pt: " << shown[i]->property("text").toString().toStdString()
+                    << "|" << shown[i]->accessibleName().toStdString() << " covers "
                     << shown[k]->property("text").toString().toStdString() << "|"
                     << shown[k]->accessibleName().toStdString();
     }
