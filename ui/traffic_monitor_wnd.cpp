@@ -18,9 +18,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
-#include "ui/accessibility.h"
 
 #include "devices/comm_port.h"
+#include "ui/accessibility.h"
 #include "ui/message_box.h"
 
 namespace {
