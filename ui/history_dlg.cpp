@@ -1,7 +1,5 @@
 #include "ui/history_dlg.h"
 
-#include "ui/accessibility.h"
-
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,5 @@
 #include "ui/hyper_link.h"
 
-#include "ui/accessibility.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -9,6 +7,8 @@
 #include <QMouseEvent>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+
+#include "ui/accessibility.h"
 
 CZelTenHyperLink::CZelTenHyperLink(QWidget* pParent)
     : QLabel(pParent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {

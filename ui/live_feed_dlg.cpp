@@ -16,7 +16,6 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
