@@ -14,6 +14,14 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.action = CZelTenCommandLine::Action::Version;
             return cl;
         }
+        if (arg == "--write-activation-file") {
+            cl.action = CZelTenCommandLine::Action::WriteActivation;
+            return cl;
+        }
+        if (arg == "--remove-activation-file") {
+            cl.action = CZelTenCommandLine::Action::RemoveActivation;
+            return cl;
+        }
         if (arg == "--no-window") {
             cl.bNoWindow = true;
             continue;
@@ -72,6 +80,7 @@ std::string CommandLineHelp() {
     return "Usage: zeltennis [--automation | --embedding] [--feed HOST:PORT]\n"
            "       zeltennis --no-window [--feed HOST:PORT]\n"
            "       zeltennis --demo [--no-window]\n"
+           "       zeltennis --write-activation-file | --remove-activation-file\n"
            "       zeltennis --help | --version\n"
            "\n"
            "Runs the scoreboards of a tennis venue: reads the court controllers on the inputs,\n"
@@ -81,8 +90,7 @@ std::string CommandLineHelp() {
            "set it up with zeltennis-cfg). The match state is saved after every change, so a\n"
            "match in progress survives a restart. The daily input logs are written there too.\n"
            "\n"
-           "Without options it opens the operator window (a display is needed) and writes the\n"
-           "session bus activation file of ZelTennis.Application into the user's data folder.\n"
+           "Without options it opens the operator window (a display is needed).\n"
            "\n"
            "  --automation offer ZelTennis.Application on the session bus (docs/automation.md);\n"
            "               while a client holds it, closing the window only hides it\n"
@@ -98,6 +106,17 @@ std::string CommandLineHelp() {
            "               pseudo-terminals, in a temporary folder of its own (your own\n"
            "               ZelTenCfg.dat is never touched), whose court controllers play\n"
            "               points by themselves; the scoreboards are drawn in monitor windows\n"
+           "               (with --no-window, each scoreboard line's device is printed with\n"
+           "               the zeltennis-board command that watches it)\n"
+           "  --write-activation-file\n"
+           "               write the user's session bus activation file\n"
+           "               (~/.local/share/dbus-1/services/ZelTennis.Application.service), so\n"
+           "               that the bus starts 'zeltennis --automation' in the current folder\n"
+           "               for a client, and prints where it went. The package installs a\n"
+           "               system-wide one (/usr/share/dbus-1/services/); this user's file\n"
+           "               takes its place, with the venue's folder\n"
+           "  --remove-activation-file\n"
+           "               remove that file again\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "\n"

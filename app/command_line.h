@@ -6,7 +6,9 @@
 #include <vector>
 
 struct CZelTenCommandLine {
-    enum class Action { Run, Help, Version, Error };
+    // WriteActivation, RemoveActivation: the user's session bus activation file
+    // (app/dbus_activation.h) is written or removed, and the program ends.
+    enum class Action { Run, Help, Version, Error, WriteActivation, RemoveActivation };
     Action action = Action::Run;
     bool bNoWindow = false;
     // Started for automation (--automation) or as an embedded server (--embedding): the

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <system_error>
 
@@ -89,4 +90,46 @@ bool WriteActivationFile(const std::filesystem::path& file, const std::string& t
         return false;
     }
     return true;
+}
+
+int WriteUserActivationFile(const std::filesystem::path& exe, const std::filesystem::path& dataDir,
+                            std::ostream& out, std::ostream& err) {
+    const std::filesystem::path file = ActivationFilePath();
+    if (file.empty()) {
+        err << "zeltennis: no data folder for the session bus activation file (HOME and "
+               "XDG_DATA_HOME are not set).\n";
+        return 1;
+    }
+    std::string error;
+    const std::optional<std::string> text = ActivationFileText(exe, dataDir, error);
+    if (!text || !WriteActivationFile(file, *text, error)) {
+        err << "zeltennis: the session bus activation file " << file.string()
+            << " is not written: " << error << ".\n";
+        return 1;
+    }
+    out << "Wrote " << file.string() << ": for a client of " << kAutomationService
+        << ", the session bus starts '" << exe.string() << " --automation' in " << dataDir.string()
+        << ". 'zeltennis --remove-activation-file' removes it.\n";
+    return 0;
+}
+
+int RemoveUserActivationFile(std::ostream& out, std::ostream& err) {
+    const std::filesystem::path file = ActivationFilePath();
+    if (file.empty()) {
+        out << "There is no user data folder (HOME and XDG_DATA_HOME are not set), so no "
+               "activation file either.\n";
+        return 0;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        out << "There is no activation file " << file.string() << ".\n";
+        return 0;
+    }
+    if (!std::filesystem::remove(file, ec) || ec) {
+        err << "zeltennis: " << file.string() << " cannot be removed"
+            << (ec ? ": " + ec.message() : std::string()) << ".\n";
+        return 1;
+    }
+    out << "Removed " << file.string() << ".\n";
+    return 0;
 }

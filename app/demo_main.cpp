@@ -1,7 +1,9 @@
 #include "app/demo_main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 #include <array>
 #include <csignal>
 #include <iostream>
@@ -52,13 +54,24 @@ int RunDemo(int argc, char** argv) {
         bStopping = true;
         dlg.EndProgram();
     });
-    PrintDemoStarted(venue, "the window's Exit");
+    PrintDemoStarted(venue, "File > Exit in the operator window (or Ctrl+C here)");
     venue.StartPlay(engine, 600ms);
+    // The operator window in the top left corner, the boards below it (or beside it).
+    dlg.move(dlg.screen()->availableGeometry().topLeft());
     dlg.show();
+    // The window manager's frame is known once the window is on the screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(dlg.windowHandle() && dlg.windowHandle()->isExposed()) && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
     const QRect screen = dlg.screen()->availableGeometry();
+    const QRect inner = dlg.geometry(), outer = dlg.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const std::array<QRect, 2> places = DemoBoardPlaces(screen, outer, frame);
     for (int i = 0; i < 2; ++i) {
-        boards[i]->resize(640, 400);
-        boards[i]->move(screen.left() + i * 660, dlg.frameGeometry().bottom() + 10);
+        boards[i]->setGeometry(places[static_cast<std::size_t>(i)]);
         boards[i]->show();
     }
     app.exec();

@@ -1,9 +1,11 @@
 #include "app/demo_venue.h"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -39,6 +41,34 @@ int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& 
     return changed;
 }
 
+std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFrame,
+                                     const QMargins& frame) {
+    constexpr int kGap = 10, kWidth = 640, kHeight = 400, kLeast = 200;
+    const int frameW = frame.left() + frame.right();
+    const int frameH = frame.top() + frame.bottom();
+    std::array<QRect, 2> places;
+    const int below = windowFrame.bottom() + 1 + kGap;
+    const int heightBelow = screen.bottom() + 1 - below - frameH;
+    if (heightBelow >= kLeast) {
+        const int width = std::min(kWidth, (screen.width() - kGap) / 2 - frameW);
+        const int height = std::min(kHeight, heightBelow);
+        for (int i = 0; i < 2; ++i)
+            places[static_cast<std::size_t>(i)] =
+                QRect(screen.left() + i * (width + frameW + kGap) + frame.left(),
+                      below + frame.top(), width, height);
+        return places;
+    }
+    // Beside the window, one above the other.
+    const int left = std::min(windowFrame.right() + 1 + kGap, screen.right() + 1 - kLeast - frameW);
+    const int width = std::min(kWidth, screen.right() + 1 - left - frameW);
+    const int height = std::min(kHeight, (screen.height() - kGap) / 2 - frameH);
+    for (int i = 0; i < 2; ++i)
+        places[static_cast<std::size_t>(i)] =
+            QRect(left + frame.left(), screen.top() + i * (height + frameH + kGap) + frame.top(),
+                  width, height);
+    return places;
+}
+
 bool CreateDemoVenue(CZelTenDemoVenue& venue) {
     std::string error;
     if (venue.Create(&error)) return true;
@@ -54,6 +84,28 @@ void ReportDemoMessages(CZelTenEngine& engine) {
 void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop) {
     std::cout << "ZelTennis demo venue in " << venue.Folder().string()
               << ": eight courts play by themselves; stop with " << howToStop << "." << std::endl;
+}
+
+void PrintDemoWatchLines(const CZelTenDemoVenue& venue) {
+    // The monitor beside this program (the build's bin/), else the one on the path.
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string board = "zeltennis-board";
+    for (const std::filesystem::path& folder :
+         {self.parent_path(), self.parent_path() / "../../bin"})
+        if (!ec && std::filesystem::exists(folder / board, ec)) {
+            board = std::filesystem::weakly_canonical(folder / board, ec).string();
+            break;
+        }
+    const char* const what[2] = {"the court drivers (standard layout)",
+                                 "the RTD text through the controller"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string device = venue.WatchDevice(i);
+        if (device.empty()) continue;
+        std::cout << "Scoreboard line " << i + 1 << ", " << what[i] << ", on " << device
+                  << "; watch it in another terminal with:\n    " << board << " --device " << device
+                  << std::endl;
+    }
 }
 
 void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start) {
@@ -203,10 +255,31 @@ void CZelTenDemoVenue::SetViewSink(std::function<void(int, const CBoardView&)> s
     m_sink = std::move(sink);
 }
 
+bool CZelTenDemoVenue::OpenWatchLines(std::string* error) {
+    m_watch.clear();
+    for (std::size_t i = 0; i < m_boards.size(); ++i) {
+        auto line = std::make_unique<Line>();
+        if (!line->Open(error)) return false;
+        // Passing on never waits for a monitor that is not reading.
+        ::fcntl(line->master, F_SETFL, ::fcntl(line->master, F_GETFL) | O_NONBLOCK);
+        m_watch.push_back(std::move(line));
+    }
+    return true;
+}
+
+std::string CZelTenDemoVenue::WatchDevice(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_watch.size())) return {};
+    return m_watch[static_cast<std::size_t>(index)]->path;
+}
+
 void CZelTenDemoVenue::StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace) {
     m_bStop = false;
-    for (int i = 0; i < static_cast<int>(m_boards.size()); ++i)
-        m_threads.emplace_back([this, i] { ReadBoards(i); });
+    for (int i = 0; i < static_cast<int>(m_boards.size()); ++i) {
+        if (i < static_cast<int>(m_watch.size()))
+            m_threads.emplace_back([this, i] { PassOn(i); });
+        else
+            m_threads.emplace_back([this, i] { ReadBoards(i); });
+    }
     m_threads.emplace_back([this, &engine, pace] { Umpires(engine, pace); });
 }
 
@@ -230,6 +303,30 @@ void CZelTenDemoVenue::ReadBoards(int index) {
     };
     std::string error;
     RunBoardMonitor(*m_boards[static_cast<std::size_t>(index)]->reader, settings, events, &error);
+}
+
+void CZelTenDemoVenue::PassOn(int index) {
+    CToolLine& from = *m_boards[static_cast<std::size_t>(index)]->reader;
+    const Line& to = *m_watch[static_cast<std::size_t>(index)];
+    std::uint8_t buffer[4096];
+    while (!m_bStop) {
+        const int n = from.Read(buffer, sizeof buffer, 100ms);
+        if (n < 0) std::this_thread::sleep_for(50ms);
+        if (n <= 0) continue;
+        std::size_t done = 0;
+        for (int attempt = 0; attempt < 2 && done < static_cast<std::size_t>(n); ++attempt) {
+            const ssize_t w = ::write(to.master, buffer + done, static_cast<std::size_t>(n) - done);
+            if (w > 0) {
+                done += static_cast<std::size_t>(w);
+                attempt = -1;  // progress: keep going
+            } else if (errno == EAGAIN) {
+                // Nobody reads the line (no monitor yet): what waits is old, the newest goes in.
+                ::tcflush(to.keepSlave, TCIFLUSH);
+            } else {
+                break;
+            }
+        }
+    }
 }
 
 void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace) {

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <QMargins>
+#include <QRect>
+
 #include "match/display_position.h"
 #include "tools/board_picture.h"
 
@@ -35,13 +38,23 @@ using CZelTenDemoScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
 CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
 int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
 
+// Where the demo's two scoreboard monitor windows go (client areas; `frame` is what the window
+// manager adds around a window): side by side below the operator window, as large as 640 x 400
+// where the screen has room and smaller where it has not, or, where less than 200 pixels of
+// height are left below it, one above the other beside it. The frames stay on the screen's
+// available area and off the operator window.
+std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFrame,
+                                     const QMargins& frame);
+
 class CZelTenDemoVenue;
 // What both runs of the demo (with its windows and without) do at either end. The venue made
 // (false, with the reason on standard error, when it cannot be); the engine's messages to
-// standard error; the start line, naming the folder and how to stop.
+// standard error; the start line, naming the folder and how to stop; without windows, the
+// scoreboard lines' devices with the command that watches each.
 bool CreateDemoVenue(CZelTenDemoVenue& venue);
 void ReportDemoMessages(CZelTenEngine& engine);
 void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop);
+void PrintDemoWatchLines(const CZelTenDemoVenue& venue);
 // Stops the umpires and the engine, and prints what was played since `start`.
 void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start);
 
@@ -61,6 +74,14 @@ class CZelTenDemoVenue {
     // drivers, 1: the RTD text). Set before StartPlay.
     void SetViewSink(std::function<void(int line, const CBoardView& view)> sink);
 
+    // Without windows to draw the boards in: each scoreboard line's bytes are passed on, as they
+    // come, to a pseudo-terminal of its own that a scoreboard monitor (zeltennis-board --device)
+    // can open at any time, instead of being drawn into views. Call before StartPlay. False with
+    // the reason in *error.
+    bool OpenWatchLines(std::string* error);
+    // The device of scoreboard line `index` for zeltennis-board; empty without watch lines.
+    std::string WatchDevice(int index) const;
+
     // Starts the scoreboard readers and the umpires. An umpire presses one button at a time and
     // waits until the engine has applied it before the next press on any court.
     void StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace);
@@ -71,10 +92,12 @@ class CZelTenDemoVenue {
     struct Line;
     void Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace);
     void ReadBoards(int index);
+    void PassOn(int index);
 
     std::filesystem::path m_folder;
     std::unique_ptr<Line> m_switchBox;
     std::vector<std::unique_ptr<Line>> m_boards;  // 0: direct drivers, 1: RTD controller
+    std::vector<std::unique_ptr<Line>> m_watch;   // where each board line is passed on
     std::function<void(int, const CBoardView&)> m_sink;
     std::atomic<bool> m_bStop{false};
     std::atomic<std::uint64_t> m_nPresses{0};

@@ -122,6 +122,12 @@ int RunDemoWithoutWindow(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     CZelTenDemoVenue venue;
     if (!CreateDemoVenue(venue)) return 1;
+    // No windows to draw the boards in: a scoreboard monitor watches them.
+    std::string error;
+    if (!venue.OpenWatchLines(&error)) {
+        std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
+        return 1;
+    }
     CZelTenEngine engine(venue.Folder());
     ReportDemoMessages(engine);
     if (!engine.Start()) {
@@ -131,6 +137,7 @@ int RunDemoWithoutWindow(int argc, char** argv) {
     const CZelTenDemoScores start = DemoScores(engine.GetConfiguration());
     CZelTenSignalWatch watch([&](int) { app.quit(); });
     PrintDemoStarted(venue, "Ctrl+C");
+    PrintDemoWatchLines(venue);
     venue.StartPlay(engine, 600ms);
     app.exec();
     EndDemo(venue, engine, start);

@@ -1,11 +1,13 @@
 // The ZelTennis program with its operator window (app/window_main.cpp). With --no-window it runs
 // the venue as zeltennis-headless, in this process's place: without a display and without the
 // window's libraries in memory.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/dbus_activation.h"
 #include "app/demo_main.h"
 #include "app/headless_run.h"
 #include "app/message_line.h"
@@ -14,6 +16,16 @@
 
 int main(int argc, char** argv) {
     const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // Only on request: the user's activation file names this program and the current folder.
+    if (cl.action == CZelTenCommandLine::Action::WriteActivation) {
+        std::error_code ec;
+        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) self = std::filesystem::absolute(argv[0], ec);
+        return WriteUserActivationFile(self, std::filesystem::current_path(ec), std::cout,
+                                       std::cerr);
+    }
+    if (cl.action == CZelTenCommandLine::Action::RemoveActivation)
+        return RemoveUserActivationFile(std::cout, std::cerr);
     if (const std::optional<int> status = AnswerCommandLine(cl)) return *status;
     if (cl.bNoWindow) {
         // Returns only when the headless program cannot be started; the venue runs all the

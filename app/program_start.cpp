@@ -23,6 +23,12 @@ std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl) {
         case CZelTenCommandLine::Action::Error:
             std::cerr << "zeltennis: " << cl.strError << "\nTry 'zeltennis --help'.\n";
             return 2;
+        case CZelTenCommandLine::Action::WriteActivation:
+        case CZelTenCommandLine::Action::RemoveActivation:
+            // The file names the program with its window, which answers these itself.
+            std::cerr << "zeltennis: the session bus activation file is written and removed by "
+                         "'zeltennis', not by this program.\n";
+            return 2;
         case CZelTenCommandLine::Action::Run:
             break;
     }

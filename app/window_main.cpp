@@ -14,7 +14,6 @@
 
 #include "app/automation_server.h"
 #include "app/config_service.h"
-#include "app/dbus_activation.h"
 #include "app/engine.h"
 #include "app/feed_link.h"
 #include "app/headless_run.h"
@@ -78,23 +77,6 @@ std::string DisplayProblem(const char* what) {
 
 namespace {
 
-void WriteActivation(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    const std::filesystem::path file = ActivationFilePath();
-    if (file.empty()) {
-        std::cerr << "zeltennis: no data folder for the session bus activation file (HOME and "
-                     "XDG_DATA_HOME are not set); automation clients cannot start ZelTennis.\n";
-        return;
-    }
-    std::string error;
-    const std::optional<std::string> text =
-        ActivationFileText(exe, std::filesystem::current_path(ec), error);
-    if (!text || !WriteActivationFile(file, *text, error))
-        std::cerr << "zeltennis: the session bus activation file " << file.string()
-                  << " is not written: " << error << ".\n";
-}
 // Tools > Live Feed...: OK saves ZelTenFeed.json and starts the feed again with what was set.
 void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesystem::path& dir) {
     CZelTenLiveFeedDlg dlg(
@@ -141,7 +123,6 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     } else {
         if (!bus.isConnected())
             std::cerr << "zeltennis: no session bus; the program runs without automation.\n";
-        WriteActivation(argv[0]);
     }
 
     std::error_code folderError;
@@ -182,8 +163,17 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
         std::cerr << "zeltennis: " << message << std::endl;
     });
     dlg.SetLiveFeedHandler([&] { RunLiveFeedDlg(&dlg, feed, engine.GetDataDirectory()); });
+    dlg.SetFeedStatusSource([&feed] {
+        CZelTennisDlg::CFeedStatus status;
+        status.bEnabled = feed.GetSettings().bEnabled;
+        status.strBroker =
+            feed.GetSettings().strHost + ":" + std::to_string(feed.GetSettings().nPort);
+        status.state = feed.GetState();
+        return std::optional<CZelTennisDlg::CFeedStatus>(status);
+    });
     dlg.show();
     app.exec();
+    dlg.SetFeedStatusSource({});  // the feed goes before the window
     engine.Stop();
     std::cout << "ZelTennis stopped." << std::endl;
     return 0;

@@ -166,6 +166,11 @@ std::string zelmdpOpenError(int port) {
     return c->line.IsConnected() ? std::string() : c->line.GetLastOpenError();
 }
 
+std::shared_ptr<CQxTrafficMonitor> zelmdpLineMonitor(int port) {
+    const auto c = Library().Find(port);
+    return c ? c->line.GetMonitor() : nullptr;
+}
+
 int zelmdpCloseComm(int port) {
     CLibrary& lib = Library();
     std::shared_ptr<CConnection> c;
@@ -317,6 +322,7 @@ class CZelMdpLibrary : public IZelMdp {
         return zelmdpSetLineOptions(p, e);
     }
     std::string OpenError(int p) override { return zelmdpOpenError(p); }
+    std::shared_ptr<CQxTrafficMonitor> LineMonitor(int p) override { return zelmdpLineMonitor(p); }
 };
 }  // namespace
 

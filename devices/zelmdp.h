@@ -6,9 +6,12 @@
 // The free functions are the library. IZelMdp is the same set of calls as an interface, so that
 // the outputs can be driven against a recording stand-in in tests.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "devices/port_settings.h"
+
+class CQxTrafficMonitor;
 
 // Results. Every call returns 0 on success; callers that only test for 0 need nothing else.
 inline constexpr int kZelMdpOk = 0;
@@ -47,6 +50,9 @@ int zelmdpSetLineOptions(int port, const CZelMdpLineOptions& options);
 // Why the last OpenComm of the port failed, or why its open connection's line is not up yet;
 // empty when the line is up or the port was never opened.
 std::string zelmdpOpenError(int port);
+// The traffic record of the port's open connection (what it sent, its line's status changes),
+// for the operator's view of the line; null while the port has no connection.
+std::shared_ptr<CQxTrafficMonitor> zelmdpLineMonitor(int port);
 
 // Opening a port that is open closes it first and opens it afresh with its current definition;
 // the drivers must then be declared again. Calls on different ports may run at the same time on
@@ -90,6 +96,10 @@ class IZelMdp {
     virtual std::string OpenError(int port) {
         (void)port;
         return {};
+    }
+    virtual std::shared_ptr<CQxTrafficMonitor> LineMonitor(int port) {
+        (void)port;
+        return nullptr;
     }
 };
 

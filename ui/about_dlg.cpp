@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "ui/accessibility.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_logo.h"
 #include "ui/hyper_link.h"
@@ -82,8 +83,11 @@ CZelTenAboutDlg::CZelTenAboutDlg(QWidget* pParent, std::filesystem::path dataFol
     };
     m_staticFax = new QLabel(this);
     makeStatic(m_staticFax, "staticFax", QStringLiteral("Fax"), 100);
+    // Named Fax and Phone, the number read as their value.
+    MarkValueLabel(m_staticFax);
     m_staticPhone = new QLabel(this);
     makeStatic(m_staticPhone, "staticPhone", QStringLiteral("Phone"), 109);
+    MarkValueLabel(m_staticPhone);
     m_linkEmail = new CZelTenHyperLink(this);
     makeStatic(m_linkEmail, "linkEmail", QStringLiteral("E-mail"), 120);
     m_linkWeb = new CZelTenHyperLink(this);
@@ -100,7 +104,8 @@ CZelTenAboutDlg::CZelTenAboutDlg(QWidget* pParent, std::filesystem::path dataFol
     m_btnSystem->setObjectName(QStringLiteral("btnSystem"));
     m_btnSystem->setAccessibleName(QStringLiteral("System"));
     m_btnSystem->setGeometry(du.Rect(78, 160, 50, 14));
-    m_btnSystem->setAutoDefault(false);
+    // Enter on the focused System button opens System Information (Enter elsewhere is Done).
+    m_btnSystem->setAutoDefault(true);
     connect(m_btnSystem, &QPushButton::clicked, this, &CZelTenAboutDlg::OnSystem);
 
     setTabOrder(m_btnDone, m_btnSystem);

@@ -1,7 +1,12 @@
 #include "ui/dialog_units.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 // The average width is taken over the 52 letters, rounded to the nearest pixel, the way dialog
@@ -30,4 +35,30 @@ QSize DialogUnits::Size(int width, int height) const { return QSize(X(width), Y(
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
+}
+
+int FitTexts(const std::vector<QWidget*>& widgets, int gap) {
+    for (QWidget* w : widgets) {
+        const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                          qobject_cast<QRadioButton*>(w);
+        if (text && w->sizeHint().width() > w->width())
+            w->resize(w->sizeHint().width(), w->height());
+    }
+    // Left to right, so that a move is passed on along the line.
+    std::vector<QWidget*> order = widgets;
+    std::stable_sort(order.begin(), order.end(),
+                     [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    int right = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        QWidget* w = order[i];
+        for (std::size_t k = 0; k < i; ++k) {
+            const QRect left = order[k]->geometry();
+            const QRect here = w->geometry();
+            const bool sameLine = left.top() < here.bottom() && here.top() < left.bottom();
+            if (sameLine && left.right() >= here.left() && left.left() <= here.left())
+                w->move(left.right() + 1 + gap, w->y());
+        }
+        right = std::max(right, w->geometry().right() + 1);
+    }
+    return right;
 }

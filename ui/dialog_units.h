@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +29,13 @@ class DialogUnits {
     int m_nBaseX;
     int m_nBaseY;
 };
+
+// After a layout in dialog units: every label, check box and radio button among `widgets` is
+// made as wide as its text needs in the font it has, and a control that then lies under one to
+// its left (on the same line) moves right past it, keeping `gap` pixels. Returns the rightmost
+// edge, for a window that must grow to hold it. Dialog units follow the font's average letter,
+// not each text, so a text written to fit one font may not fit another.
+int FitTexts(const std::vector<QWidget*>& widgets, int gap);
 
 // The name the About and System Information windows were written with.
 using CDialogUnits = DialogUnits;

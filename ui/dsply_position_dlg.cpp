@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <mutex>
 
+#include "ui/accessibility.h"
 #include "ui/dialog_units.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -39,6 +41,7 @@ CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenConfiguration* pLiveConf
       m_pLiveConfig(pLiveConfig),
       m_dsplyPosition(pLiveConfig->GetDsplyPosition(nIndex)),
       m_opened(m_dsplyPosition) {
+    InstallAccessibility();
     setWindowTitle(kDsplyPositionCaption);
     BuildControls();
     LayOut();
@@ -64,6 +67,9 @@ void CZelTenDsplyPositionDlg::BuildControls() {
     auto setEdit = [&](const char* name, int x, int y) {
         auto* s = new CZelTenSpinEdit(this);
         s->setAccessibleName(name);
+        // A set not played (-1) shows as an empty field, and an empty field is one.
+        s->SetBlankValue(-1);
+        s->setAccessibleDescription("empty: the set is not played");
         place(s, x, y, 24, 12);
         return s;
     };
@@ -85,7 +91,9 @@ void CZelTenDsplyPositionDlg::BuildControls() {
     m_labelPosition = new QLabel(this);
     m_labelPosition->setAlignment(Qt::AlignCenter);
     m_labelPosition->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_labelPosition->setAccessibleName("Display Position:");
+    // Read as "Display position number, 3": its own name, the number as its value.
+    m_labelPosition->setAccessibleName("Display position number");
+    MarkValueLabel(m_labelPosition);
     place(m_labelPosition, 60, 4, 18, 10);
     m_btnClear = new QPushButton("&Clear", this);
     m_btnClear->setAccessibleName("Clear");
@@ -187,9 +195,19 @@ void CZelTenDsplyPositionDlg::BuildControls() {
 
 void CZelTenDsplyPositionDlg::LayOut() {
     const DialogUnits du(this);
-    for (const auto& [w, r] : m_places)
+    std::vector<QWidget*> placed;
+    for (const auto& [w, r] : m_places) {
         w->setGeometry(du.Rect(r.x(), r.y(), r.width(), r.height()));
-    setFixedSize(du.Size(414, 95));
+        placed.push_back(w);
+    }
+    // "Display Position:" and the rest whole in the font the editor has.
+    const int right = FitTexts(placed, du.X(2));
+    setFixedSize(std::max(du.X(414), right + du.X(7)), du.Y(95));
+}
+
+void CZelTenDsplyPositionDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) LayOut();
+    QDialog::changeEvent(event);
 }
 
 CZelTenSpinEdit* CZelTenDsplyPositionDlg::SetEdit(bool bHome, int nSet) const {
@@ -279,7 +297,9 @@ bool CZelTenDsplyPositionDlg::UpdateData(bool bSaveAndValidate) {
     const int max = m_config.GetMaxSetScore();
     auto field = [this](QWidget* w, const QString& text, int lower, int upper, int& out) {
         QString problem;
-        if (!ParseFieldInt(text, out))
+        // A set field left empty is a set not played.
+        auto* spin = qobject_cast<CZelTenSpinEdit*>(w);
+        if (spin ? !spin->ReadValue(out) : !ParseFieldInt(text, out))
             problem = kMsgEnterInteger;
         else if (out < lower || out > upper)
             problem = RangeMessage(lower, upper);

@@ -69,6 +69,9 @@ class CZelTenDsplyPositionDlg : public QDialog {
     void accept() override;  // OnOK
     void OnClear();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void BuildControls();
     void LayOut();

@@ -12,6 +12,7 @@
 
 #include "app/engine.h"
 #include "config/configuration.h"
+#include "ui/accessibility.h"
 #include "ui/correction_command.h"
 #include "ui/list_ctrl.h"
 #include "ui/qt_text.h"
@@ -49,6 +50,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<CHistoryRecord>& records, 
 
 CZelTenHistoryDlg::CZelTenHistoryDlg(CZelTenEngine& engine, int nCourt, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
+    InstallAccessibility();
     setWindowTitle(kHistoryCaption);
     auto* labelCourt = new QLabel("&Court:", this);
     m_cbCourt = new QComboBox(this);

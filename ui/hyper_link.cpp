@@ -8,8 +8,12 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include "ui/accessibility.h"
+
 CZelTenHyperLink::CZelTenHyperLink(QWidget* pParent)
     : QLabel(pParent), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+    // Read as a link, with its target (ui/accessibility.h).
+    InstallAccessibility();
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);

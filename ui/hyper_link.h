@@ -10,6 +10,7 @@
 
 class CZelTenHyperLink : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(QString url READ GetURL)
   public:
     explicit CZelTenHyperLink(QWidget* pParent = nullptr);
 

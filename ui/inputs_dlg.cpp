@@ -93,6 +93,9 @@ void CZelTenInputsDlg::InitInputList() {
     m_listInputs->AddColumn(QStringLiteral("Last Control"), LVCFMT_CENTER, 75);
     m_listInputs->AddColumn(QStringLiteral("Type"), LVCFMT_CENTER, 50);
     m_listInputs->CreateColumns();
+    // Every type name fits; a long port description ends in "..." where the list has no room.
+    m_listInputs->SetColumnSamples(5, {"Switch", "Kestrix", "HX 700"});
+    m_listInputs->SetColumnElastic(2, true);
 }
 
 void CZelTenInputsDlg::FillInputList() {

@@ -1,12 +1,18 @@
 #pragma once
 // The list of every window and dialog: a report view whose columns come from a table of titles,
-// formats and widths kept by the list itself. Rows are reached by index; each row can carry one
-// integer (its "param"). Cells are plain text, so screen readers and test tools read them through
-// Qt's accessibility bridge as the operator sees them.
+// formats and widths kept by the list itself. A column is at least its table width and as wide
+// as its widest text in the list's font: its title, every cell it has held since the list was
+// last emptied, and the samples it was given (the texts it must hold before a row shows them);
+// an elastic column (names, ports) gives width back, down to its table and title width, while the
+// list has no room for every column at its widest, and its longest texts then end in "...". Rows
+// are reached by index; each row can carry one integer (its "param"). Cells are plain text, so
+// screen readers and test tools read them through Qt's accessibility bridge as the operator sees
+// them.
 //
 // Ownership: a list is a child widget of its window and is deleted with it; its items belong to
 // the list.
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 #include <cstdint>
 #include <vector>
@@ -29,6 +35,16 @@ class CZelTenListCtrl : public QTreeWidget {
     int GetColumnCount() const { return static_cast<int>(m_arrTitles.size()); }
     // The width a column gets from the table.
     int ColumnWidthFor(int column) const;
+    // Texts the column must hold whole even before a row shows them ("AD-40" in a game column).
+    void SetColumnSamples(int column, const QStringList& samples);
+    void SetColumnElastic(int column, bool bElastic);
+    // What a cell needs to show `text` whole: the text and the cell's margins.
+    int CellWidthFor(const QString& text) const;
+    // The width the column needs for its widest text, and at least its table width.
+    int FittedWidthFor(int column) const;
+    // Sets every column to its fitted width, the elastic ones narrowed to what the list has room
+    // for. Done by CreateColumns, by every wider text, and when the list's size or font changes.
+    void FitColumns();
 
     // Subitem 0 inserts a new row at row (clamped to the end), with text in its first cell and
     // param as its data; any other subitem sets that cell of an existing row (FALSE when the row
@@ -45,10 +61,22 @@ class CZelTenListCtrl : public QTreeWidget {
     // Clears the selection, then selects row and makes it the current row.
     void SelectItem(int row);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
     Qt::Alignment AlignmentOf(int column) const;
+    // The table width, or the title's when that is wider: what an elastic column keeps.
+    int LeastWidthFor(int column) const;
+    void NoteText(int column, const QString& text);
+    void MeasureAllCells();
 
     std::vector<QString> m_arrTitles;
     std::vector<unsigned> m_arrFormats;
     std::vector<std::uint32_t> m_arrWidths;
+    std::vector<QStringList> m_arrSamples;
+    std::vector<bool> m_arrElastic;
+    std::vector<int> m_arrWidest;  // the widest cell text of each column, in pixels
+    bool m_bFitting = false;
 };

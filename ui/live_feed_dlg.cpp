@@ -1,5 +1,6 @@
 #include "ui/live_feed_dlg.h"
 
+#include "ui/accessibility.h"
 #include "ui/message_box.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,6 +22,24 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
 // The accessible name of a control is its label's text without the mnemonic.
 QString Plain(const char* label) { return QString(label).remove('&'); }
+// What an empty field means, shown in it in full (the field is made wide enough) and read to a
+// screen reader as the field's description.
+void SetEmptyMeaning(QLineEdit* e, const QString& text) {
+    e->setPlaceholderText(text);
+    e->setAccessibleDescription("Empty: " + text);
+    // The width the style gives an edit for this text and its frame, and a letter more either
+    // side for the edit's own margins and the cursor.
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+    const QMargins margins = e->textMargins();
+    const QSize content(e->fontMetrics().horizontalAdvance(text) +
+                            2 * e->fontMetrics().averageCharWidth() + margins.left() +
+                            margins.right(),
+                        e->fontMetrics().height());
+    e->setMinimumWidth(
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, e).width());
+}
 }  // namespace
 
 CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
@@ -51,14 +72,14 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     m_checkTls->setChecked(settings.bTls);
     form->addRow(m_checkTls);
     m_editCaFile = edit(form, "&CA file:", settings.strCaFile);
-    m_editCaFile->setPlaceholderText("the system's certificate authorities");
+    SetEmptyMeaning(m_editCaFile, "the system's certificate authorities");
     m_editCertFile = edit(form, "Client ce&rtificate:", settings.strCertFile);
     m_editKeyFile = edit(form, "Client &key:", settings.strKeyFile);
     m_editUser = edit(form, "&User name:", settings.strUser);
     m_editPassword = edit(form, "Pass&word:", std::string());
     m_editPassword->setEchoMode(QLineEdit::Password);
     if (!settings.strPassword.empty())
-        m_editPassword->setPlaceholderText("stored; type a new one to replace it");
+        SetEmptyMeaning(m_editPassword, "stored; type a new one to replace it");
     m_labelClearPassword = new QLabel(this);
     m_labelClearPassword->setObjectName("clearPasswordWarning");
     m_labelClearPassword->setWordWrap(true);
@@ -66,14 +87,14 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     m_labelClearPassword->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(m_labelClearPassword);
     m_editClientId = edit(form, "Client &id:", settings.strClientId);
-    m_editClientId->setPlaceholderText("made up for each connection");
+    SetEmptyMeaning(m_editClientId, "made up for each connection");
     top->addWidget(broker);
 
     auto* topics = new QGroupBox("Topics", this);
     auto* tform = new QFormLayout(topics);
     m_editVenue = edit(tform, "&Venue:", settings.strVenue);
     m_editPrefix = edit(tform, "Pre&fix:", settings.strPrefix);
-    m_editPrefix->setPlaceholderText("zeltennis/<venue>");
+    SetEmptyMeaning(m_editPrefix, "zeltennis/<venue>");
     top->addWidget(topics);
 
     auto* test = new QHBoxLayout;
@@ -92,6 +113,7 @@ CZelTenLiveFeedDlg::CZelTenLiveFeedDlg(const CLiveFeedSettings& settings,
     auto value = [&](const char* label) {
         auto* l = new QLabel(this);
         l->setAccessibleName(Plain(label));
+        MarkValueLabel(l);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rform->addRow(label, l);
         return l;

@@ -20,8 +20,10 @@
 #include <unordered_map>
 
 #include "app/engine.h"
+#include "app/line_status.h"
 #include "config/configuration.h"
 #include "ui/about_dlg.h"
+#include "ui/accessibility.h"
 #include "ui/correction_menu.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_logo.h"
@@ -52,6 +54,7 @@ QString WithoutMnemonic(QString text) {
 
 CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_config(engine.GetConfiguration()) {
+    InstallAccessibility();
     setWindowTitle(kMainCaption);
     setWindowIcon(ZelTennisIcon());
     // The main window: in the task bar, with its own close button, no help button.
@@ -75,6 +78,12 @@ void CZelTennisDlg::BuildControls() {
             &CZelTennisDlg::OnRestoreBackup);
     m_results = new CResultsMenu(this, m_engine);
     m_results->AddExportTo(file);
+    // Exit is the File menu's last entry; it asks the exit question as the close button does.
+    file->addSeparator();
+    QAction* exit = file->addAction(kExitMenuText);
+    // Ctrl+Q on every platform (the desktop's own quit key may be none).
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &CZelTennisDlg::OnCancel);
     m_corrections = new CCorrectionMenu(this, m_engine);
     m_corrections->AddTo(m_menuBar->addMenu("&Edit"));
     QMenu* view = m_menuBar->addMenu("&View");
@@ -115,9 +124,11 @@ void CZelTennisDlg::BuildControls() {
     m_spinVisitorTeamScore = new CZelTenSpinEdit(this);
     m_spinVisitorTeamScore->setAccessibleName("Visitor team score");
     m_labelTeamScores->setBuddy(m_spinHomeTeamScore);
-    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Changed, this,
+    // A score is taken when the operator commits it (Enter, leaving the box, an arrow), never
+    // from half-typed text.
+    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Committed, this,
             [this] { OnChangeTeamScore(m_nHomeTeamScore); });
-    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Changed, this,
+    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Committed, this,
             [this] { OnChangeTeamScore(m_nVisitorTeamScore); });
 
     m_groupConfigure = new QGroupBox("Configure:", this);
@@ -135,6 +146,9 @@ void CZelTennisDlg::BuildControls() {
     m_btnPlayerList = button("&Player List", &CZelTennisDlg::OnPlayerList);
     m_btnClearAll = button("&Clear All", &CZelTennisDlg::OnClearAll);
 
+    // Below the buttons: whether the venue hears its courts and reaches its boards.
+    m_strip = new CLineStatusStrip(this);
+
     // Tab order as the operator reads the window.
     setTabOrder(m_listDsplyPositions, m_spinHomeTeamScore);
     setTabOrder(m_spinHomeTeamScore, m_spinVisitorTeamScore);
@@ -143,6 +157,7 @@ void CZelTennisDlg::BuildControls() {
     setTabOrder(m_btnInputs, m_btnOutputs);
     setTabOrder(m_btnOutputs, m_btnPlayerList);
     setTabOrder(m_btnPlayerList, m_btnClearAll);
+    setTabOrder(m_btnClearAll, m_strip->List());
     m_editHomeTeamName->setFocusPolicy(Qt::ClickFocus);
     m_editVisitorTeamName->setFocusPolicy(Qt::ClickFocus);
 }
@@ -171,7 +186,9 @@ void CZelTennisDlg::LayOut() {
     place(m_btnPlayerList, 363, 156, 70, 14);
     place(m_btnClearAll, 447, 156, 70, 14);
     m_groupConfigure->lower();
-    setFixedSize(du.X(534), du.Y(183) + top);
+    // The line status strip: below the template's 183 units, the width of the window.
+    place(m_strip, 7, 181, 520, 66);
+    setFixedSize(du.X(534), du.Y(251) + top);
 }
 
 void CZelTennisDlg::changeEvent(QEvent* event) {
@@ -193,11 +210,15 @@ bool CZelTennisDlg::OnInitDialog() {
     m_nListenerId = m_engine.AddRefreshListener([this] { QueueRefresh(); });
     // Load, reset the run state, save (creating a missing file), open outputs then inputs.
     m_engine.Start();
+    m_lineReader = std::make_shared<CLineStatusReader>(m_config);
+    m_strip->SetLinesSource([reader = m_lineReader] { return reader->Read(); });
     UpdateData(false);
     InitDsplyPositionList();
     RefreshDsplyPositionList();
     m_spinHomeTeamScore->SetRange(0, 99);
     m_spinVisitorTeamScore->SetRange(0, 99);
+    // The operator starts on the list, on its first row: Enter opens that court's editor.
+    m_listDsplyPositions->setFocus();
     return true;
 }
 
@@ -260,6 +281,13 @@ void CZelTennisDlg::InitDsplyPositionList() {
     list.AddColumn("S3", LVCFMT_CENTER, 0);
     list.AddColumn("Win", LVCFMT_CENTER, 0);
     list.CreateColumns();
+    // Whole in the window's font from the start: the longest game and set texts, and the names
+    // as long as the list has room (then they end in "...").
+    list.SetColumnSamples(kColPos, {"40"});
+    list.SetColumnSamples(kColControl, {"99"});
+    list.SetColumnSamples(kColGame, {"40-30", "AD-40", "99-99"});
+    for (int s : {kColS1, kColS2, kColS3}) list.SetColumnSamples(s, {"7-6", " - "});
+    for (int p : {kColHomeA, kColHomeB, kColVisitorA, kColVisitorB}) list.SetColumnElastic(p, true);
 }
 
 void CZelTennisDlg::RefreshDsplyPositionList() {
@@ -273,6 +301,8 @@ void CZelTennisDlg::RefreshDsplyPositionList() {
         for (int s = 1; s < kNumDsplyPositionColumns; ++s) list.SetItemTextEx(row, s, "");
     }
     while (list.GetItemCount() > n) list.DeleteItem(list.GetItemCount() - 1);
+    // A list that has rows has a current one: the first, until the operator moves.
+    if (list.GetItemCount() > 0 && list.currentItem() == nullptr) list.SelectItem(0);
 
     // One look at the player list and the indicators per refresh.
     std::unordered_map<int, QString> names;
@@ -343,8 +373,9 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
             m_editHomeTeamName->setText(m_strHomeTeamName);
         if (m_editVisitorTeamName->text() != m_strVisitorTeamName)
             m_editVisitorTeamName->setText(m_strVisitorTeamName);
-        m_spinHomeTeamScore->SetValue(m_nHomeTeamScore);
-        m_spinVisitorTeamScore->SetValue(m_nVisitorTeamScore);
+        // A box the operator is typing in keeps the typing.
+        m_spinHomeTeamScore->ShowValue(m_nHomeTeamScore);
+        m_spinVisitorTeamScore->ShowValue(m_nVisitorTeamScore);
         m_bLoading = false;
         return true;
     }
@@ -359,7 +390,8 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
             problem = RangeMessage(0, 99);
         if (!problem.isEmpty()) {
             ShowMessage(this, problem, QMessageBox::Warning);
-            edits[k]->setFocus();
+            // The refused text stays, selected: the next key replaces it.
+            edits[k]->Refuse();
             return false;
         }
     }
@@ -448,12 +480,17 @@ void CZelTennisDlg::closeEvent(QCloseEvent* event) {
 
 void CZelTennisDlg::keyPressEvent(QKeyEvent* event) {
     // Enter opens the editor for the selected row, wherever the focus is, except on a button,
-    // which Enter presses.
+    // which Enter presses, and in a team score box, where it has committed the score.
     const bool bEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (bEnter && event->modifiers() == Qt::NoModifier) {
         QWidget* focus = focusWidget();
         if (auto* button = qobject_cast<QPushButton*>(focus)) {
             button->click();
+        } else if (m_spinHomeTeamScore->isAncestorOf(focus) || focus == m_spinHomeTeamScore ||
+                   m_spinVisitorTeamScore->isAncestorOf(focus) || focus == m_spinVisitorTeamScore) {
+            // Nothing more: the box took (or refused) its value.
+        } else if (m_strip->isAncestorOf(focus)) {
+            // The lines are read, not opened.
         } else {
             OnOK();
         }
@@ -514,6 +551,10 @@ void CZelTennisDlg::RunAboutDlg() {
     dlg.m_strProductTitle = std::string("ZelTennis ") + kVersionText;
     dlg.m_arrProductLines = {"", "ZelTennis", std::string("Version: ") + kVersionText, "", ""};
     dlg.exec();
+}
+
+void CZelTennisDlg::SetFeedStatusSource(std::function<std::optional<CFeedStatus>()> source) {
+    m_strip->SetFeedSource(std::move(source));
 }
 
 void CZelTennisDlg::OnCourtHistory() {

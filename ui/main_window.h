@@ -13,6 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/line_status_strip.h"
 
 class CZelTenEngine;
 class CZelTenConfiguration;
@@ -21,6 +25,8 @@ class CZelTenSpinEdit;
 class CZelTenDsplyPositionDlg;
 class CCorrectionMenu;
 class CResultsMenu;
+class CLineStatusReader;
+class CLineStatusStrip;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +36,7 @@ class QPushButton;
 inline constexpr char kMainCaption[] = "ZelTennis v2.49.3 -- The Korvane Tennis Display Program";
 inline constexpr char kAboutMenuText[] = "&About ZelTennis...";
 inline constexpr char kLiveFeedMenuText[] = "&Live Feed...";
+inline constexpr char kExitMenuText[] = "E&xit";
 inline constexpr char kMsgClearAll[] =
     "You are about to clear all display positions.\n\n\tAre you sure?";
 inline constexpr char kMsgExit[] =
@@ -58,6 +65,7 @@ enum DsplyPositionColumn {
 class CZelTennisDlg : public QDialog {
     Q_OBJECT
   public:
+    using CFeedStatus = CLineStatusStrip::CFeedStatus;
     explicit CZelTennisDlg(CZelTenEngine& engine, QWidget* parent = nullptr);
     ~CZelTennisDlg() override;
 
@@ -80,12 +88,17 @@ class CZelTennisDlg : public QDialog {
     QLineEdit* VisitorTeamNameEdit() const { return m_editVisitorTeamName; }
     QPushButton* ClearAllButton() const { return m_btnClearAll; }
     QMenuBar* MenuBar() const { return m_menuBar; }
+    // The state of every input, output and the live feed, below the buttons.
+    CLineStatusStrip* LineStatus() const { return m_strip; }
     CZelTenDsplyPositionDlg* OpenEditor() const { return m_pDsplyPositionDlg; }
     // What Tools > Live Feed... runs (the program sets it: the feed belongs to the program, not
     // to the window); without it the menu item says that the feed is not part of this build.
     void SetLiveFeedHandler(std::function<void()> handler) {
         m_liveFeedHandler = std::move(handler);
     }
+    // Where the line status strip reads the live feed's state (the program's feed; without it
+    // the strip shows no feed).
+    void SetFeedStatusSource(std::function<std::optional<CFeedStatus>()> source);
 
     // Undo and Redo of the operator's corrections (the Edit menu).
     CCorrectionMenu* Corrections() const { return m_corrections; }
@@ -171,6 +184,8 @@ class CZelTennisDlg : public QDialog {
     QPushButton* m_btnOutputs = nullptr;
     QPushButton* m_btnPlayerList = nullptr;
     QPushButton* m_btnClearAll = nullptr;
+    CLineStatusStrip* m_strip = nullptr;
+    std::shared_ptr<CLineStatusReader> m_lineReader;
 
     int m_nListenerId = 0;
     std::atomic<bool> m_bRefreshPending{false};

@@ -90,6 +90,8 @@ void CZelTenOutputsDlg::InitOutputList() {
     m_listOutputs->AddColumn(QStringLiteral("Port"), LVCFMT_LEFT, 300);
     m_listOutputs->AddColumn(QStringLiteral("Type"), LVCFMT_LEFT, 75);
     m_listOutputs->CreateColumns();
+    m_listOutputs->SetColumnSamples(3, {"RTD", "MDP", "MDP-Brenmoor (Outdoor)", "MDP-Zorrin"});
+    m_listOutputs->SetColumnElastic(2, true);
 }
 
 void CZelTenOutputsDlg::FillOutputList() {

@@ -21,6 +21,7 @@
 #include "devices/network_address.h"
 #include "devices/port_number.h"
 #include "devices/serial_line_settings.h"
+#include "ui/accessibility.h"
 #include "ui/data_exchange.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -55,6 +56,7 @@ QString Local(const std::string& s) { return QString::fromLocal8Bit(s.data(), s.
 CQxCommDlgPortCfg::CQxCommDlgPortCfg(CQxCommPort* pPort, int nStartKind, QWidget* pParent)
     : QDialog(pParent), m_pPort(pPort), m_nStartKind(nStartKind), m_lister(&ListSerialPorts) {
     m_original = pPort->GetSettings();
+    InstallAccessibility();
     setWindowTitle(QStringLiteral("Configure Port"));
     setObjectName(QStringLiteral("CQxCommDlgPortCfg"));
     BuildWidgets();
@@ -101,6 +103,9 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     auto* line = new QFormLayout;
     m_editDevice = new QLineEdit;
     m_editDevice->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    // The example is no value: a reader hears what the field is for.
+    m_editDevice->setAccessibleDescription(
+        QStringLiteral("The path of the serial device, for example /dev/ttyUSB0"));
     line->addRow(BuddyLabel(QStringLiteral("&Device:"), m_editDevice), m_editDevice);
     // A USB adapter's number follows the order of plugging; its stable name does not.
     m_labelStable = new QLabel;
@@ -150,9 +155,13 @@ void CQxCommDlgPortCfg::BuildWidgets() {
     m_editHost = new QLineEdit;
     m_editHost->setPlaceholderText(QStringLiteral("192.168.1.50"));
     m_editHost->setMaxLength(253);  // the longest host name there is
+    m_editHost->setAccessibleDescription(QStringLiteral(
+        "The name or address of the serial device server, for example 192.168.1.50"));
     netLayout->addRow(BuddyLabel(QStringLiteral("&Host:"), m_editHost), m_editHost);
     m_editNetPort = new QLineEdit;
     m_editNetPort->setPlaceholderText(QStringLiteral("4001"));
+    m_editNetPort->setAccessibleDescription(
+        QStringLiteral("The TCP port of the serial device server, for example 4001"));
     netLayout->addRow(BuddyLabel(QStringLiteral("P&ort:"), m_editNetPort), m_editNetPort);
     m_pages->addWidget(network);
 
@@ -162,6 +171,7 @@ void CQxCommDlgPortCfg::BuildWidgets() {
                                            Qt::TextSelectableByMouse);
     m_labelNumber->setFocusPolicy(Qt::TabFocus);
     numberRow->addRow(BuddyLabel(QStringLiteral("Port number:"), m_labelNumber), m_labelNumber);
+    MarkValueLabel(m_labelNumber);
     top->addLayout(numberRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -1,5 +1,7 @@
 #include "ui/spin_edit.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -19,40 +21,108 @@ void CZelTenSpinEdit::SetRange(int nLower, int nUpper) {
     m_nUpper = nUpper;
 }
 
+void CZelTenSpinEdit::SetBlankValue(std::optional<int> value) { m_blank = value; }
+
 QString CZelTenSpinEdit::Text() const { return lineEdit()->text(); }
 
+QString CZelTenSpinEdit::TextFor(int value) const {
+    return m_blank && *m_blank == value ? QString() : QString::number(value);
+}
+
 void CZelTenSpinEdit::SetText(const QString& text) {
+    m_strShown = text;
+    m_bRefused = false;
     if (lineEdit()->text() == text) return;
     m_bSetting = true;
     lineEdit()->setText(text);
     m_bSetting = false;
 }
 
-void CZelTenSpinEdit::stepBy(int steps) {
-    int value = 0;
-    if (!ParseFieldInt(Text(), value)) value = m_nLower;
-    const int span = m_nUpper - m_nLower + 1;
-    if (span <= 0) return;
-    if (!wrapping()) {
-        // A field that does not wrap stops at the ends of its range.
-        const long long next =
-            std::clamp<long long>(static_cast<long long>(value) + steps, m_nLower, m_nUpper);
-        lineEdit()->setText(QString::number(static_cast<int>(next)));
-        lineEdit()->selectAll();
+void CZelTenSpinEdit::SetValue(int value) { SetText(TextFor(value)); }
+
+void CZelTenSpinEdit::ShowValue(int value) {
+    // Typing: text not yet taken in the field that has its window's focus (also while another
+    // window, a message box, is in front), or a refused text that waits to be replaced.
+    QWidget* focus = window()->focusWidget();
+    const bool bTyping =
+        Text() != m_strShown && (m_bRefused || focus == this || focus == lineEdit());
+    if (bTyping) {
+        // The operator is typing: the new value becomes what the typing is compared with.
+        m_strShown = TextFor(value);
         return;
     }
-    // Wrap around the range; a number outside it first comes back into it.
-    long long next = static_cast<long long>(value) - m_nLower + steps;
-    next %= span;
-    if (next < 0) next += span;
-    lineEdit()->setText(QString::number(static_cast<int>(next) + m_nLower));
+    SetValue(value);
+}
+
+bool CZelTenSpinEdit::ReadValue(int& value) const {
+    if (m_blank && Text().trimmed().isEmpty()) {
+        value = *m_blank;
+        return true;
+    }
+    return ParseFieldInt(Text(), value);
+}
+
+QVariant CZelTenSpinEdit::AccessibleValue() const {
+    int value = 0;
+    return ReadValue(value) ? QVariant(value) : QVariant();
+}
+
+void CZelTenSpinEdit::Refuse() {
+    m_bRefused = true;
+    setFocus(Qt::OtherFocusReason);
     lineEdit()->selectAll();
+}
+
+void CZelTenSpinEdit::Commit() {
+    // A receiver's message box takes the focus for a moment: that is no second commit.
+    if (m_bCommitting) return;
+    if (Text() == m_strShown && !m_bRefused) return;
+    m_bCommitting = true;
+    m_bRefused = false;
+    emit Committed();
+    if (!m_bRefused) m_strShown = Text();
+    m_bCommitting = false;
+}
+
+void CZelTenSpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) Commit();
+    // The base class passes Enter on to the dialog (its default button).
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void CZelTenSpinEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractSpinBox::focusOutEvent(event);
+    // Another window coming up (a message box, a menu) leaves the operator in the field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    Commit();
+}
+
+void CZelTenSpinEdit::stepBy(int steps) {
+    int value = 0;
+    if (!ReadValue(value)) value = m_nLower;
+    const int span = m_nUpper - m_nLower + 1;
+    if (span <= 0) return;
+    long long next = 0;
+    if (!wrapping()) {
+        // A field that does not wrap stops at the ends of its range.
+        next = std::clamp<long long>(static_cast<long long>(value) + steps, m_nLower, m_nUpper);
+    } else {
+        // Wrap around the range; a number outside it first comes back into it.
+        next = static_cast<long long>(value) - m_nLower + steps;
+        next %= span;
+        if (next < 0) next += span;
+        next += m_nLower;
+    }
+    lineEdit()->setText(TextFor(static_cast<int>(next)));
+    lineEdit()->selectAll();
+    Commit();
 }
 
 QAbstractSpinBox::StepEnabled CZelTenSpinEdit::stepEnabled() const {
     if (isReadOnly()) return StepNone;
     int value = 0;
-    if (wrapping() || !ParseFieldInt(Text(), value)) return StepUpEnabled | StepDownEnabled;
+    if (wrapping() || !ReadValue(value)) return StepUpEnabled | StepDownEnabled;
     StepEnabled e = StepNone;
     if (value < m_nUpper) e |= StepUpEnabled;
     if (value > m_nLower) e |= StepDownEnabled;

@@ -1,11 +1,14 @@
 #include "ui/sys_info_dlg.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "ui/dialog_units.h"
 #include "ui/draw_logo.h"
+
+#include <cmath>
 
 QString DisplayLinesFromUtf8(const std::string& text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -60,6 +63,19 @@ void CZelTenSysInfoDlg::OnInitDialog() {
     m_editGeneral->setPlainText(DisplayLinesFromUtf8(facts.general));
     m_editDisk->setPlainText(DisplayLinesFromUtf8(facts.disk));
     m_editMemory->setPlainText(DisplayLinesFromUtf8(facts.memory));
+    // Every figure on the line of its label, with its unit, in any font: the memory text (the
+    // rightmost) is made as wide as its longest line, and the window with it.
+    m_editMemory->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int longest = static_cast<int>(
+        std::ceil(m_editMemory->document()->documentLayout()->documentSize().width()));
+    const int needed = longest + 2 * m_editMemory->frameWidth() +
+                       2 * static_cast<int>(m_editMemory->document()->documentMargin()) +
+                       m_editMemory->fontMetrics().averageCharWidth();
+    if (needed > m_editMemory->width()) {
+        const int extra = needed - m_editMemory->width();
+        m_editMemory->resize(needed, m_editMemory->height());
+        setFixedSize(width() + extra, height());
+    }
     m_btnDone->setFocus();
 }
 

@@ -219,12 +219,13 @@ std::string MemoryText(const std::optional<CMemoryStatus>& memory) {
     const std::uint64_t total = memory->totalPhys >> 20, avail = memory->availPhys >> 20;
     const double share =
         total == 0 ? 0.0 : static_cast<double>(total - avail) / static_cast<double>(total);
+    // In MB, as the disk's figures are: a number without its unit reads as anything.
     return "\tRAM Status:\r\n\r\n"
            "Total Physical RAM: \t" +
-           Mb(memory->totalPhys) + "\r\nTotal Available RAM: \t" + Mb(memory->availPhys) +
-           "\r\nPercent Used: \t\t" + PercentText(share) + "%\r\nTotal Virtual RAM: \t\t" +
-           Mb(memory->totalVirtual) + "\r\nAvailable Virtual RAM: \t" + Mb(memory->availVirtual) +
-           "\r\n";
+           Mb(memory->totalPhys) + " MB\r\nTotal Available RAM: \t" + Mb(memory->availPhys) +
+           " MB\r\nPercent Used: \t\t" + PercentText(share) + "%\r\nTotal Virtual RAM: \t\t" +
+           Mb(memory->totalVirtual) + " MB\r\nAvailable Virtual RAM: \t" +
+           Mb(memory->availVirtual) + " MB\r\n";
 }
 
 std::string GeneralText(const std::string& userLine, const std::string& processor,

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include <map>
 
 #include "devices/comm_port.h"
+#include "ui/accessibility.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -89,6 +91,7 @@ CQxTrafficMonitorWnd::CQxTrafficMonitorWnd(std::shared_ptr<CQxTrafficMonitor> pM
     auto* row = new QHBoxLayout;
     m_labelTotals = new QLabel;
     m_labelTotals->setAccessibleName(QStringLiteral("Totals"));
+    MarkValueLabel(m_labelTotals);
     row->addWidget(m_labelTotals, 1);
     m_btnPause = new QPushButton(QStringLiteral("&Pause"));
     m_btnPause->setCheckable(true);

@@ -1,6 +1,7 @@
-// The program with its window and the session bus: an ordinary start writes the activation file
-// (and says once that there is no bus), and a bus that finds the file starts the program for a
-// client with --automation in the venue's folder; that instance answers, holds and ends cleanly.
+// The program with its window and the session bus: an ordinary start writes no activation file
+// (and says once that there is no bus); --write-activation-file writes the user's and says
+// where, and a bus that finds it starts the program for a client with --automation in the venue's
+// folder; that instance answers, holds and ends cleanly; --remove-activation-file removes it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -50,11 +51,12 @@ int Count(const std::string& text, const std::string& what) {
 }
 }  // namespace
 
-TEST(ProgramAutomation, AnOrdinaryStartWritesTheActivationFileThatTheBusStartsTheProgramBy) {
+TEST(ProgramAutomation, TheActivationFileIsWrittenOnRequestAndTheBusStartsTheProgramByIt) {
     QTemporaryDir venue, xdg;
     ASSERT_TRUE(venue.isValid() && xdg.isValid());
     const QString serviceFile = xdg.filePath("dbus-1/services/ZelTennis.Application.service");
     {
+        // An ordinary start leaves the user's data folder alone.
         ChildProcess program;
         program.SetEnvironment("QT_QPA_PLATFORM", "offscreen");
         program.SetEnvironment("XDG_DATA_HOME", xdg.path());
@@ -64,6 +66,18 @@ TEST(ProgramAutomation, AnOrdinaryStartWritesTheActivationFileThatTheBusStartsTh
         EXPECT_EQ(program.WaitForExit(20s), 0) << program.Err();
         EXPECT_EQ(Count(program.Err(), "no session bus"), 1) << program.Err();
         EXPECT_NE(program.Out().find("ZelTennis stopped."), std::string::npos);
+        EXPECT_FALSE(QFile::exists(serviceFile));
+        EXPECT_TRUE(QDir(xdg.path()).isEmpty());
+    }
+    {
+        // Asked for, without a display: written, and the program says where.
+        ChildProcess write;
+        write.SetEnvironment("XDG_DATA_HOME", xdg.path());
+        ASSERT_TRUE(write.Start(kEngine, {"--write-activation-file"}, venue.path().toStdString()));
+        EXPECT_EQ(write.WaitForExit(20s), 0) << write.Err();
+        EXPECT_NE(write.Out().find("Wrote " + serviceFile.toStdString()), std::string::npos)
+            << write.Out();
+        EXPECT_NE(write.Out().find("--automation' in "), std::string::npos) << write.Out();
     }
     QFile file(serviceFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << serviceFile.toStdString();
@@ -102,6 +116,18 @@ TEST(ProgramAutomation, AnOrdinaryStartWritesTheActivationFileThatTheBusStartsTh
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     EXPECT_TRUE(WaitUntil(
         [&] { return !watcher.interface()->isServiceRegistered(kAutomationService).value(); }));
+
+    // Removed on request; a second removal finds nothing to do.
+    for (const char* said : {"Removed ", "There is no activation file "}) {
+        ChildProcess remove;
+        remove.SetEnvironment("XDG_DATA_HOME", xdg.path());
+        ASSERT_TRUE(
+            remove.Start(kEngine, {"--remove-activation-file"}, venue.path().toStdString()));
+        EXPECT_EQ(remove.WaitForExit(20s), 0) << remove.Err();
+        EXPECT_NE(remove.Out().find(said + serviceFile.toStdString()), std::string::npos)
+            << remove.Out();
+        EXPECT_FALSE(QFile::exists(serviceFile));
+    }
 }
 
 TEST(ProgramAutomation, WithoutASessionBusTheProgramRunsAndSaysSoOnce) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package end to end: built by CPack from this build folder, checked (control fields,
-# dependencies satisfiable here, files, desktop entry, metadata, D-Bus activation file, lintian),
+# dependencies satisfiable here, files, manual pages, the overlay page, desktop entry, metadata,
+# D-Bus activation file, lintian),
 # installed with dpkg into a scratch root with a package database of its own (the machine's is
 # never touched), the installed program started headless and with its window offscreen, each in a
 # folder of its own and stopped with SIGTERM, then the package removed again, leaving nothing
@@ -68,7 +69,19 @@ dpkg --root="$root" "${force[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$wo
 
 for program in zeltennis zeltennis-cfg zeltennis-court zeltennis-board; do
   [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program"
-  [ -f "$root/usr/share/man/man1/$program.1.gz" ] || fail "manual page of $program"
+  page="$root/usr/share/man/man1/$program.1.gz"
+  [ -f "$page" ] || fail "manual page of $program"
+  # What a technician looks up: the files, the environment, the exit status, and where the rest of
+  # the documentation is, with the installed paths.
+  for section in DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
+    zcat "$page" | grep -qx "\.SH $section" || fail "manual page of $program: no $section"
+  done
+  zcat "$page" | grep -q "^\.IR /usr/share/doc/zeltennis/ " || fail "manual page of $program: no documentation folder"
+  if zcat "$page" | grep -q "@[A-Z]*DIR@"; then fail "manual page of $program: a path left unfilled"; fi
+  if command -v groff >/dev/null; then
+    warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1) || true
+    [ -z "$warnings" ] || fail "manual page of $program: $warnings"
+  fi
   # Installed programs use the system's libraries only, never a path of the build.
   if readelf -d "$root/usr/bin/$program" | grep -E -q "R(UN)?PATH"; then fail "$program has an RPATH"; fi
 done
@@ -90,6 +103,12 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/example.zeltennis.ZelTe
 service="$root/usr/share/dbus-1/services/ZelTennis.Application.service"
 grep -qx "Name=ZelTennis.Application" "$service" || fail "D-Bus service name"
 grep -qx "Exec=/usr/bin/zeltennis --automation" "$service" || fail "D-Bus Exec line"
+# The sample overlay page that the README and docs/live-feed.md speak of, whole (it loads its
+# MQTT client from vendor/), with that client's licence.
+for f in index.html overlay.css overlay.js tournament.html tournament.css tournament.js vendor/mqtt.min.js vendor/mqtt-LICENSE.md; do
+  [ -f "$root/usr/share/zeltennis/overlay/$f" ] || fail "overlay page: $f"
+done
+grep -q 'src="vendor/mqtt.min.js"' "$root/usr/share/zeltennis/overlay/index.html" || fail "overlay page's client"
 for doc in README.md copyright changelog.gz docs/config-file.md docs/about-window.png; do
   [ -f "$root/usr/share/doc/zeltennis/$doc" ] || fail "documentation $doc"
 done

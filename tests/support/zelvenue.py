@@ -243,7 +243,7 @@ class Engine:
         if display is not None:
             env["DISPLAY"] = display
             env["QT_QPA_PLATFORM"] = "xcb"
-            # The activation file of an ordinary start goes into the data folder, not the home.
+            # Whatever the program keeps for its user stays in the data folder, not the home.
             env["XDG_DATA_HOME"] = os.path.join(data_dir, "xdg-data")
             args = [program("zeltennis")]
         self.proc = subprocess.Popen(

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -135,6 +136,41 @@ TEST(AboutDlg, SystemButtonRunsSystemInformationWithTheWindowsColours) {
         << memory.toStdString();
 }
 
+// From the keyboard: Tab from Done to System, Enter opens System Information; Enter on Done
+// closes the About window.
+TEST(AboutDlg, EnterOnTheFocusedSystemButtonOpensSystemInformation) {
+    CZelTenAboutDlg dlg(nullptr, std::filesystem::temp_directory_path());
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_EQ(QApplication::focusWidget(), Child<QPushButton>(dlg, "btnDone"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Child<QPushButton>(dlg, "btnSystem"));
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* info = qobject_cast<CZelTenSysInfoDlg*>(QApplication::activeModalWidget());
+        if (!info || !info->isVisible()) return;
+        seen = true;
+        info->accept();
+    });
+    poll.start(10);
+    QTimer::singleShot(20000, [&] {  // a bound, should the window never appear
+        if (auto* w = QApplication::activeModalWidget(); w && w != &dlg) w->close();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    Child<QPushButton>(dlg, "btnDone")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 TEST(SysInfoDlg, ShowsTheFactsOfItsSourcesAndTheLogo) {
     const std::filesystem::path fixtures = ZELTEN_UI_FIXTURES;
     CSystemSources sources;
@@ -158,7 +194,10 @@ TEST(SysInfoDlg, ShowsTheFactsOfItsSourcesAndTheLogo) {
     EXPECT_EQ(Child<QPlainTextEdit>(dlg, "editDisk")->toPlainText(), QString());  // no such folder
     EXPECT_TRUE(Child<QPlainTextEdit>(dlg, "editMemory")
                     ->toPlainText()
-                    .startsWith("\tRAM Status:\n\nTotal Physical RAM: \t2000\n"));
+                    .startsWith("\tRAM Status:\n\nTotal Physical RAM: \t2000 MB\n"));
+    // Every figure with its unit on the line of its label: nothing runs past the memory text.
+    QApplication::processEvents();
+    EXPECT_EQ(Child<QPlainTextEdit>(dlg, "editMemory")->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(general->palette().color(QPalette::Base), dlg.m_crFace);
     EXPECT_EQ(general->palette().color(QPalette::Text), dlg.m_crText);
     ExpectAccessibleNames(dlg);

@@ -68,7 +68,12 @@ TEST_F(EditorTest, ShowsTheRecordWithSortedPlayerListsAndTheEmptyEntryFirst) {
     EXPECT_EQ(dlg.ControllerEdit()->text(), "4");
     EXPECT_TRUE(dlg.EnabledBox()->isChecked());
     EXPECT_EQ(dlg.SetEdit(true, 0)->Text(), "3");
-    EXPECT_EQ(dlg.SetEdit(false, 2)->Text(), "-1");
+    // A set not played shows as an empty field; its value stays -1 (for screen readers too).
+    EXPECT_EQ(dlg.SetEdit(false, 2)->Text(), "");
+    int unplayed = 0;
+    EXPECT_TRUE(dlg.SetEdit(false, 2)->ReadValue(unplayed));
+    EXPECT_EQ(unplayed, -1);
+    EXPECT_EQ(dlg.SetEdit(false, 2)->property("value").toInt(), -1);
     EXPECT_EQ(dlg.GameEdit(true)->text(), "30");
     EXPECT_TRUE(dlg.MatchTypeButton(1)->isChecked());
     // The set arrows run from -1 to the maximum set score and wrap.
@@ -76,6 +81,10 @@ TEST_F(EditorTest, ShowsTheRecordWithSortedPlayerListsAndTheEmptyEntryFirst) {
     EXPECT_EQ(dlg.SetEdit(true, 1)->Upper(), 6);
     dlg.SetEdit(true, 1)->stepBy(-1);
     EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "6");
+    dlg.SetEdit(true, 1)->stepBy(1);
+    EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "");
+    dlg.SetEdit(true, 1)->stepBy(1);
+    EXPECT_EQ(dlg.SetEdit(true, 1)->Text(), "0");
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
             continue;  // the edit inside a spin edit
@@ -307,4 +316,48 @@ TEST_F(EditorTest, AfterOkTheWindowRebuildsEveryInputsMapFromTheEnabledPositions
     EXPECT_EQ(Live().GetInput(0).GetDsplyPosForController(4), 0);
     EXPECT_EQ(Live().GetInput(0).GetDsplyPosForController(2), -1);
     EXPECT_EQ(Cell(0, kColControl), "5");
+}
+
+// Every text of the editor is shown whole in the window's font: each label, check box and
+// radio button is as wide as its text needs, and none covers another control.
+TEST_F(EditorTest, NoTextIsCutAndNoControlCoversAnother) {
+    WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
+    Open();
+    for (int pointSize : {0, 12}) {
+        CZelTenDsplyPositionDlg dlg(&Live(), 0);
+        if (pointSize != 0) {
+            QFont big = dlg.font();
+            big.setPointSize(pointSize);
+            dlg.setFont(big);
+        }
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        std::vector<QWidget*> shown;
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if (w->parentWidget() != &dlg || !w->isVisible()) continue;
+            shown.push_back(w);
+            const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                              qobject_cast<QRadioButton*>(w);
+            // A button's size hint has a minimum width of the style's; its text is what counts.
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                const QString plain = QString(b->text()).remove('&');
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(plain) + 8)
+                    << "cut at " << pointSize << " pt: " << plain.toStdString();
+            }
+            if (text) {
+                EXPECT_GE(w->width(), w->sizeHint().width())
+                    << "cut at " << pointSize << " pt: " << w->accessibleName().toStdString() << " "
+                    << w->property("text").toString().toStdString();
+            }
+            EXPECT_TRUE(dlg.rect().contains(w->geometry()))
+                << w->accessibleName().toStdString() << " outside the window";
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t k = i + 1; k < shown.size(); ++k)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[k]->geometry()))
+                    << pointSize << " pt: " << shown[i]->property("text").toString().toStdString()
+                    << "|" << shown[i]->accessibleName().toStdString() << " covers "
+                    << shown[k]->property("text").toString().toStdString() << "|"
+                    << shown[k]->accessibleName().toStdString();
+    }
 }

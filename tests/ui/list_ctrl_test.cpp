@@ -4,8 +4,11 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QTest>
 
 #include "ui/dialog_units.h"
 #include "ui/list_ctrl.h"
@@ -34,11 +37,65 @@ TEST_F(ListFixture, ColumnsComeFromTheTableWithTitleWidthForZero) {
     ASSERT_EQ(list.columnCount(), 4);
     EXPECT_EQ(list.headerItem()->text(1), "Pos");
     EXPECT_EQ(list.columnWidth(0), 1);
-    EXPECT_EQ(list.columnWidth(2), 75);
+    // A table width is the least a column gets; its title fits as in a column of width 0.
+    EXPECT_EQ(list.columnWidth(2),
+              std::max(75, list.header()->fontMetrics().horizontalAdvance("Home Plr A") + 15));
     EXPECT_EQ(list.columnWidth(1), list.fontMetrics().horizontalAdvance("Pos") + 15);
     EXPECT_EQ(list.columnWidth(3), list.fontMetrics().horizontalAdvance("Win") + 15);
     EXPECT_EQ(list.headerItem()->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(list.headerItem()->textAlignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// Whether `text` shows whole in a cell of `column`: the item view draws it inside the cell's
+// margins (the style's focus frame margin and a pixel on each side) and cuts what does not fit.
+bool FitsWhole(const CZelTenListCtrl& list, int column, const QString& text) {
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return list.fontMetrics().horizontalAdvance(text) <= list.columnWidth(column) - 2 * margin;
+}
+
+TEST(ListColumns, HoldTheirLongestTextsAndElasticOnesGiveWayWhileThereIsNoRoom) {
+    CZelTenListCtrl list;
+    list.AddColumn("", LVCFMT_LEFT, 1);
+    list.AddColumn("Name", LVCFMT_LEFT, 75);
+    list.AddColumn("Game", LVCFMT_LEFT, 40);
+    list.CreateColumns();
+    list.SetColumnSamples(2, {"40-30", "AD-40"});
+    list.SetColumnElastic(1, true);
+    list.resize(400, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto total = [&] {
+        int sum = 0;
+        for (int c = 0; c < list.columnCount(); ++c) sum += list.columnWidth(c);
+        return sum;
+    };
+    // Before any row: the samples.
+    EXPECT_TRUE(FitsWhole(list, 2, "AD-40"));
+    EXPECT_GE(list.columnWidth(2), 40);
+
+    const QString name = "Annabel Whitcombe-Smythe";
+    list.SetItemTextEx(0, 0, "");
+    list.SetItemTextEx(0, 1, name);
+    EXPECT_TRUE(FitsWhole(list, 1, name));
+
+    // A name longer than the list: the name column gives way, down to its table width, so that
+    // every column stays in view; the others keep their texts whole.
+    const QString huge = QString("Name ").repeated(40);
+    list.SetItemTextEx(1, 0, "");
+    list.SetItemTextEx(1, 1, huge);
+    EXPECT_FALSE(FitsWhole(list, 1, huge));
+    EXPECT_GE(list.columnWidth(1), 75);
+    EXPECT_LE(total(), list.viewport()->width());
+    EXPECT_TRUE(FitsWhole(list, 2, "AD-40"));
+    // Room again: the name whole.
+    list.resize(3000, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(FitsWhole(list, 1, huge));
+    // Emptied: back to what the title and the table need.
+    list.resize(400, 200);
+    list.DeleteAllItems();
+    EXPECT_EQ(list.columnWidth(1), list.FittedWidthFor(1));
+    EXPECT_LT(list.columnWidth(1), list.CellWidthFor(name));
 }
 
 TEST_F(ListFixture, SubitemZeroInsertsOthersSetCellsOfExistingRows) {

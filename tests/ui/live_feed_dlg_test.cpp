@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <chrono>
 
@@ -169,5 +171,30 @@ TEST(LiveFeedDlg, ShowsTheRunningFeedAndRefusesABadSettingAtOk) {
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.GetSettings().strVenue, "north");
+}
+}  // namespace
+
+namespace {
+// What an empty field shows is shown whole: the edit draws its placeholder in its contents
+// (the style's) less its text margins and two pixels a side, and cuts what does not fit.
+TEST(LiveFeedDlg, PlaceholdersAreShownWhole) {
+    CZelTenLiveFeedDlg dlg(Stored(), [] { return CLiveFeedState(); });
+    dlg.show();
+    int seen = 0;
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        if (e->placeholderText().isEmpty() || !e->isVisible()) continue;
+        ++seen;
+        QStyleOptionFrame option;
+        option.initFrom(e);
+        option.rect = e->rect();
+        option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+        const QRect contents = e->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, e)
+                                   .marginsRemoved(e->textMargins());
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->placeholderText()), contents.width() - 4)
+            << e->placeholderText().toStdString();
+        EXPECT_EQ(e->accessibleDescription(), "Empty: " + e->placeholderText());
+    }
+    EXPECT_GE(seen, 4);  // CA file, password, client id, prefix
 }
 }  // namespace

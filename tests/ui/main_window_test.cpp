@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <thread>
 
@@ -55,8 +56,8 @@ TEST_F(WindowTest, StartsWithoutAFileEmptyWithScoresZeroAndWritesTheFile) {
     ASSERT_EQ(w.List()->columnCount(), 14);
     for (int c = 0; c < 14; ++c) EXPECT_EQ(w.List()->headerItem()->text(c), titles[c]) << c;
     EXPECT_EQ(w.List()->columnWidth(0), 1);
-    EXPECT_EQ(w.List()->columnWidth(kColHomeA), 75);
-    EXPECT_EQ(w.List()->columnWidth(kColGame), 40);
+    EXPECT_GE(w.List()->columnWidth(kColHomeA), 75);
+    EXPECT_GE(w.List()->columnWidth(kColGame), 40);
     EXPECT_EQ(w.List()->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(w.List()->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -118,6 +119,59 @@ TEST_F(WindowTest, RowsShowTheRecordsAndTheIndicatorRules) {
     ASSERT_NE(iface, nullptr);
     ASSERT_NE(iface->tableInterface(), nullptr);
     EXPECT_EQ(iface->tableInterface()->cellAt(1, kColHomeA)->text(QAccessible::Name), "Ann Lee");
+}
+
+// Every column of the list is at least its table width and shows its longest text whole in the
+// window's font: the titles, "40-30" and "AD-40" in Game, the set scores, and the names while the
+// list has room for them.
+TEST_F(WindowTest, ColumnsHoldTheirLongestTextsWhole) {
+    WriteVenue([](CZelTenConfiguration& c) {
+        c.InsertPlayer(-1, CZelTenPlayer(1, "Ann Whitcombe"));
+        c.InsertPlayer(-1, CZelTenPlayer(2, "Bea Roe"));
+        c.SetHomeIndicator("H");
+        AddPositions(c, {{1, true}, {2, true}, {40, true}});
+        CZelTenDsplyPosition dp = c.GetDsplyPosition(0);
+        dp.SetHomePlayer(0, 1);
+        dp.SetVisitorPlayer(1, 2);
+        dp.SetHomeGame(99);
+        dp.SetVisitorGame(40);
+        dp.SetHomeSetScore(0, 7);
+        dp.SetVisitorSetScore(0, 6);
+        dp.SetHomeServe(1);
+        c.SetDsplyPosition(0, dp);
+        dp = c.GetDsplyPosition(1);
+        dp.SetHomeGame(40);
+        dp.SetVisitorGame(30);
+        c.SetDsplyPosition(1, dp);
+    });
+    CZelTennisDlg& w = Open();
+    CZelTenListCtrl& list = *w.List();
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    auto whole = [&](int column, const QString& text) {
+        return text.isEmpty() ||
+               list.fontMetrics().horizontalAdvance(text) <= list.columnWidth(column) - 2 * margin;
+    };
+    for (int c = 0; c < kNumDsplyPositionColumns; ++c) {
+        EXPECT_GE(list.columnWidth(c), list.ColumnWidthFor(c)) << c;
+        const QString title = list.headerItem()->text(c);
+        if (!title.isEmpty()) {
+            EXPECT_LE(list.header()->fontMetrics().horizontalAdvance(title) + 15,
+                      list.columnWidth(c))
+                << title.toStdString();
+        }
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            EXPECT_TRUE(whole(c, list.GetItemText(r, c)))
+                << "row " << r + 1 << " column " << c << ": "
+                << list.GetItemText(r, c).toStdString() << " in " << list.columnWidth(c);
+    }
+    EXPECT_EQ(Cell(0, kColHomeA), "Ann Whitcombe");
+    EXPECT_EQ(Cell(1, kColGame), "40-30");
+    for (const char* text : {"40-30", "AD-40", "99-99"}) EXPECT_TRUE(whole(kColGame, text)) << text;
+    EXPECT_TRUE(whole(kColS1, "7-6"));
+    // Nothing hides behind a scroll bar while the names fit.
+    int sum = 0;
+    for (int c = 0; c < kNumDsplyPositionColumns; ++c) sum += list.columnWidth(c);
+    EXPECT_LE(sum, list.viewport()->width());
 }
 
 TEST_F(WindowTest, RefreshWritesOnlyChangedCellsAndGrowsAndShrinksAtTheEnd) {
@@ -257,30 +311,81 @@ TEST_F(WindowTest, ClearAllAsksAndOnYesClearsEverythingSavesAndReopensThePorts) 
     EXPECT_EQ(saved.GetDsplyPosition(0), CZelTenDsplyPosition());
 }
 
-TEST_F(WindowTest, TeamScoreEditsValidateStoreAndSaveAndTheArrowsWrap) {
+// The sequence an operator types: the box is cleared and the new score typed. Nothing is taken
+// (and nothing asked) until the score is committed, with Enter, by leaving the box or by an
+// arrow; a refused score stays selected, so the next key replaces it.
+TEST_F(WindowTest, ATeamScoreIsTakenWhenCommittedNeverFromHalfTypedText) {
     WriteVenue([](CZelTenConfiguration& c) {
         c.SetHomeTeamScore(5);
         c.SetVisitorTeamScore(0);
+        AddPositions(c, {{1, true}});
     });
     CZelTennisDlg& w = Open();
-    // 100 is refused with the range message; the configuration and the file keep 5.
-    auto box = AnswerNextBox(QMessageBox::Ok);
-    w.HomeTeamScoreEdit()->SetText("");
-    QTest::keyClicks(w.HomeTeamScoreEdit(), "100");
-    ASSERT_TRUE(WaitUntil([&] { return box->bSeen; }));
-    EXPECT_EQ(box->strText, "Please enter an integer between 0 and 99.");
-    EXPECT_EQ(Live().GetHomeTeamScore(), 10);  // "1", then "10" were taken as typed
-    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 10);
+    CZelTenSpinEdit* home = w.HomeTeamScoreEdit();
+    // Enter in the box must not open the editor of the selected row.
+    bool bEditorOpened = false;
+    OnNextDialog<CZelTenDsplyPositionDlg>([&](CZelTenDsplyPositionDlg& dlg) {
+        bEditorOpened = true;
+        dlg.reject();
+    });
+    auto noBox = AnswerNextBox(QMessageBox::Ok);
 
-    // Not a number at all.
+    // Tab from the list into the box selects its text; BackSpace, 3, Enter.
+    w.List()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(home->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == home);
+    QTest::keyClick(home, Qt::Key_Backspace);
+    EXPECT_EQ(home->Text(), "");
+    QTest::keyClick(home, Qt::Key_3);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 5);  // not committed yet
+    // A court message meanwhile refreshes the window: the typing stays.
+    Live().PostRefresh();
+    QTest::qWait(60);
+    EXPECT_EQ(home->Text(), "3");
+    QTest::keyClick(home, Qt::Key_Return);
+    EXPECT_EQ(home->Text(), "3");
+    EXPECT_EQ(Live().GetHomeTeamScore(), 3);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 3);
+    QApplication::processEvents();
+    EXPECT_FALSE(noBox->bSeen) << noBox->strText.toStdString();
+    EXPECT_FALSE(bEditorOpened);
+    DropWatchers();
+
+    // 100, then Tab out: refused with the range message; the configuration and the file keep
+    // 3, the box keeps 100 with the focus, selected, so that the 7 typed next replaces it.
+    auto range = AnswerNextBox(QMessageBox::Ok);
+    home->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(home, "100");
+    QTest::keyClick(home, Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] { return range->bSeen; }));
+    EXPECT_EQ(range->strText, "Please enter an integer between 0 and 99.");
+    EXPECT_EQ(range->icon, QMessageBox::Warning);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 3);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 3);
+    w.activateWindow();  // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(home->Text(), "100");
+    EXPECT_EQ(home->findChild<QLineEdit*>()->selectedText(), "100");
+    EXPECT_TRUE(home->hasFocus() || home->findChild<QLineEdit*>()->hasFocus());
+    QTest::keyClick(home, Qt::Key_7);
+    EXPECT_EQ(home->Text(), "7");
+    QTest::keyClick(home, Qt::Key_Tab);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 7);
+    EXPECT_EQ(ReadVenue().GetHomeTeamScore(), 7);
+
+    // Not a number at all, committed with Enter.
     auto notNumber = AnswerNextBox(QMessageBox::Ok);
-    w.HomeTeamScoreEdit()->setFocus();
-    QTest::keyClick(w.HomeTeamScoreEdit(), Qt::Key_A);
+    home->setFocus();
+    home->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(home, Qt::Key_A);
+    QTest::keyClick(home, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return notNumber->bSeen; }));
     EXPECT_EQ(notNumber->strText, kMsgEnterInteger);
-    EXPECT_EQ(Live().GetHomeTeamScore(), 10);
+    EXPECT_EQ(Live().GetHomeTeamScore(), 7);
+    home->SetValue(7);
 
-    // The visitor arrow down from 0 wraps to 99, and it is stored and saved.
+    // An arrow commits at once: the visitor arrow down from 0 wraps to 99, stored and saved.
     w.VisitorTeamScoreEdit()->setFocus();
     QTest::keyClick(w.VisitorTeamScoreEdit(), Qt::Key_Down);
     EXPECT_EQ(w.VisitorTeamScoreEdit()->Text(), "99");
@@ -321,6 +426,36 @@ TEST_F(WindowTest, TheExitQuestionKeepsRunningOnNoHidesWhenHeldAndStopsOnYes) {
     EXPECT_EQ(finished.count(), 1);
 }
 
+// File > Exit (and its shortcut) asks the exit question as the close button does.
+TEST_F(WindowTest, FileExitAsksTheExitQuestion) {
+    CZelTennisDlg& w = Open();
+    QSignalSpy finished(&w, &QDialog::finished);
+    QAction* exit = nullptr;
+    QMenu* fileMenu = nullptr;
+    for (QAction* menu : w.MenuBar()->actions())
+        if (menu->text() == "&File") fileMenu = menu->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    exit = fileMenu->actions().back();  // the last entry
+    EXPECT_EQ(exit->text(), kExitMenuText);
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    auto no = AnswerNextBox(QMessageBox::No);
+    exit->trigger();
+    ASSERT_TRUE(no->bSeen);
+    EXPECT_EQ(no->strText, kMsgExit);
+    EXPECT_EQ(no->icon, QMessageBox::Warning);
+    EXPECT_TRUE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 0);
+
+    auto yes = AnswerNextBox(QMessageBox::Yes);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return yes->bSeen; }));
+    EXPECT_FALSE(m_engine->IsStarted());
+    EXPECT_EQ(finished.count(), 1);
+}
+
 TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
     WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}, {2, true}, {3, true}}); });
     CZelTennisDlg& w = Open();
@@ -337,7 +472,15 @@ TEST_F(WindowTest, EnterAndDoubleClickOpenTheEditorForTheOneSelectedRow) {
         });
     };
 
+    // At the start the list has the focus and its first row is selected: Enter opens it.
+    EXPECT_TRUE(w.List()->hasFocus());
+    EXPECT_EQ(w.List()->GetSelectedItem(), 0);
+    openAndCancel();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, "Display Position:1");
+
     // Nothing selected, or two rows: Enter does nothing.
+    w.List()->clearSelection();
     w.List()->setFocus();
     QTest::keyClick(w.List(), Qt::Key_Return);
     w.List()->SelectItem(0);
@@ -409,10 +552,11 @@ TEST_F(WindowTest, TheConfigureButtonsOpenTheirDialogs) {
 TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
     WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
     CZelTennisDlg& w = Open();
-    // Tab runs from the list through the score edits to the five buttons and round again.
+    // Tab runs from the list through the score edits to the five buttons, the line status and
+    // round again.
     w.List()->setFocus();
     QStringList visited;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 9; ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* f = QApplication::focusWidget();
         // The edit inside a spin edit stands for the spin edit.
@@ -420,8 +564,9 @@ TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
             f = f->parentWidget();
         visited << (f ? f->accessibleName() : QString("(none)"));
     }
-    EXPECT_EQ(visited, QStringList({"Home team score", "Visitor team score", "General", "Inputs",
-                                    "Outputs", "Player List", "Clear All", "Display positions"}));
+    EXPECT_EQ(visited,
+              QStringList({"Home team score", "Visitor team score", "General", "Inputs", "Outputs",
+                           "Player List", "Clear All", "Lines", "Display positions"}));
     // Space on a focused button presses it: Clear All asks.
     auto box = AnswerNextBox(QMessageBox::No);
     w.ClearAllButton()->setFocus();

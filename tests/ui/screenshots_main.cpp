@@ -1,7 +1,13 @@
 // Takes the documentation's pictures of the real main window, the editor and the Live Feed
-// dialog: a venue of a few live
-// courts in a temporary folder, the window opened on it, each window grabbed into a PNG file.
+// dialog: a venue of a few live courts in a temporary folder, with a switch box and a controller
+// on pseudo-terminals of this program and a direct output whose device is not there (the line
+// status shows it down), the window opened on it, each window grabbed into a PNG file.
 // Run it on a real display or under Xvfb (scripts/screenshots).
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,13 +17,50 @@
 #include "app/engine.h"
 #include "config/configuration.h"
 #include "engine/engine_parts.h"
+#include "inputs/switch_frame.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/live_feed_dlg.h"
 #include "ui/main_window.h"
 
 namespace {
-void WriteVenue(const std::filesystem::path& dir) {
+// The far side of a line of the venue: a pseudo-terminal whose other side the program opens.
+struct Line {
+    int master = -1, slave = -1;
+    std::string path;
+    Line() {
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        termios tio{};
+        for (int fd : {master, slave}) {
+            tcgetattr(fd, &tio);
+            cfmakeraw(&tio);
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        path = name;
+    }
+    ~Line() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    // Reads away what the program sent, so that its writes never wait.
+    void Drain() {
+        char buf[4096];
+        while (::read(master, buf, sizeof buf) > 0) {
+        }
+    }
+};
+
+CQxPortSettings Serial(int number, const std::string& path) {
+    CQxPortSettings s;
+    s.nKind = kPortSerial;
+    s.nPort = number;
+    s.strName = path;
+    return s;
+}
+
+void WriteVenue(const std::filesystem::path& dir, const Line& switchBox, const Line& controller) {
     CZelTenConfiguration c;
     c.SetDataDirectory(dir);
     c.SetHomeTeamName("Lakeside");
@@ -55,6 +98,19 @@ void WriteVenue(const std::filesystem::path& dir) {
         dp.SetHomeWinner(k.winner == 1);
         c.SetDsplyPosition(i, dp);
     }
+    CZelTenPortInput input;
+    input.SetSettings(Serial(1, switchBox.path));
+    input.SetFirstController(1);
+    input.SetLastController(6);
+    c.SetInput(-1, input);
+    CZelTenPortOutput rtd;
+    rtd.SetSettings(Serial(2, controller.path));
+    c.SetOutput(-1, rtd);
+    // The court drivers' adapter is not plugged in.
+    CZelTenPortOutput drivers;
+    drivers.SetSettings(Serial(3, "/dev/serial/by-id/usb-Court_Drivers-if00-port0"));
+    drivers.SetOutputType(kOutputMdpStandard);
+    c.SetOutput(-1, drivers);
     c.SaveToFile();
 }
 
@@ -75,14 +131,26 @@ int main(int argc, char** argv) {
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    WriteVenue(dir.path().toStdString());
+    Line switchBox, controller;
+    if (switchBox.master < 0 || controller.master < 0) return 1;
+    WriteVenue(dir.path().toStdString(), switchBox, controller);
     CZelTenEngine engine(dir.path().toStdString());
+    engine.SetMessageSink([](const std::string&) {});  // the missing adapter is expected
     CZelTennisDlg window(engine);
     window.OnInitDialog();
     window.show();
     window.List()->SelectItem(1);
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [&] { controller.Drain(); });
+    drain.start(50);
+    // A press on court 6 (button 1: the next item), so that the input has heard something.
+    QTimer::singleShot(300, [&] {
+        const auto frame = EncodeSwitchFrame(4 * 5 + 1);
+        if (frame) (void)::write(switchBox.master, frame->data(), frame->size());
+    });
     int failures = 0;
-    QTimer::singleShot(500, [&] {
+    // After the line status has looked at the lines again.
+    QTimer::singleShot(1600, [&] {
         failures += !Save(window, out + "/main-window.png");
         CZelTenDsplyPositionDlg editor(&engine.GetConfiguration(), 1, &window);
         QTimer::singleShot(500, [&] {

@@ -95,14 +95,14 @@ TEST(SystemFacts, DiskOfARealFolderAndOfAMissingOne) {
 
 TEST(SystemFacts, MemoryTextFromMeminfo) {
     EXPECT_EQ(MemoryText(ParseMemInfo(Fixture("meminfo"))),
-              "\tRAM Status:\r\n\r\nTotal Physical RAM: \t7864\r\nTotal Available RAM: "
-              "\t5076\r\nPercent Used: \t\t35%\r\nTotal Virtual RAM: \t\t9912\r\nAvailable "
-              "Virtual RAM: \t6100\r\n");
+              "\tRAM Status:\r\n\r\nTotal Physical RAM: \t7864 MB\r\nTotal Available RAM: "
+              "\t5076 MB\r\nPercent Used: \t\t35%\r\nTotal Virtual RAM: \t\t9912 MB\r\n"
+              "Available Virtual RAM: \t6100 MB\r\n");
     // A kernel without MemAvailable (and no swap): free memory stands in.
     EXPECT_EQ(MemoryText(ParseMemInfo(Fixture("meminfo-old"))),
-              "\tRAM Status:\r\n\r\nTotal Physical RAM: \t2000\r\nTotal Available RAM: "
-              "\t500\r\nPercent Used: \t\t75%\r\nTotal Virtual RAM: \t\t2000\r\nAvailable "
-              "Virtual RAM: \t500\r\n");
+              "\tRAM Status:\r\n\r\nTotal Physical RAM: \t2000 MB\r\nTotal Available RAM: "
+              "\t500 MB\r\nPercent Used: \t\t75%\r\nTotal Virtual RAM: \t\t2000 MB\r\n"
+              "Available Virtual RAM: \t500 MB\r\n");
     EXPECT_EQ(ParseMemInfo("MemFree: 100 kB\n"), std::nullopt);
     EXPECT_EQ(ParseMemInfo("MemTotal: lots\n"), std::nullopt);
     EXPECT_EQ(MemoryText(std::nullopt), "");
