@@ -7,12 +7,13 @@
 #include <map>
 #include <system_error>
 
-#include "app/port_report.h"
+#include "ports/port_report.h"
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
     // The file code's messages name the file themselves.
     m_config.SetErrorSink([this](const std::string& message) { Report(message); });
+    m_ports.SetMessageSink([this](const std::string& message) { Report(message); });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
@@ -113,10 +114,16 @@ void CZelTenEngine::LoadAndSave() {
 }
 
 void CZelTenEngine::StartPorts() {
-    RouteLineStatus();
-    OpenPorts();
+    // Every output, then every input, under the supervisor's one policy (ports/port_supervisor.h);
+    // what did not open has been reported through the message sink.
+    const CZelTenPortsReport ports = m_ports.OpenAll();
     m_bStarted = true;
-    CheckPorts();
+    m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
+    m_report.nNumInputs = ports.nNumInputs;
+    m_report.nOpenInputs = ports.nOpenInputs;
+    m_report.nNumOutputs = ports.nNumOutputs;
+    m_report.nOpenOutputs = ports.nOpenOutputs;
+    m_report.portsNotOpen = ports.portsNotOpen;
 }
 
 RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
@@ -127,9 +134,8 @@ RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
     if (!m_bStarted) return RestoreBackup(m_dataDir, name, now);
     // Every port stops, as for the exit; the history stays: its next look compares the state
     // before the restore with the restored one.
-    m_config.ShutDownDirectOutputs();
-    m_config.CloseAllPorts();
-    m_config.CloseDirectOutputs();
+    m_ports.ShutDownDirectOutputs();
+    m_ports.CloseAll();
     m_bStarted = false;  // the folder stays locked: no other engine starts in between
     // Nothing of the courts is left for the history to look at while the file is reloaded.
     if (m_history) m_history->Flush();
@@ -144,9 +150,8 @@ RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
 
 void CZelTenEngine::Stop() {
     if (!m_bStarted) return;
-    m_config.ShutDownDirectOutputs();
-    m_config.CloseAllPorts();
-    m_config.CloseDirectOutputs();
+    m_ports.ShutDownDirectOutputs();
+    m_ports.CloseAll();
     // Every change has been saved as it came, unless saves were failing: one last try.
     if (m_config.IsSaveFailing()) m_config.SaveToFile();
     // After the ports: the last court messages are in the history too.
@@ -212,88 +217,4 @@ void CZelTenEngine::RouteLineStatus() {
         m_config.GetInputPtr(i)->SetStatusSink(sink);
         m_config.GetInputPtr(i)->SetKeepTrying(TRUE);
     }
-}
-
-void CZelTenEngine::OpenPorts() {
-    // Every output, then every input, as the venue expects; a record on a port that an earlier
-    // one already uses is not opened (the second open would fail, or, on a device server that
-    // takes one connection, push the first one off) and is reported by name.
-    m_outputConflicts.assign(static_cast<std::size_t>(m_config.GetNumOutputs()), {});
-    m_inputConflicts.assign(static_cast<std::size_t>(m_config.GetNumInputs()), {});
-    std::map<std::string, std::string> used;  // port identity -> the label of its first user
-    std::map<int, std::string> driverPorts;   // port number of a direct output -> its label
-    auto conflict = [&](const CQxCommPort& port, const std::string& label) -> std::string {
-        const std::string id = PortIdentity(port.GetSettings());
-        if (id.empty()) return {};
-        const auto it = used.find(id);
-        if (it == used.end()) {
-            used.emplace(id, label);
-            return {};
-        }
-        const char* what = port.GetType() == kPortNetwork ? "server " : "device ";
-        return it->second + " uses the same " + what + port.GetName();
-    };
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = m_config.GetOutputPtr(i);
-        const std::string label = "Output " + std::to_string(i + 1);
-        std::string clash = conflict(*p, label);
-        if (clash.empty() && p->GetOutputType() != kOutputRtd) {
-            // The driver library knows its connections by port number alone.
-            const auto [it, fresh] = driverPorts.emplace(p->GetPort(), label);
-            if (!fresh)
-                clash = it->second + " uses the same port number " + std::to_string(p->GetPort()) +
-                        " for its drivers";
-        }
-        if (!clash.empty()) {
-            m_outputConflicts[static_cast<std::size_t>(i)] = clash;
-            continue;
-        }
-        p->SetLiveConfiguration(&m_config);
-        p->Open();
-    }
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
-        CZelTenPortInput* p = m_config.GetInputPtr(i);
-        const std::string clash = conflict(*p, "Input " + std::to_string(i + 1));
-        if (!clash.empty()) {
-            m_inputConflicts[static_cast<std::size_t>(i)] = clash;
-            continue;
-        }
-        p->SetLiveConfiguration(&m_config);
-        p->Open();
-    }
-}
-
-void CZelTenEngine::CheckPorts() {
-    m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
-    m_report.nNumOutputs = m_config.GetNumOutputs();
-    for (int i = 0; i < m_report.nNumOutputs; ++i) {
-        const CZelTenPortOutput* p = m_config.GetOutputPtr(i);
-        const std::string& clash = m_outputConflicts[static_cast<std::size_t>(i)];
-        if (!clash.empty())
-            m_report.portsNotOpen.push_back(OutputLabel(i, *p) + " did not open: " + clash + ".");
-        else if (!p->IsRunning())
-            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, *p, p->GetLastOpenError()));
-        else if (!p->IsLineUp())
-            m_report.portsNotOpen.push_back(DescribeOutputWaiting(i, *p, p->GetLastOpenError()));
-        else
-            ++m_report.nOpenOutputs;
-    }
-    m_report.nNumInputs = m_config.GetNumInputs();
-    for (int i = 0; i < m_report.nNumInputs; ++i) {
-        const CZelTenPortInput* p = m_config.GetInputPtr(i);
-        const std::string& clash = m_inputConflicts[static_cast<std::size_t>(i)];
-        // A controller range from the file that no editor writes keeps the input closed.
-        const std::string range = p->GetControllerRangeProblem();
-        if (!clash.empty())
-            m_report.portsNotOpen.push_back(InputLabel(i, *p) + " did not open: " + clash + ".");
-        else if (!range.empty())
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, range));
-        else if (!p->IsOpen())
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, p->GetLastOpenError()));
-        else if (!p->IsConnected())
-            m_report.portsNotOpen.push_back(DescribeInputWaiting(i, *p, p->GetLastOpenError()));
-        else
-            ++m_report.nOpenInputs;
-    }
-    for (const std::string& line : m_report.portsNotOpen) Report(line);
 }

@@ -15,6 +15,7 @@
 #include "config/configuration.h"
 #include "config/data_folder_lock.h"
 #include "history/history_log.h"
+#include "ports/port_supervisor.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
@@ -98,6 +99,7 @@ class CZelTenEngine {
     CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
+    CZelTenPortSupervisor& GetPorts() { return m_ports; }
     // Routes every port's lost and restored line to the message sink; Start does it, and a
     // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
     void RouteLineStatus();
@@ -111,13 +113,14 @@ class CZelTenEngine {
     void StartPorts();
     void ResetRunState();
     void KeepUnreadableFile();
-    void OpenPorts();
-    void CheckPorts();
 
     std::filesystem::path m_dataDir;
     CZelTenConfiguration m_config;
     std::function<void(const std::string&)> m_sink;
     mutable std::mutex m_sinkLock;
+    // The one owner of the open ports; made after the configuration and the sink it reports to,
+    // and gone before them.
+    CZelTenPortSupervisor m_ports{m_config};
     std::atomic<std::uint64_t> m_nRefreshes{0};
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
@@ -127,8 +130,5 @@ class CZelTenEngine {
     std::function<std::int64_t()> m_backupNow;
     CDataFolderLock m_folderLock;  // held from Start to Stop
     CZelTenStartReport m_report;
-    // Per record, why it was not opened because an earlier one uses its port (empty: no clash).
-    std::vector<std::string> m_outputConflicts;
-    std::vector<std::string> m_inputConflicts;
     bool m_bStarted = false;
 };

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "app/engine.h"
-#include "app/port_report.h"
+#include "ports/port_report.h"
 #include "devices/traffic_monitor.h"
 
 namespace {

@@ -339,6 +339,36 @@ BOOL CZelTenConfiguration::RemoveOutput(int index) {
     return TRUE;
 }
 
+namespace {
+template <typename T>
+void Rearrange(std::vector<std::unique_ptr<T>>& list,
+               const std::vector<CZelTenConfiguration::PortListEntry<T>>& entries,
+               std::vector<std::unique_ptr<T>>& taken) {
+    std::vector<std::unique_ptr<T>> next;
+    next.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const bool listed = entry.nKeep >= 0 && static_cast<std::size_t>(entry.nKeep) < list.size();
+        if (listed && list[static_cast<std::size_t>(entry.nKeep)])
+            next.push_back(std::move(list[static_cast<std::size_t>(entry.nKeep)]));
+        else
+            next.push_back(std::make_unique<T>(entry.record));
+    }
+    for (auto& record : list)
+        if (record) taken.push_back(std::move(record));
+    list = std::move(next);
+}
+}  // namespace
+
+CZelTenConfiguration::TakenPorts CZelTenConfiguration::RearrangePorts(
+    const std::vector<PortListEntry<CZelTenPortInput>>* pInputs,
+    const std::vector<PortListEntry<CZelTenPortOutput>>* pOutputs) {
+    TakenPorts taken;
+    Lock lock(m_csLock);
+    if (pInputs) Rearrange(m_arrInputs, *pInputs, taken.inputs);
+    if (pOutputs) Rearrange(m_arrOutputs, *pOutputs, taken.outputs);
+    return taken;
+}
+
 // --- Players -------------------------------------------------------------------------------
 
 int CZelTenConfiguration::GetNumPlayers() const {
