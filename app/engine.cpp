@@ -14,6 +14,18 @@ CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::mov
     // The file code's messages name the file themselves.
     m_config.SetErrorSink([this](const std::string& message) { Report(message); });
     m_ports.SetMessageSink([this](const std::string& message) { Report(message); });
+    // An operator's change, with the courts right before and after it: the history credits what
+    // came before to the courts and the change to its source.
+    m_changes.AddListener([this](const CZelTenChangeNotice& notice) {
+        if (m_history) {
+            auto state = [](const CZelTenMatchState& s) {
+                return CZelTenHistoryLog::State{s.courts, s.nHomeTeamScore, s.nVisitorTeamScore};
+            };
+            m_history->NoteOperatorChange(notice.applied.strSource, state(notice.before),
+                                          state(notice.after));
+        }
+        CallListeners();
+    });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);

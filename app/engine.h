@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "changes/change_service.h"
 #include "config/config_backups.h"
 #include "config/configuration.h"
 #include "config/data_folder_lock.h"
@@ -100,6 +101,9 @@ class CZelTenEngine {
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
     CZelTenPortSupervisor& GetPorts() { return m_ports; }
+    // Every change of the running venue goes through it (changes/change_service.h); the history
+    // records each under its source and the listeners hear of it.
+    CZelTenChangeService& GetChanges() { return m_changes; }
     // Routes every port's lost and restored line to the message sink; Start does it, and a
     // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
     void RouteLineStatus();
@@ -121,6 +125,8 @@ class CZelTenEngine {
     // The one owner of the open ports; made after the configuration and the sink it reports to,
     // and gone before them.
     CZelTenPortSupervisor m_ports{m_config};
+    // The one way to change the running venue: it tells the history and the listeners.
+    CZelTenChangeService m_changes{m_config, m_ports};
     std::atomic<std::uint64_t> m_nRefreshes{0};
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,9 +43,20 @@ class CZelTenHistoryLog {
     // Writes what is due, closes the file and ends the writer.
     void Stop();
 
+    // The courts and team scores at one moment.
+    struct State {
+        std::vector<CZelTenDsplyPosition> courts;
+        int nHomeTeamScore = 0, nVisitorTeamScore = 0;
+    };
+
     // A court message was applied (any thread; returns at once).
     void NoteCourtChange();
-    // The operator changed the configuration through window `window` (the interface thread).
+    // The operator changed the configuration through window `window`: the live state right
+    // before and right after the change (each taken in one moment under the lock). What differs
+    // between the last look and `before` came from the courts and is written as theirs first;
+    // then the change, as the window's. Returns at once.
+    void NoteOperatorChange(const std::string& window, State before, State after);
+    // The same with the state as it is now for `after`, and nothing of the courts before it.
     void NoteOperatorChange(const std::string& window);
 
     // Records written since Start (for tests and the benchmark).
@@ -53,10 +65,7 @@ class CZelTenHistoryLog {
     void Flush();
 
   private:
-    struct Snapshot {
-        std::vector<CZelTenDsplyPosition> courts;
-        int nHomeTeamScore = 0, nVisitorTeamScore = 0;
-    };
+    using Snapshot = State;
     Snapshot Take() const;
     CHistorySource SourceOfCourt(int court) const;
     void Writer();
@@ -72,6 +81,7 @@ class CZelTenHistoryLog {
     std::condition_variable m_wake, m_done;
     bool m_bCourtDue = false;  // under m_mutex
     struct OperatorChange {
+        std::optional<Snapshot> before;  // none: nothing of the courts came first
         Snapshot state;
         std::string window;
     };

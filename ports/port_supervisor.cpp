@@ -202,8 +202,8 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         }
     }
     plan.m_nKept = static_cast<int>(kept.size());
-    plan.m_nClosed = static_cast<int>(taken.inputs.size() + taken.outputs.size()) -
-                     plan.m_nRestarted;
+    plan.m_nClosed =
+        static_cast<int>(taken.inputs.size() + taken.outputs.size()) - plan.m_nRestarted;
     plan.m_closeInputs = std::move(taken.inputs);
     plan.m_closeOutputs = std::move(taken.outputs);
     Refuse(plan, kept);
@@ -229,11 +229,10 @@ void CZelTenPortSupervisor::Refuse(CZelTenPortsPlan& plan,
         const bool wasRefused =
             m_refused.count(open.pInput ? static_cast<const CQxCommPort*>(open.pInput)
                                         : static_cast<const CQxCommPort*>(open.pOutput)) != 0;
-        open.strRefusal =
-            open.pOutput
-                ? claims.Claim(*open.pOutput, UsesDriverConnection(*open.pOutput),
-                               OutputName(open.nIndex))
-                : claims.Claim(*open.pInput, false, InputName(open.nIndex));
+        open.strRefusal = open.pOutput
+                              ? claims.Claim(*open.pOutput, UsesDriverConnection(*open.pOutput),
+                                             OutputName(open.nIndex))
+                              : claims.Claim(*open.pInput, false, InputName(open.nIndex));
         const CQxCommPort* port = open.pInput ? static_cast<const CQxCommPort*>(open.pInput)
                                               : static_cast<const CQxCommPort*>(open.pOutput);
         if (open.strRefusal.empty()) {
@@ -363,8 +362,8 @@ CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
             const std::string range = p->GetControllerRangeProblem();
             if (!open.strRefusal.empty()) {
                 if (open.bReport)
-                    report.portsNotOpen.push_back(InputLabel(open.nIndex, *p) + " did not open: " +
-                                                  open.strRefusal + ".");
+                    report.portsNotOpen.push_back(InputLabel(open.nIndex, *p) +
+                                                  " did not open: " + open.strRefusal + ".");
             } else if (!range.empty()) {
                 report.portsNotOpen.push_back(DescribeInputNotOpen(open.nIndex, *p, range));
             } else if (!p->IsOpen()) {

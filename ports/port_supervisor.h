@@ -63,11 +63,11 @@ class CZelTenPortsPlan {
     bool IsEmpty() const {
         return m_closeInputs.empty() && m_closeOutputs.empty() && m_opens.empty();
     }
-    int Kept() const { return m_nKept; }          // records that stay open as they are
-    int Closed() const { return m_nClosed; }      // records that left the lists
+    int Kept() const { return m_nKept; }            // records that stay open as they are
+    int Closed() const { return m_nClosed; }        // records that left the lists
     int Restarted() const { return m_nRestarted; }  // records closed and opened in a new form
-    int Opened() const { return m_nOpened; }      // new records to open
-    int Refused() const { return m_nRefused; }    // records on a port another record uses
+    int Opened() const { return m_nOpened; }        // new records to open
+    int Refused() const { return m_nRefused; }      // records on a port another record uses
 
   private:
     friend class CZelTenPortSupervisor;

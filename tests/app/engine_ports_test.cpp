@@ -90,8 +90,12 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         EXPECT_LE(refreshes, 6);
         EXPECT_EQ(heard.load(), refreshes);
         EXPECT_EQ(removedHeard.load(), 0);
-        engine.NotifyChanged();
-        EXPECT_EQ(heard.load(), refreshes + 1);
+        // An operator's change is heard at once.
+        CZelTenChange change;
+        change.strSource = "main window";
+        change.homeTeamScore = 4;
+        engine.GetChanges().Submit(change);
+        EXPECT_GE(heard.load(), refreshes + 1);
         const CZelTenDsplyPosition dp = engine.GetConfiguration().GetDsplyPosition(0);
         EXPECT_EQ(dp.GetHomeSetScore(0), 2);
         EXPECT_EQ(dp.GetVisitorSetScore(1), 1);

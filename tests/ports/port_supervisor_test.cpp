@@ -198,19 +198,19 @@ TEST_F(PortSupervisor, AChangeRefusesASecondRecordOnOnePortWithTheStartsMessage)
     const std::vector<CZelTenPortOutput> outputs = {
         Output(network), Output(Serial(other.SlavePath(), 7), kOutputMdpZorrin),
         Output(Serial((m_dir / "ttyNONE").string(), 7), kOutputMdpZorrin)};
-    const std::vector<CZelTenPortInput> inputs = {
-        m_live.GetInput(0), Input(Serial(alias.string(), 2)), Input(network)};
+    const std::vector<CZelTenPortInput> inputs = {m_live.GetInput(0),
+                                                  Input(Serial(alias.string(), 2)), Input(network)};
     Change(&inputs, &outputs);
-    EXPECT_EQ(Messages(),
-              (std::vector<std::string>{
-                  "Output 3 (MDP-Zorrin, " + (m_dir / "ttyNONE").string() +
-                      " 9600 8N1) did not open: Output 2 uses the same port number 7 for its "
-                      "drivers.",
-                  "Input 2 (Switch, " + alias.string() +
-                      " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() +
-                      ".",
-                  "Input 3 (Switch, TCP " + server.Name() +
-                      ") did not open: Output 1 uses the same server " + server.Name() + "."}));
+    EXPECT_EQ(
+        Messages(),
+        (std::vector<std::string>{
+            "Output 3 (MDP-Zorrin, " + (m_dir / "ttyNONE").string() +
+                " 9600 8N1) did not open: Output 2 uses the same port number 7 for its "
+                "drivers.",
+            "Input 2 (Switch, " + alias.string() +
+                " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() + ".",
+            "Input 3 (Switch, TCP " + server.Name() +
+                ") did not open: Output 1 uses the same server " + server.Name() + "."}));
     EXPECT_TRUE(m_live.GetInputPtr(0)->IsOpen());
     EXPECT_FALSE(m_live.GetInputPtr(1)->IsOpen());
     EXPECT_FALSE(m_live.GetInputPtr(2)->IsOpen());
