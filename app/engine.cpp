@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
+#include "config/config_file.h"
 #include "ports/port_report.h"
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
@@ -138,25 +141,47 @@ void CZelTenEngine::StartPorts() {
     m_report.portsNotOpen = ports.portsNotOpen;
 }
 
-RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
+RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) {
     using namespace std::chrono;
     const std::int64_t now =
         m_backupNow ? m_backupNow()
                     : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (!m_bStarted) return RestoreBackup(m_dataDir, name, now);
-    // Every port stops, as for the exit; the history stays: its next look compares the state
-    // before the restore with the restored one.
-    m_ports.ShutDownDirectOutputs();
-    m_ports.CloseAll();
-    m_bStarted = false;  // the folder stays locked: no other engine starts in between
-    // Nothing of the courts is left for the history to look at while the file is reloaded.
-    if (m_history) m_history->Flush();
-    m_backups->Stop();
+    // The file goes back in place first (the one there kept in backups/); the folder stays this
+    // engine's all along.
     RestoreResult result = RestoreBackup(m_dataDir, name, now);
-    LoadAndSave();
-    if (result.bRestored && m_history) m_history->NoteOperatorChange("Restore Backup");
-    StartPorts();
-    CallListeners();
+    if (!m_bStarted || !result.bRestored) return result;
+    // Then the running venue takes it over as one change: every setting and record as the
+    // backup holds it, the courts' run state afresh as at a start. Only the ports whose records
+    // differ are restarted; court messages meanwhile are not lost (a court that scored after the
+    // file went back is the backup's state plus that score, saved).
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(m_config.GetFilePath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    CZelTenConfiguration restored;
+    if (DecodeConfigurationFile(bytes, restored).status != ConfigDecodeStatus::kLoaded) {
+        Report("The restored configuration file " + m_config.GetFilePath().string() +
+               " cannot be read back; the venue runs on as it was.");
+        return result;
+    }
+    std::vector<CZelTenDsplyPosition> courts;
+    for (int i = 0; i < restored.GetNumDsplyPositions(); ++i) {
+        CZelTenDsplyPosition dp = restored.GetDsplyPosition(i);
+        dp.SetFlashItem(0);
+        dp.SetFlashCount(0);
+        dp.SetSelectedItem(1);
+        dp.SetControllerPage(1);
+        courts.push_back(dp);
+    }
+    const CZelTenChangeService::Snapshot running = m_changes.TakeSnapshot();
+    CZelTenChange change = SettingsChange(*running.config, restored);
+    change.strSource = "Restore Backup";
+    change.numDsplyPositions = restored.GetNumDsplyPositions();
+    change.courts = WholeCourts(courts);
+    change.homeTeamScore = restored.GetHomeTeamScore();
+    change.visitorTeamScore = restored.GetVisitorTeamScore();
+    m_changes.Submit(change);
     return result;
 }
 

@@ -85,12 +85,12 @@ class CZelTenEngine {
     // history as made through `window` (a short name such as "Display Position editor").
     void NotifyChanged(const std::string& window = "main window");
 
-    // Puts backups/`name` back while the venue runs (the interface thread): stops every port,
-    // restores (the current file kept in backups/ first, see RestoreBackup in
-    // config/config_backups.h) and starts again from the restored file; the history records the
-    // differences as made through "Restore Backup". When the restore is refused the venue starts
-    // again from the file it had. Not started: only the restore.
-    RestoreResult RestoreBackupAndRestart(const std::string& name);
+    // Puts backups/`name` back while the venue runs (the interface thread): restores the file
+    // (the current one kept in backups/ first, see RestoreBackup in config/config_backups.h),
+    // then hands what it holds to the change service as one change ("Restore Backup" in the
+    // history): only the ports whose records differ restart, and the courts' run state starts
+    // afresh. A refused restore changes nothing. Not started: only the restore.
+    RestoreResult RestoreBackupWhileRunning(const std::string& name);
     // The rotating backups of the run; null before the first start.
     CConfigBackupKeeper* GetBackups() { return m_backups.get(); }
     // The clock of the backups (milliseconds since 1970), for tests; set before Start.

@@ -53,15 +53,16 @@ CZelTenMatchState CZelTenChangeService::TakeMatchStateLocked() const {
     return s;
 }
 
-CZelTenChange CZelTenChangeService::KeepingMine(CZelTenChange change) {
-    change.nBaseGeneration = CZelTenChange::kOnCurrentState;
+CZelTenChange CZelTenChangeService::KeepingMine(CZelTenChange change,
+                                                const CZelTenChangeResult& result) {
+    change.nBaseGeneration = result.nGeneration;
     return change;
 }
 
 CZelTenChange CZelTenChangeService::KeepingNewer(CZelTenChange change,
                                                  const CZelTenChangeResult& result) {
     change.Drop(result.newerKeys);
-    change.nBaseGeneration = CZelTenChange::kOnCurrentState;
+    change.nBaseGeneration = result.nGeneration;
     return change;
 }
 
@@ -89,6 +90,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
     CZelTenMatchState before, after;
     {
         Lock lock(m_live.GetLock());
+        result.nGeneration = m_nGeneration;
 
         // 1. Fields a newer change set: nothing is merged over them unasked.
         if (change.nBaseGeneration != CZelTenChange::kOnCurrentState &&
@@ -269,7 +271,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
 
         applied->keys = redo.Keys();
         if (applied->keys.empty()) return result;  // kNothingChanged: no save, no line, no step
-        applied->nGeneration = ++m_nGeneration;
+        applied->nGeneration = result.nGeneration = ++m_nGeneration;
         applied->strSource = change.strSource;
         applied->strUndoText = change.strUndoText;
         applied->nUndoMergeId = change.nUndoMergeId;

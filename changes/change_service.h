@@ -79,6 +79,9 @@ struct CZelTenChangeResult {
         kNotAsExpected,
     };
     EOutcome outcome = EOutcome::kNothingChanged;
+    // The generation the answer was made at (a change made after the operator's answer to
+    // kChangedMeanwhile is made from it).
+    std::uint64_t nGeneration = 0;
     std::shared_ptr<const CZelTenAppliedChange> applied;  // kApplied
     // kChangedMeanwhile: the keys of the fields both set, and who made the newer changes
     // ("zeltennis-cfg apply"), in the order they came.
@@ -124,9 +127,10 @@ class CZelTenChangeService {
                                const std::vector<std::string>& allowedKeys = {},
                                Settled settled = {});
 
-    // The result's newer changes answered: keep what this change sets (it is made on the current
-    // state), or keep the newer fields (they are left out of it).
-    static CZelTenChange KeepingMine(CZelTenChange change);
+    // A kChangedMeanwhile answered: keep what this change sets over the newer changes, or keep
+    // the newer fields (they are left out of it). Either is made from the generation of the
+    // answer, so a change that comes while the operator decides is asked about again.
+    static CZelTenChange KeepingMine(CZelTenChange change, const CZelTenChangeResult& result);
     static CZelTenChange KeepingNewer(CZelTenChange change, const CZelTenChangeResult& result);
 
     int AddListener(Listener listener);

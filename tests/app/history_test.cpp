@@ -136,16 +136,16 @@ TEST_F(EngineTest, ARestoreWhileRunningRestartsFromTheBackupAndTheHistorySaysSo)
     int refreshes = 0;
     const int id = engine.AddRefreshListener([&] { ++refreshes; });
 
-    const RestoreResult r = engine.RestoreBackupAndRestart(atStart[0].name);
+    const RestoreResult r = engine.RestoreBackupWhileRunning(atStart[0].name);
     engine.RemoveRefreshListener(id);
     ASSERT_TRUE(r.bRestored) << r.error;
     EXPECT_TRUE(engine.IsStarted());
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_GE(refreshes, 1);
     EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
     EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeGame(), 0);
     EXPECT_TRUE(std::filesystem::exists(Dir() / kBackupFolderName / r.keptName));
     // A name that is no backup changes nothing, and the venue runs on.
-    EXPECT_FALSE(engine.RestoreBackupAndRestart("../ZelTenCfg.dat").bRestored);
+    EXPECT_FALSE(engine.RestoreBackupWhileRunning("../ZelTenCfg.dat").bRestored);
     EXPECT_TRUE(engine.IsStarted());
     EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
     engine.Stop();

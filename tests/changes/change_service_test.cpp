@@ -196,7 +196,10 @@ TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheS
     EXPECT_EQ(Submit(CZelTenChangeService::KeepingNewer(same, r)).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_live.GetHomeTeamName(), "Applied");
     EXPECT_EQ(m_live.GetHomeIndicator(), "D");
-    EXPECT_EQ(Submit(CZelTenChangeService::KeepingMine(same)).outcome, EOutcome::kApplied);
+    const CZelTenChangeResult again = Submit(same);
+    ASSERT_EQ(again.outcome, EOutcome::kChangedMeanwhile);
+    EXPECT_EQ(again.newerKeys, (std::vector<std::string>{"homeTeamName", "homeIndicator"}));
+    EXPECT_EQ(Submit(CZelTenChangeService::KeepingMine(same, again)).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_live.GetHomeTeamName(), "Dialog");
 }
 

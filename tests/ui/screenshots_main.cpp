@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     QTimer::singleShot(500, [&] {
         failures += !Save(window, out + "/main-window.png");
-        CZelTenDsplyPositionDlg editor(&engine.GetConfiguration(), 1, &window);
+        CZelTenDsplyPositionDlg editor(&engine.GetChanges(), 1, &window);
         QTimer::singleShot(500, [&] {
             failures += !Save(editor, out + "/display-position-editor.png");
             editor.reject();
