@@ -49,11 +49,6 @@ void CZelTenEngine::RemoveRefreshListener(int id) {
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void CZelTenEngine::NotifyChanged(const std::string& window) {
-    if (m_history) m_history->NoteOperatorChange(window);
-    CallListeners();
-}
-
 void CZelTenEngine::CallListeners() {
     // Held while the listeners run, so that RemoveRefreshListener returns only once no call of
     // the removed listener is still under way.
@@ -238,20 +233,4 @@ void CZelTenEngine::KeepUnreadableFile() {
     m_report.keptAside = target;
     Report("The configuration file " + file.string() + " could not be read; it is kept as " +
            target.string() + " and the program starts with the defaults.");
-}
-
-void CZelTenEngine::RouteLineStatus() {
-    // A line that goes away later (adapter pulled, server gone) and comes back is told to the
-    // operator the same way as a port that did not open; a port whose device is not there yet
-    // (an adapter plugged in after the start, a device server still booting) is tried again
-    // like a line lost later.
-    auto sink = [this](const std::string& text) { Report(text); };
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
-        m_config.GetOutputPtr(i)->SetStatusSink(sink);
-        m_config.GetOutputPtr(i)->SetKeepTrying(TRUE);
-    }
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
-        m_config.GetInputPtr(i)->SetStatusSink(sink);
-        m_config.GetInputPtr(i)->SetKeepTrying(TRUE);
-    }
 }

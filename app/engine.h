@@ -68,22 +68,19 @@ class CZelTenEngine {
     bool IsStarted() const { return m_bStarted; }
 
     const CZelTenStartReport& GetStartReport() const { return m_report; }
-    // Refreshes since the start: one per commit of the court messages that arrived together
-    // (CZelTenConfiguration::GetCourtMessagesCommitted counts the messages themselves).
+    // Refreshes since the start: one per commit of the commit thread (the court messages that
+    // arrived together, or the save of a change; CZelTenConfiguration::GetCourtMessagesCommitted
+    // counts the messages themselves).
     std::uint64_t GetRefreshCount() const { return m_nRefreshes.load(); }
 
-    // Listeners of every change of the live configuration (the window, the live feed, the
-    // history): called on the thread that made the change, an input thread after a court message
-    // or the interface thread after NotifyChanged, without the configuration's lock held by the
-    // engine. A listener must return quickly (queue the work, never wait for a port) and must
-    // not add or remove listeners. The id removes it again; remove a listener before whatever
-    // it captures goes away.
+    // Listeners of every change of the live configuration (the window, the live feed): called
+    // on the thread that made the change (the commit thread after court messages and after the
+    // save of a change, the submitting thread at once for a change of the change service),
+    // without the configuration's lock held by the engine. A listener must return quickly (queue
+    // the work, never wait for a port) and must not add or remove listeners. The id removes it
+    // again; remove a listener before whatever it captures goes away.
     int AddRefreshListener(std::function<void()> listener);
     void RemoveRefreshListener(int id);
-    // An operator change made through the configuration (editor OK, team scores, Clear All, a
-    // dialog's OK) tells the listeners the way a court message does, and goes into the score
-    // history as made through `window` (a short name such as "Display Position editor").
-    void NotifyChanged(const std::string& window = "main window");
 
     // Puts backups/`name` back while the venue runs (the interface thread): restores the file
     // (the current one kept in backups/ first, see RestoreBackup in config/config_backups.h),
@@ -104,9 +101,6 @@ class CZelTenEngine {
     // Every change of the running venue goes through it (changes/change_service.h); the history
     // records each under its source and the listeners hear of it.
     CZelTenChangeService& GetChanges() { return m_changes; }
-    // Routes every port's lost and restored line to the message sink; Start does it, and a
-    // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
-    void RouteLineStatus();
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:

@@ -203,11 +203,8 @@ class CZelTenConfiguration {
     // rest has its defaults.
     bool WasLoadedFileDamaged() const;
 
-    // Port life-cycle over all ports.
-    void OpenAllPorts();
-    void CloseAllPorts();
-    void CloseDirectOutputs();
-    void ShutDownDirectOutputs();
+    // Which ports are open is not the store's business: the port supervisor (ports/) opens and
+    // closes the records. The store only closes the records it destroys.
     // Every output marks the item to flash and wakes its worker.
     void SignalOutputs(int nDsplyPosition, int nFlashItem);
 
@@ -230,7 +227,8 @@ class CZelTenConfiguration {
     // Court messages whose commit (save, flashes, refresh) has ended, since construction.
     std::uint64_t GetCourtMessagesCommitted() const { return m_nMessagesCommitted.load(); }
     // Returns once every request made before the call has been saved and signalled. Call it
-    // without holding GetLock(), never from a refresh sink. CloseAllPorts ends with it.
+    // without holding GetLock(), never from a refresh sink. The port supervisor's CloseAll ends
+    // with it.
     void WaitForCommits();
 
     // The lock that guards every field; re-entrant.

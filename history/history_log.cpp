@@ -90,16 +90,6 @@ void CZelTenHistoryLog::NoteOperatorChange(const std::string& window, State befo
     m_wake.notify_one();
 }
 
-void CZelTenHistoryLog::NoteOperatorChange(const std::string& window) {
-    OperatorChange change{std::nullopt, Take(), window};
-    {
-        std::lock_guard lock(m_mutex);
-        m_operatorChanges.push_back(std::move(change));
-        ++m_nNoted;
-    }
-    m_wake.notify_one();
-}
-
 std::uint64_t CZelTenHistoryLog::RecordsWritten() const {
     std::lock_guard lock(m_mutex);
     return m_nWritten;
@@ -214,7 +204,7 @@ void CZelTenHistoryLog::Writer() {
         // Operator changes in their order, then the courts as they stand now.
         for (const OperatorChange& change : operatorChanges) {
             // Court messages applied before the change and not looked at yet are the courts'.
-            if (change.before) Compare(*change.before, nullptr);
+            Compare(change.before, nullptr);
             CHistorySource source;
             source.kind = CHistorySource::EKind::Operator;
             source.window = change.window;

@@ -3,7 +3,9 @@
 // from the operator, appended to the day's history file in the data folder. Court messages never
 // wait for it: they only mark the history as due, and the writer thread compares the live courts
 // with what it wrote last (several messages that arrive together become one look, the newest
-// state winning). An operator change is taken at once with the window that made it. What is
+// state winning). An operator change comes with the courts right before and right after it (the
+// change service takes both in one step with the change): what the courts did before it is
+// written as theirs, then the change under the source that made it. What is
 // written reaches the file (the system's page cache, which survives the program being killed)
 // within a second at the latest.
 //
@@ -17,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,8 +57,6 @@ class CZelTenHistoryLog {
     // between the last look and `before` came from the courts and is written as theirs first;
     // then the change, as the window's. Returns at once.
     void NoteOperatorChange(const std::string& window, State before, State after);
-    // The same with the state as it is now for `after`, and nothing of the courts before it.
-    void NoteOperatorChange(const std::string& window);
 
     // Records written since Start (for tests and the benchmark).
     std::uint64_t RecordsWritten() const;
@@ -81,7 +80,7 @@ class CZelTenHistoryLog {
     std::condition_variable m_wake, m_done;
     bool m_bCourtDue = false;  // under m_mutex
     struct OperatorChange {
-        std::optional<Snapshot> before;  // none: nothing of the courts came first
+        Snapshot before;
         Snapshot state;
         std::string window;
     };
