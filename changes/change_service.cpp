@@ -191,14 +191,21 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
         const int count = c.GetNumDsplyPositions();
 
         bool bMaps = false;
+        std::vector<std::string> runStateKeys;  // changed, but no part of undo and redo
         auto courtField = [&](int court, ECourtField field, int value) {
             CZelTenDsplyPosition* dp = c.GetDsplyPositionPtr(court);
             const int now = GetCourtField(*dp, field);
             if (SameCourtValue(field, now, value)) return;
             SetCourtField(*dp, field, value);
+            bMaps = bMaps || IsMapField(field);
+            // A controller's selection, page and flash follow the court from here on: an undo
+            // that put them back would move the controller under the umpire's hand.
+            if (IsRunStateField(field)) {
+                runStateKeys.push_back(CourtKey(court, field));
+                return;
+            }
             undo.courts.push_back({court, field, now, value});
             redo.courts.push_back({court, field, value, now});
-            bMaps = bMaps || IsMapField(field);
         };
 
         // The player list; a visitor player it takes off the list leaves the courts too (the
@@ -270,6 +277,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
             for (int k = 0; k < c.GetNumInputs(); ++k) c.GetInputPtr(k)->RebuildDsplyPosMap();
 
         applied->keys = redo.Keys();
+        applied->keys.insert(applied->keys.end(), runStateKeys.begin(), runStateKeys.end());
         if (applied->keys.empty()) return result;  // kNothingChanged: no save, no line, no step
         applied->nGeneration = result.nGeneration = ++m_nGeneration;
         applied->strSource = change.strSource;

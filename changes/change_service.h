@@ -49,10 +49,11 @@ struct CZelTenAppliedChange {
     std::string strUndoText;
     int nUndoMergeId = -1;
     // Sets back every field it changed: the values before (the court fields and team scores
-    // expecting the values it left), and sets them again (expecting the values before).
+    // expecting the values it left), and sets them again (expecting the values before). A
+    // court's run state (selection, page, flash) is no part of them: it follows the court.
     CZelTenChange undo;
     CZelTenChange redo;
-    // The keys of the fields it changed (CZelTenChange::Keys).
+    // The keys of the fields it changed (CZelTenChange::Keys), the run state's too.
     std::vector<std::string> keys;
     // What the port lists needed.
     int nPortsKept = 0, nPortsRestarted = 0, nPortsOpened = 0, nPortsClosed = 0;

@@ -44,6 +44,12 @@ std::string DescribeCourtField(ECourtField field);
 
 int GetCourtField(const CZelTenDsplyPosition& dp, ECourtField field);
 void SetCourtField(CZelTenDsplyPosition& dp, ECourtField field, int value);
+// What a switch controller selected, its page and the flashing: the court's own state, which a
+// change may set (Clear All, a restore) but an undo never puts back.
+inline bool IsRunStateField(ECourtField field) {
+    return field == ECourtField::kSelectedItem || field == ECourtField::kControllerPage ||
+           field == ECourtField::kFlashItem || field == ECourtField::kFlashCount;
+}
 // The fields whose change the inputs' controller maps follow.
 inline bool IsMapField(ECourtField field) {
     return field == ECourtField::kController || field == ECourtField::kEnabled;

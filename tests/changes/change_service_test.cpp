@@ -315,3 +315,21 @@ TEST_F(ChangeService, AnInputWhosePortStaysKeepsItsLiveMapUnlessItsFirstControll
     EXPECT_EQ(m_live.GetInput(1).GetDsplyPosForController(0), 1);
     EXPECT_EQ(m_live.GetInput(1).GetDsplyPosForController(1), 2);
 }
+
+TEST_F(ChangeService, UndoLeavesACourtsSelectionPageAndFlashToTheCourt) {
+    Positions(1);
+    CZelTenChange clear = Named("Clear All");
+    clear.courts = {{0, ECourtField::kSelectedItem, 4, {}}, {0, ECourtField::kHomeGame, 30, {}}};
+    const CZelTenChangeResult r = Submit(clear);
+    ASSERT_EQ(r.outcome, EOutcome::kApplied);
+    EXPECT_EQ(r.applied->keys, (std::vector<std::string>{"dp0.homeGame", "dp0.selectedItem"}));
+    EXPECT_EQ(r.applied->undo.Keys(), std::vector<std::string>{"dp0.homeGame"});
+    // The controller selects on; the undo puts the game back and asks nothing of the selection.
+    {
+        std::lock_guard lock(m_live.GetLock());
+        m_live.GetDsplyPositionPtr(0)->SetSelectedItem(2);
+    }
+    ASSERT_EQ(Submit(r.applied->undo).outcome, EOutcome::kApplied);
+    EXPECT_EQ(m_live.GetDsplyPosition(0).GetHomeGame(), 0);
+    EXPECT_EQ(m_live.GetDsplyPosition(0).GetSelectedItem(), 2);
+}
