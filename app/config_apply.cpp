@@ -1,8 +1,10 @@
 #include "app/config_apply.h"
 
+#include <future>
+#include <memory>
+
 #include "app/engine.h"
 #include "config/config_check.h"
-#include "config/config_commit.h"
 #include "config/config_file.h"
 
 namespace {
@@ -17,80 +19,91 @@ std::string Refusal(const CZelTenConfiguration& c) {
     return why;
 }
 
-bool SameOutputs(const CZelTenConfiguration& a, const CZelTenConfiguration& b) {
-    if (a.GetNumOutputs() != b.GetNumOutputs()) return false;
-    for (int i = 0; i < a.GetNumOutputs(); ++i) {
-        const CZelTenPortOutput x = a.GetOutput(i);
-        const CZelTenPortOutput y = b.GetOutput(i);
-        if (!(x.GetSettings() == y.GetSettings()) || x.GetOutputType() != y.GetOutputType() ||
-            x.GetTeamTNMCSize() != y.GetTeamTNMCSize() ||
-            x.GetPlayerTNMCSize() != y.GetPlayerTNMCSize())
-            return false;
+// The answer once the change has settled: what the ports did, what runs now, whether it is saved.
+std::string Settled(CZelTenConfiguration& live, const CZelTenAppliedChange& applied, bool saved) {
+    int openInputs = 0, openOutputs = 0, inputs = 0, outputs = 0, positions = 0, players = 0;
+    {
+        std::lock_guard lock(live.GetLock());
+        inputs = live.GetNumInputs();
+        outputs = live.GetNumOutputs();
+        positions = live.GetNumDsplyPositions();
+        players = live.GetNumPlayers();
+        for (int i = 0; i < inputs; ++i) openInputs += live.GetInputPtr(i)->IsOpen() ? 1 : 0;
+        for (int i = 0; i < outputs; ++i) openOutputs += live.GetOutputPtr(i)->IsRunning() ? 1 : 0;
     }
-    return true;
+    std::string ports = "ports: " + std::to_string(applied.nPortsKept) + " kept open, " +
+                        std::to_string(applied.nPortsRestarted) + " restarted, " +
+                        std::to_string(applied.nPortsOpened) + " opened, " +
+                        std::to_string(applied.nPortsClosed) + " closed";
+    if (applied.nPortsRefused > 0)
+        ports += ", " + std::to_string(applied.nPortsRefused) + " on a port another one uses";
+    return "applied: " + std::to_string(positions) + " display positions (live scores kept), " +
+           std::to_string(players) + " players; " + ports + "; outputs open " +
+           std::to_string(openOutputs) + " of " + std::to_string(outputs) + "; inputs open " +
+           std::to_string(openInputs) + " of " + std::to_string(inputs) +
+           (saved ? "; saved" : "; the file could not be saved");
 }
 
 }  // namespace
 
-CZelTenApplyOutcome ApplyConfigurationFile(CZelTenEngine& engine,
-                                           std::span<const std::uint8_t> bytes) {
-    CZelTenApplyOutcome outcome;
-    if (bytes.size() > kMaxConfigFileBytes) {
-        outcome.strText =
-            "refused: the file is larger than " + std::to_string(kMaxConfigFileBytes) + " bytes";
-        return outcome;
-    }
+void ApplyConfigurationFile(CZelTenEngine& engine, std::span<const std::uint8_t> bytes,
+                            std::function<void(const CZelTenApplyOutcome&)> answer) {
+    auto refuse = [&](std::string text) { answer({false, std::move(text)}); };
+    if (bytes.size() > kMaxConfigFileBytes)
+        return refuse("refused: the file is larger than " + std::to_string(kMaxConfigFileBytes) +
+                      " bytes");
     CZelTenConfiguration copy;
     const ConfigDecodeResult decoded = DecodeConfigurationFile(bytes, copy);
-    if (decoded.status == ConfigDecodeStatus::kUnknownVersion) {
-        outcome.strText = "refused: file version " + std::to_string(decoded.nVersion) +
-                          " is not one this program can read";
-        return outcome;
-    }
-    if (decoded.status != ConfigDecodeStatus::kLoaded) {
-        outcome.strText = "refused: the file is damaged (" + decoded.strDetail + ")";
-        return outcome;
-    }
+    if (decoded.status == ConfigDecodeStatus::kUnknownVersion)
+        return refuse("refused: file version " + std::to_string(decoded.nVersion) +
+                      " is not one this program can read");
+    if (decoded.status != ConfigDecodeStatus::kLoaded)
+        return refuse("refused: the file is damaged (" + decoded.strDetail + ")");
     // zeltennis-cfg sends exactly one file; more bytes mean a sender out of step with the format.
     if (decoded.nBytesRead < bytes.size()) {
         const std::size_t extra = bytes.size() - decoded.nBytesRead;
-        outcome.strText = "refused: " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
-                          " after the file's last item (from byte " +
-                          std::to_string(decoded.nBytesRead + 1) +
-                          "); a file ends with its last item";
-        return outcome;
+        return refuse("refused: " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+                      " after the file's last item (from byte " +
+                      std::to_string(decoded.nBytesRead + 1) + "); a file ends with its last item");
     }
-    if (const std::string why = Refusal(copy); !why.empty()) {
-        outcome.strText = "refused: " + why;
-        return outcome;
-    }
-    if (!engine.IsStarted()) {
-        outcome.strText = "refused: the venue is not running";
-        return outcome;
-    }
+    if (const std::string why = Refusal(copy); !why.empty()) return refuse("refused: " + why);
+    if (!engine.IsStarted()) return refuse("refused: the venue is not running");
 
+    // The settings in which the file differs from the running venue, made on the state as it is
+    // now (nothing can come between: the change service takes the live lock for both).
+    CZelTenChangeService& changes = engine.GetChanges();
+    const CZelTenChangeService::Snapshot now = changes.TakeSnapshot();
+    CZelTenChange change = SettingsChange(*now.config, copy);
+    change.strSource = kApplySource;
+    change.strUndoText = kApplySource;
+    change.nBaseGeneration = now.nGeneration;
     CZelTenConfiguration& live = engine.GetConfiguration();
-    // Changed outputs (a direct one included) stop and start again with their new settings;
-    // otherwise the direct outputs keep drawing, as in General Options.
-    const bool outputsChanged = !SameOutputs(live, copy);
-    const BOOL saved = CommitConfiguration(
-        live, copy, outputsChanged ? ECommitPorts::kAllPorts : ECommitPorts::kInputsAndRtdOutputs);
-    engine.RouteLineStatus();
-    engine.NotifyChanged("zeltennis-cfg apply");
+    const CZelTenChangeResult r =
+        changes.Submit(change, {},
+                       [answer, &live](const CZelTenAppliedChange& applied,
+                                       const CZelTenPortsReport&, bool saved) {
+                           answer({true, Settled(live, applied, saved)});
+                       });
+    switch (r.outcome) {
+        case CZelTenChangeResult::EOutcome::kApplied:
+            return;  // answered once it has settled
+        case CZelTenChangeResult::EOutcome::kNothingChanged:
+            answer({true, "applied: nothing to change, the running venue holds these settings"});
+            return;
+        default:
+            // Made on the current state, it can meet no newer change.
+            answer({false,
+                    "refused: the running venue changed while the file was taken over; "
+                    "apply it again"});
+            return;
+    }
+}
 
-    int openInputs = 0;
-    int openOutputs = 0;
-    for (int i = 0; i < live.GetNumInputs(); ++i)
-        openInputs += live.GetInputPtr(i)->IsOpen() ? 1 : 0;
-    for (int i = 0; i < live.GetNumOutputs(); ++i)
-        openOutputs += live.GetOutputPtr(i)->IsRunning() ? 1 : 0;
-    outcome.bApplied = true;
-    outcome.strText =
-        "applied: " + std::to_string(live.GetNumDsplyPositions()) +
-        " display positions (live scores kept), " + std::to_string(live.GetNumPlayers()) +
-        " players; outputs " + (outputsChanged ? "restarted" : "unchanged") + ", open " +
-        std::to_string(openOutputs) + " of " + std::to_string(live.GetNumOutputs()) +
-        "; inputs open " + std::to_string(openInputs) + " of " +
-        std::to_string(live.GetNumInputs()) + (saved ? "; saved" : "; the file could not be saved");
-    return outcome;
+CZelTenApplyOutcome ApplyConfigurationFileAndWait(CZelTenEngine& engine,
+                                                  std::span<const std::uint8_t> bytes) {
+    auto promise = std::make_shared<std::promise<CZelTenApplyOutcome>>();
+    std::future<CZelTenApplyOutcome> answer = promise->get_future();
+    ApplyConfigurationFile(engine, bytes,
+                           [promise](const CZelTenApplyOutcome& o) { promise->set_value(o); });
+    return answer.get();
 }

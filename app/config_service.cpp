@@ -31,11 +31,22 @@ bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QStrin
 }
 
 QString CZelTenConfigService::Apply(const QByteArray& file) {
-    const CZelTenApplyOutcome outcome = ApplyConfigurationFile(
-        m_engine, std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
-                            static_cast<std::size_t>(file.size())));
-    const QString text = QString::fromStdString(outcome.strText);
-    if (!outcome.bApplied && calledFromDBus())
-        sendErrorReply(QString::fromLatin1(kConfigErrorRefused), text);
-    return text;
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                                 static_cast<std::size_t>(file.size()));
+    if (!calledFromDBus())
+        return QString::fromStdString(ApplyConfigurationFileAndWait(m_engine, bytes).strText);
+    // Answered once the change has settled (its ports opened, its file saved): the interface
+    // thread goes on at once, and the caller learns what runs. The reply is sent from the thread
+    // that answers; the connection is safe to use from any thread.
+    setDelayedReply(true);
+    QDBusConnection bus = connection();
+    const QDBusMessage call = message();
+    ApplyConfigurationFile(
+        m_engine, bytes, [bus, call](const CZelTenApplyOutcome& outcome) mutable {
+            const QString text = QString::fromStdString(outcome.strText);
+            bus.send(outcome.bApplied
+                         ? call.createReply(text)
+                         : call.createErrorReply(QString::fromLatin1(kConfigErrorRefused), text));
+        });
+    return QString();
 }

@@ -30,8 +30,9 @@ class CZelTenConfigService : public QObject, protected QDBusContext {
 
   public Q_SLOTS:
     // Takes the bytes of a configuration file (at most 16 MiB) over into the running venue and
-    // answers what was done; a refused file is the error ZelTennis.Configuration.Error.Refused
-    // with the reason, and changes nothing.
+    // answers what was done, once the change has settled (the reply is delayed; the program goes
+    // on meanwhile); a refused file is the error ZelTennis.Configuration.Error.Refused with the
+    // reason, and changes nothing.
     Q_SCRIPTABLE QString Apply(const QByteArray& file);
 
   private:

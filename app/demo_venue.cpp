@@ -359,17 +359,17 @@ void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds 
             ++set;
         }
         if (homeSets == 2 || visitorSets == 2 || set == 3) {
-            // Match over: the umpire starts the next one on that court, as the operator would.
-            {
-                std::lock_guard lock(cfg.GetLock());
-                CZelTenDsplyPosition* live = cfg.GetDsplyPositionPtr(court);
-                for (int s = 0; s < 3; ++s)
-                    live->SetHomeSetScore(s, -1), live->SetVisitorSetScore(s, -1);
-                live->SetHomeGame(0);
-                live->SetVisitorGame(0);
-            }
-            cfg.SaveToFile();
-            engine.NotifyChanged("demo umpire");
+            // Match over: the umpire starts the next one on that court, as the operator would,
+            // through the change service.
+            CZelTenChange next;
+            next.strSource = "demo umpire";
+            for (ECourtField f :
+                 {ECourtField::kHomeSet1, ECourtField::kHomeSet2, ECourtField::kHomeSet3,
+                  ECourtField::kVisitorSet1, ECourtField::kVisitorSet2, ECourtField::kVisitorSet3})
+                next.courts.push_back({court, f, -1, {}});
+            next.courts.push_back({court, ECourtField::kHomeGame, 0, {}});
+            next.courts.push_back({court, ECourtField::kVisitorGame, 0, {}});
+            engine.GetChanges().Submit(next);
             continue;
         }
         if (gameFor[court] != 0) {

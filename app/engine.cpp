@@ -3,16 +3,32 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
-#include "app/port_report.h"
+#include "config/config_file.h"
+#include "ports/port_report.h"
 
 CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
     // The file code's messages name the file themselves.
     m_config.SetErrorSink([this](const std::string& message) { Report(message); });
+    m_ports.SetMessageSink([this](const std::string& message) { Report(message); });
+    // An operator's change, with the courts right before and after it: the history credits what
+    // came before to the courts and the change to its source.
+    m_changes.AddListener([this](const CZelTenChangeNotice& notice) {
+        if (m_history) {
+            auto state = [](const CZelTenMatchState& s) {
+                return CZelTenHistoryLog::State{s.courts, s.nHomeTeamScore, s.nVisitorTeamScore};
+            };
+            m_history->NoteOperatorChange(notice.applied.strSource, state(notice.before),
+                                          state(notice.after));
+        }
+        CallListeners();
+    });
     // Without a window nothing redraws: the refresh only counts court messages.
     m_config.SetRefreshSink([this] {
         m_nRefreshes.fetch_add(1);
@@ -31,11 +47,6 @@ int CZelTenEngine::AddRefreshListener(std::function<void()> listener) {
 void CZelTenEngine::RemoveRefreshListener(int id) {
     std::lock_guard<std::mutex> lock(m_listenerLock);
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-void CZelTenEngine::NotifyChanged(const std::string& window) {
-    if (m_history) m_history->NoteOperatorChange(window);
-    CallListeners();
 }
 
 void CZelTenEngine::CallListeners() {
@@ -113,40 +124,68 @@ void CZelTenEngine::LoadAndSave() {
 }
 
 void CZelTenEngine::StartPorts() {
-    RouteLineStatus();
-    OpenPorts();
+    // Every output, then every input, under the supervisor's one policy (ports/port_supervisor.h);
+    // what did not open has been reported through the message sink.
+    const CZelTenPortsReport ports = m_ports.OpenAll();
     m_bStarted = true;
-    CheckPorts();
+    m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
+    m_report.nNumInputs = ports.nNumInputs;
+    m_report.nOpenInputs = ports.nOpenInputs;
+    m_report.nNumOutputs = ports.nNumOutputs;
+    m_report.nOpenOutputs = ports.nOpenOutputs;
+    m_report.portsNotOpen = ports.portsNotOpen;
+    // A line that works today may reach another adapter after a replug.
+    for (const std::string& note : DescribeNumberedDevices(m_config)) Report(note);
 }
 
-RestoreResult CZelTenEngine::RestoreBackupAndRestart(const std::string& name) {
+RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) {
     using namespace std::chrono;
     const std::int64_t now =
         m_backupNow ? m_backupNow()
                     : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (!m_bStarted) return RestoreBackup(m_dataDir, name, now);
-    // Every port stops, as for the exit; the history stays: its next look compares the state
-    // before the restore with the restored one.
-    m_config.ShutDownDirectOutputs();
-    m_config.CloseAllPorts();
-    m_config.CloseDirectOutputs();
-    m_bStarted = false;  // the folder stays locked: no other engine starts in between
-    // Nothing of the courts is left for the history to look at while the file is reloaded.
-    if (m_history) m_history->Flush();
-    m_backups->Stop();
+    // The file goes back in place first (the one there kept in backups/); the folder stays this
+    // engine's all along.
     RestoreResult result = RestoreBackup(m_dataDir, name, now);
-    LoadAndSave();
-    if (result.bRestored && m_history) m_history->NoteOperatorChange("Restore Backup");
-    StartPorts();
-    CallListeners();
+    if (!m_bStarted || !result.bRestored) return result;
+    // Then the running venue takes it over as one change: every setting and record as the
+    // backup holds it, the courts' run state afresh as at a start. Only the ports whose records
+    // differ are restarted; court messages meanwhile are not lost (a court that scored after the
+    // file went back is the backup's state plus that score, saved).
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(m_config.GetFilePath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    CZelTenConfiguration restored;
+    if (DecodeConfigurationFile(bytes, restored).status != ConfigDecodeStatus::kLoaded) {
+        Report("The restored configuration file " + m_config.GetFilePath().string() +
+               " cannot be read back; the venue runs on as it was.");
+        return result;
+    }
+    std::vector<CZelTenDsplyPosition> courts;
+    for (int i = 0; i < restored.GetNumDsplyPositions(); ++i) {
+        CZelTenDsplyPosition dp = restored.GetDsplyPosition(i);
+        dp.SetFlashItem(0);
+        dp.SetFlashCount(0);
+        dp.SetSelectedItem(1);
+        dp.SetControllerPage(1);
+        courts.push_back(dp);
+    }
+    const CZelTenChangeService::Snapshot running = m_changes.TakeSnapshot();
+    CZelTenChange change = SettingsChange(*running.config, restored);
+    change.strSource = "Restore Backup";
+    change.numDsplyPositions = restored.GetNumDsplyPositions();
+    change.courts = WholeCourts(courts);
+    change.homeTeamScore = restored.GetHomeTeamScore();
+    change.visitorTeamScore = restored.GetVisitorTeamScore();
+    m_changes.Submit(change);
     return result;
 }
 
 void CZelTenEngine::Stop() {
     if (!m_bStarted) return;
-    m_config.ShutDownDirectOutputs();
-    m_config.CloseAllPorts();
-    m_config.CloseDirectOutputs();
+    m_ports.ShutDownDirectOutputs();
+    m_ports.CloseAll();
     // Every change has been saved as it came, unless saves were failing: one last try.
     if (m_config.IsSaveFailing()) m_config.SaveToFile();
     // The next save's file made ready ahead (full size on a memory file system) goes too.
@@ -198,106 +237,4 @@ void CZelTenEngine::KeepUnreadableFile() {
     m_report.keptAside = target;
     Report("The configuration file " + file.string() + " could not be read; it is kept as " +
            target.string() + " and the program starts with the defaults.");
-}
-
-void CZelTenEngine::RouteLineStatus() {
-    // A line that goes away later (adapter pulled, server gone) and comes back is told to the
-    // operator the same way as a port that did not open; a port whose device is not there yet
-    // (an adapter plugged in after the start, a device server still booting) is tried again
-    // like a line lost later.
-    auto sink = [this](const std::string& text) { Report(text); };
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
-        m_config.GetOutputPtr(i)->SetStatusSink(sink);
-        m_config.GetOutputPtr(i)->SetKeepTrying(TRUE);
-    }
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
-        m_config.GetInputPtr(i)->SetStatusSink(sink);
-        m_config.GetInputPtr(i)->SetKeepTrying(TRUE);
-    }
-}
-
-void CZelTenEngine::OpenPorts() {
-    // Every output, then every input, as the venue expects; a record on a port that an earlier
-    // one already uses is not opened (the second open would fail, or, on a device server that
-    // takes one connection, push the first one off) and is reported by name.
-    m_outputConflicts.assign(static_cast<std::size_t>(m_config.GetNumOutputs()), {});
-    m_inputConflicts.assign(static_cast<std::size_t>(m_config.GetNumInputs()), {});
-    std::map<std::string, std::string> used;  // port identity -> the label of its first user
-    std::map<int, std::string> driverPorts;   // port number of a direct output -> its label
-    auto conflict = [&](const CQxCommPort& port, const std::string& label) -> std::string {
-        const std::string id = PortIdentity(port.GetSettings());
-        if (id.empty()) return {};
-        const auto it = used.find(id);
-        if (it == used.end()) {
-            used.emplace(id, label);
-            return {};
-        }
-        const char* what = port.GetType() == kPortNetwork ? "server " : "device ";
-        return it->second + " uses the same " + what + port.GetName();
-    };
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = m_config.GetOutputPtr(i);
-        const std::string label = "Output " + std::to_string(i + 1);
-        std::string clash = conflict(*p, label);
-        if (clash.empty() && p->GetOutputType() != kOutputRtd) {
-            // The driver library knows its connections by port number alone.
-            const auto [it, fresh] = driverPorts.emplace(p->GetPort(), label);
-            if (!fresh)
-                clash = it->second + " uses the same port number " + std::to_string(p->GetPort()) +
-                        " for its drivers";
-        }
-        if (!clash.empty()) {
-            m_outputConflicts[static_cast<std::size_t>(i)] = clash;
-            continue;
-        }
-        p->SetLiveConfiguration(&m_config);
-        p->Open();
-    }
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
-        CZelTenPortInput* p = m_config.GetInputPtr(i);
-        const std::string clash = conflict(*p, "Input " + std::to_string(i + 1));
-        if (!clash.empty()) {
-            m_inputConflicts[static_cast<std::size_t>(i)] = clash;
-            continue;
-        }
-        p->SetLiveConfiguration(&m_config);
-        p->Open();
-    }
-}
-
-void CZelTenEngine::CheckPorts() {
-    m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
-    m_report.nNumOutputs = m_config.GetNumOutputs();
-    for (int i = 0; i < m_report.nNumOutputs; ++i) {
-        const CZelTenPortOutput* p = m_config.GetOutputPtr(i);
-        const std::string& clash = m_outputConflicts[static_cast<std::size_t>(i)];
-        if (!clash.empty())
-            m_report.portsNotOpen.push_back(OutputLabel(i, *p) + " did not open: " + clash + ".");
-        else if (!p->IsRunning())
-            m_report.portsNotOpen.push_back(DescribeOutputNotOpen(i, *p, p->GetLastOpenError()));
-        else if (!p->IsLineUp())
-            m_report.portsNotOpen.push_back(DescribeOutputWaiting(i, *p, p->GetLastOpenError()));
-        else
-            ++m_report.nOpenOutputs;
-    }
-    m_report.nNumInputs = m_config.GetNumInputs();
-    for (int i = 0; i < m_report.nNumInputs; ++i) {
-        const CZelTenPortInput* p = m_config.GetInputPtr(i);
-        const std::string& clash = m_inputConflicts[static_cast<std::size_t>(i)];
-        // A controller range from the file that no editor writes keeps the input closed.
-        const std::string range = p->GetControllerRangeProblem();
-        if (!clash.empty())
-            m_report.portsNotOpen.push_back(InputLabel(i, *p) + " did not open: " + clash + ".");
-        else if (!range.empty())
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, range));
-        else if (!p->IsOpen())
-            m_report.portsNotOpen.push_back(DescribeInputNotOpen(i, *p, p->GetLastOpenError()));
-        else if (!p->IsConnected())
-            m_report.portsNotOpen.push_back(DescribeInputWaiting(i, *p, p->GetLastOpenError()));
-        else
-            ++m_report.nOpenInputs;
-    }
-    for (const std::string& line : m_report.portsNotOpen) Report(line);
-    // A line that works today may reach another adapter after a replug.
-    for (const std::string& note : DescribeNumberedDevices(m_config)) Report(note);
 }

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "changes/change_service.h"
 #include "config/config_backups.h"
 #include "config/configuration.h"
 #include "config/data_folder_lock.h"
 #include "history/history_log.h"
+#include "ports/port_supervisor.h"
 
 // What Start found, for the operator's first look.
 struct CZelTenStartReport {
@@ -66,29 +68,26 @@ class CZelTenEngine {
     bool IsStarted() const { return m_bStarted; }
 
     const CZelTenStartReport& GetStartReport() const { return m_report; }
-    // Refreshes since the start: one per commit of the court messages that arrived together
-    // (CZelTenConfiguration::GetCourtMessagesCommitted counts the messages themselves).
+    // Refreshes since the start: one per commit of the commit thread (the court messages that
+    // arrived together, or the save of a change; CZelTenConfiguration::GetCourtMessagesCommitted
+    // counts the messages themselves).
     std::uint64_t GetRefreshCount() const { return m_nRefreshes.load(); }
 
-    // Listeners of every change of the live configuration (the window, the live feed, the
-    // history): called on the thread that made the change, an input thread after a court message
-    // or the interface thread after NotifyChanged, without the configuration's lock held by the
-    // engine. A listener must return quickly (queue the work, never wait for a port) and must
-    // not add or remove listeners. The id removes it again; remove a listener before whatever
-    // it captures goes away.
+    // Listeners of every change of the live configuration (the window, the live feed): called
+    // on the thread that made the change (the commit thread after court messages and after the
+    // save of a change, the submitting thread at once for a change of the change service),
+    // without the configuration's lock held by the engine. A listener must return quickly (queue
+    // the work, never wait for a port) and must not add or remove listeners. The id removes it
+    // again; remove a listener before whatever it captures goes away.
     int AddRefreshListener(std::function<void()> listener);
     void RemoveRefreshListener(int id);
-    // An operator change made through the configuration (editor OK, team scores, Clear All, a
-    // dialog's OK) tells the listeners the way a court message does, and goes into the score
-    // history as made through `window` (a short name such as "Display Position editor").
-    void NotifyChanged(const std::string& window = "main window");
 
-    // Puts backups/`name` back while the venue runs (the interface thread): stops every port,
-    // restores (the current file kept in backups/ first, see RestoreBackup in
-    // config/config_backups.h) and starts again from the restored file; the history records the
-    // differences as made through "Restore Backup". When the restore is refused the venue starts
-    // again from the file it had. Not started: only the restore.
-    RestoreResult RestoreBackupAndRestart(const std::string& name);
+    // Puts backups/`name` back while the venue runs (the interface thread): restores the file
+    // (the current one kept in backups/ first, see RestoreBackup in config/config_backups.h),
+    // then hands what it holds to the change service as one change ("Restore Backup" in the
+    // history): only the ports whose records differ restart, and the courts' run state starts
+    // afresh. A refused restore changes nothing. Not started: only the restore.
+    RestoreResult RestoreBackupWhileRunning(const std::string& name);
     // The rotating backups of the run; null before the first start.
     CConfigBackupKeeper* GetBackups() { return m_backups.get(); }
     // The clock of the backups (milliseconds since 1970), for tests; set before Start.
@@ -98,9 +97,10 @@ class CZelTenEngine {
     CZelTenHistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
-    // Routes every port's lost and restored line to the message sink; Start does it, and a
-    // commit that may have added ports (a dialog's OK, `zeltennis-cfg apply`) does it again.
-    void RouteLineStatus();
+    CZelTenPortSupervisor& GetPorts() { return m_ports; }
+    // Every change of the running venue goes through it (changes/change_service.h); the history
+    // records each under its source and the listeners hear of it.
+    CZelTenChangeService& GetChanges() { return m_changes; }
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:
@@ -111,13 +111,16 @@ class CZelTenEngine {
     void StartPorts();
     void ResetRunState();
     void KeepUnreadableFile();
-    void OpenPorts();
-    void CheckPorts();
 
     std::filesystem::path m_dataDir;
     CZelTenConfiguration m_config;
     std::function<void(const std::string&)> m_sink;
     mutable std::mutex m_sinkLock;
+    // The one owner of the open ports; made after the configuration and the sink it reports to,
+    // and gone before them.
+    CZelTenPortSupervisor m_ports{m_config};
+    // The one way to change the running venue: it tells the history and the listeners.
+    CZelTenChangeService m_changes{m_config, m_ports};
     std::atomic<std::uint64_t> m_nRefreshes{0};
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
@@ -127,8 +130,5 @@ class CZelTenEngine {
     std::function<std::int64_t()> m_backupNow;
     CDataFolderLock m_folderLock;  // held from Start to Stop
     CZelTenStartReport m_report;
-    // Per record, why it was not opened because an earlier one uses its port (empty: no clash).
-    std::vector<std::string> m_outputConflicts;
-    std::vector<std::string> m_inputConflicts;
     bool m_bStarted = false;
 };

@@ -1,10 +1,11 @@
 #include "app/feed_link.h"
 
 #include <ctime>
+#include <system_error>
 
 #include "app/engine.h"
-#include "app/port_report.h"
 #include "devices/traffic_monitor.h"
+#include "ports/port_report.h"
 
 namespace {
 // What a status text of the line says went wrong; empty when it says the line is fine.
@@ -93,12 +94,28 @@ CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
         m_settings.strHost = broker->first;
         m_settings.nPort = broker->second;
     }
-    Start();
+    std::lock_guard lock(m_mutex);
+    StartLocked();
 }
 
-CZelTenFeedLink::~CZelTenFeedLink() { Stop(); }
+CZelTenFeedLink::~CZelTenFeedLink() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopping = true;
+    }
+    m_wake.notify_all();
+    if (m_restarter.joinable()) m_restarter.join();
+    std::unique_ptr<CLiveFeed> feed;
+    {
+        std::lock_guard lock(m_mutex);
+        DetachLocked();
+        feed = std::move(m_pFeed);
+    }
+    // Says offline and ends its threads.
+    feed.reset();
+}
 
-void CZelTenFeedLink::Start() {
+void CZelTenFeedLink::StartLocked() {
     if (!m_settings.bEnabled) return;
     CZelTenConfiguration& live = m_engine.GetConfiguration();
     auto lines = std::make_shared<CFeedLineReader>(live);
@@ -120,21 +137,65 @@ void CZelTenFeedLink::Start() {
     }
 }
 
-void CZelTenFeedLink::Stop() {
+void CZelTenFeedLink::DetachLocked() {
     if (m_nListener) m_engine.RemoveRefreshListener(m_nListener);
     m_nListener = 0;
     if (m_nResultsListener) m_pResults->RemoveListener(m_nResultsListener);
     m_nResultsListener = 0;
     m_pResults = nullptr;
-    m_pFeed.reset();
+}
+
+CLiveFeed* CZelTenFeedLink::GetFeed() {
+    std::lock_guard lock(m_mutex);
+    return m_pFeed.get();
 }
 
 CLiveFeedState CZelTenFeedLink::GetState() const {
+    std::lock_guard lock(m_mutex);
     return m_pFeed ? m_pFeed->GetState() : CLiveFeedState();
 }
 
 void CZelTenFeedLink::Restart(const CLiveFeedSettings& settings) {
-    Stop();
+    std::unique_lock lock(m_mutex);
+    // The old feed hears nothing more from here on.
+    DetachLocked();
+    if (m_pFeed) m_retiring.push_back(std::move(m_pFeed));
     m_settings = settings;
-    Start();
+    m_bRestartDue = true;
+    if (!m_restarter.joinable()) {
+        try {
+            m_restarter = std::thread([this] { Restarter(); });
+        } catch (const std::system_error& e) {
+            // A system that refuses the thread gets the restart on this one, waiting for the
+            // old feed to say offline.
+            m_sink(std::string("The live feed restarts without a thread of its own (") +
+                   e.what() + ").");
+            std::vector<std::unique_ptr<CLiveFeed>> retiring;
+            retiring.swap(m_retiring);
+            m_bRestartDue = false;
+            lock.unlock();
+            retiring.clear();
+            lock.lock();
+            if (!m_pFeed) StartLocked();
+            return;
+        }
+    }
+    m_wake.notify_all();
+}
+
+void CZelTenFeedLink::Restarter() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_bStopping || m_bRestartDue; });
+        std::vector<std::unique_ptr<CLiveFeed>> retiring;
+        retiring.swap(m_retiring);
+        m_bRestartDue = false;
+        lock.unlock();
+        // Each says offline and ends its threads; the link goes on answering meanwhile.
+        retiring.clear();
+        lock.lock();
+        if (m_bStopping) return;
+        // Newer settings that came meanwhile start instead, on the next turn.
+        if (!m_bRestartDue && !m_pFeed) StartLocked();
+    }
 }

@@ -89,9 +89,10 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
 }
 
 CZelTenConfiguration::~CZelTenConfiguration() {
-    // The inputs first, so that no request comes after the commit thread's last save; the
-    // commit thread before the retries, as its saves may arm them.
-    CloseAllPorts();
+    // Inputs still open (their owner, the port supervisor, has closed them already in the
+    // program) first, so that no request comes after the commit thread's last save; the commit
+    // thread before the retries, as its saves may arm them.
+    for (int i = 0; i < GetNumInputs(); ++i) GetInputPtr(i)->Close();
     StopCommits();
     m_saveRetry.Stop();
     RemoveAll();
@@ -117,9 +118,8 @@ void CZelTenConfiguration::SetDefaults() {
 }
 
 void CZelTenConfiguration::RemoveAll() {
-    // Ports first, outside the lock: a port thread waiting for the lock must be able to end.
-    CloseAllPorts();
-    CloseDirectOutputs();
+    // The records are closed as they are destroyed, after the lock has been released (inputs
+    // first): a port thread waiting for the lock must be able to end.
     RemovedPorts removed;
     Lock lock(m_csLock);
     TakeAll(m_arrInputs, removed.inputs);
@@ -339,6 +339,36 @@ BOOL CZelTenConfiguration::RemoveOutput(int index) {
     return TRUE;
 }
 
+namespace {
+template <typename T>
+void Rearrange(std::vector<std::unique_ptr<T>>& list,
+               const std::vector<CZelTenConfiguration::PortListEntry<T>>& entries,
+               std::vector<std::unique_ptr<T>>& taken) {
+    std::vector<std::unique_ptr<T>> next;
+    next.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const bool listed = entry.nKeep >= 0 && static_cast<std::size_t>(entry.nKeep) < list.size();
+        if (listed && list[static_cast<std::size_t>(entry.nKeep)])
+            next.push_back(std::move(list[static_cast<std::size_t>(entry.nKeep)]));
+        else
+            next.push_back(std::make_unique<T>(entry.record));
+    }
+    for (auto& record : list)
+        if (record) taken.push_back(std::move(record));
+    list = std::move(next);
+}
+}  // namespace
+
+CZelTenConfiguration::TakenPorts CZelTenConfiguration::RearrangePorts(
+    const std::vector<PortListEntry<CZelTenPortInput>>* pInputs,
+    const std::vector<PortListEntry<CZelTenPortOutput>>* pOutputs) {
+    TakenPorts taken;
+    Lock lock(m_csLock);
+    if (pInputs) Rearrange(m_arrInputs, *pInputs, taken.inputs);
+    if (pOutputs) Rearrange(m_arrOutputs, *pOutputs, taken.outputs);
+    return taken;
+}
+
 // --- Players -------------------------------------------------------------------------------
 
 int CZelTenConfiguration::GetNumPlayers() const {
@@ -418,56 +448,6 @@ int CZelTenConfiguration::FindPlayerNumberByName(const std::string& name) const 
     for (const CZelTenPlayer& p : m_arrPlayers)
         if (p.GetName() == name) return p.GetNumber();
     return -1;
-}
-
-// --- Port life-cycle -----------------------------------------------------------------------
-// Each loop reads the count again after every element, so it sees a list that changes under it.
-
-void CZelTenConfiguration::OpenAllPorts() {
-    // The link is set under the lock: input threads signal every listed output, open or not,
-    // and read its link under the lock.
-    for (int i = 0; i < GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = GetOutputPtr(i);
-        {
-            Lock lock(m_csLock);
-            p->SetLiveConfiguration(this);
-        }
-        p->Open();
-    }
-    for (int i = 0; i < GetNumInputs(); ++i) {
-        CZelTenPortInput* p = GetInputPtr(i);
-        {
-            Lock lock(m_csLock);
-            p->SetLiveConfiguration(this);
-        }
-        p->Open();
-    }
-}
-
-void CZelTenConfiguration::CloseAllPorts() {
-    for (int i = 0; i < GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = GetOutputPtr(i);
-        if (p->GetOutputType() == kOutputRtd) p->Close();
-    }
-    for (int i = 0; i < GetNumInputs(); ++i) GetInputPtr(i)->Close();
-    // What the inputs applied before they closed is saved (and signalled) before this returns:
-    // whoever closes the ports may replace the file or give up the data folder next.
-    WaitForCommits();
-}
-
-void CZelTenConfiguration::CloseDirectOutputs() {
-    for (int i = 0; i < GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = GetOutputPtr(i);
-        if (p->GetOutputType() != kOutputRtd) p->Close();
-    }
-}
-
-void CZelTenConfiguration::ShutDownDirectOutputs() {
-    for (int i = 0; i < GetNumOutputs(); ++i) {
-        CZelTenPortOutput* p = GetOutputPtr(i);
-        if (p->GetOutputType() == kOutputMdpStandard) p->AllDriversOff();
-    }
-    GetDriverLibrary().CreateLog(0);
 }
 
 // --- Run-time links ------------------------------------------------------------------------

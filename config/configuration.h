@@ -112,6 +112,24 @@ class CZelTenConfiguration {
     BOOL SetOutput(int index, const CZelTenPortOutput& rec);
     BOOL RemoveInput(int index);
     BOOL RemoveOutput(int index);
+    // The port lists made anew in one step, for the port supervisor (ports/). Entry i of a list
+    // says what stands at index i afterwards: nKeep >= 0 keeps the record listed at that index
+    // now (the same object, so a running port keeps running where its threads look; `record`
+    // is not used, the caller adjusts the kept record's fields itself), nKeep -1 (or an index
+    // that is not listed, or one kept already) lists a new record, a copy of `record`. Records
+    // that no entry keeps leave the list and are handed back as they are, open or not, for the
+    // caller to close and destroy without holding the lock. A null list stays as it is.
+    template <typename T>
+    struct PortListEntry {
+        int nKeep = -1;
+        T record;
+    };
+    struct TakenPorts {
+        std::vector<std::unique_ptr<CZelTenPortInput>> inputs;
+        std::vector<std::unique_ptr<CZelTenPortOutput>> outputs;
+    };
+    TakenPorts RearrangePorts(const std::vector<PortListEntry<CZelTenPortInput>>* pInputs,
+                              const std::vector<PortListEntry<CZelTenPortOutput>>* pOutputs);
 
     int GetNumPlayers() const;
     CZelTenPlayer GetPlayer(int index) const;
@@ -188,11 +206,8 @@ class CZelTenConfiguration {
     // rest has its defaults.
     bool WasLoadedFileDamaged() const;
 
-    // Port life-cycle over all ports.
-    void OpenAllPorts();
-    void CloseAllPorts();
-    void CloseDirectOutputs();
-    void ShutDownDirectOutputs();
+    // Which ports are open is not the store's business: the port supervisor (ports/) opens and
+    // closes the records. The store only closes the records it destroys.
     // Every output marks the item to flash and wakes its worker.
     void SignalOutputs(int nDsplyPosition, int nFlashItem);
 
@@ -215,7 +230,8 @@ class CZelTenConfiguration {
     // Court messages whose commit (save, flashes, refresh) has ended, since construction.
     std::uint64_t GetCourtMessagesCommitted() const { return m_nMessagesCommitted.load(); }
     // Returns once every request made before the call has been saved and signalled. Call it
-    // without holding GetLock(), never from a refresh sink. CloseAllPorts ends with it.
+    // without holding GetLock(), never from a refresh sink. The port supervisor's CloseAll ends
+    // with it.
     void WaitForCommits();
 
     // The lock that guards every field; re-entrant.

@@ -9,11 +9,12 @@ BOOL CZelTenPortInput::Open() {
     // Without the live configuration there is nowhere to apply court messages; a second Open of
     // a running input would reset the assembler under its receiver.
     if (m_pConfig == nullptr || IsOpen()) return FALSE;
-    // A range no editor writes (a damaged or hand-made file): the input stays closed, and the
-    // owner reports why (GetControllerRangeProblem).
-    if (!GetControllerRangeProblem().empty()) return FALSE;
     {
+        // The range under the lock: a change may set it on a listed input while it opens.
         std::lock_guard lock(m_pConfig->GetLock());
+        // A range no editor writes (a damaged or hand-made file): the input stays closed, and
+        // the owner reports why (GetControllerRangeProblem).
+        if (!GetControllerRangeProblem().empty()) return FALSE;
         m_logDirectory = m_pConfig->GetDataDirectory();
         CoverControllerRange();
     }

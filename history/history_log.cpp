@@ -89,8 +89,8 @@ void CZelTenHistoryLog::NoteCourtChange() {
     m_wake.notify_one();
 }
 
-void CZelTenHistoryLog::NoteOperatorChange(const std::string& window) {
-    OperatorChange change{Take(), window};
+void CZelTenHistoryLog::NoteOperatorChange(const std::string& window, State before, State after) {
+    OperatorChange change{std::move(before), std::move(after), window};
     {
         std::lock_guard lock(m_mutex);
         m_operatorChanges.push_back(std::move(change));
@@ -217,6 +217,8 @@ void CZelTenHistoryLog::Writer() {
         lock.unlock();
         // Operator changes in their order, then the courts as they stand now.
         for (const OperatorChange& change : operatorChanges) {
+            // Court messages applied before the change and not looked at yet are the courts'.
+            Compare(change.before, nullptr);
             CHistorySource source;
             source.kind = CHistorySource::EKind::Operator;
             source.window = change.window;

@@ -3,7 +3,9 @@
 // from the operator, appended to the day's history file in the data folder. Court messages never
 // wait for it: they only mark the history as due, and the writer thread compares the live courts
 // with what it wrote last (several messages that arrive together become one look, the newest
-// state winning). An operator change is taken at once with the window that made it. What is
+// state winning). An operator change comes with the courts right before and right after it (the
+// change service takes both in one step with the change): what the courts did before it is
+// written as theirs, then the change under the source that made it. What is
 // written reaches the file (the system's page cache, which survives the program being killed)
 // within a second at the latest.
 //
@@ -43,10 +45,19 @@ class CZelTenHistoryLog {
     // Writes what is due, closes the file and ends the writer.
     void Stop();
 
+    // The courts and team scores at one moment.
+    struct State {
+        std::vector<CZelTenDsplyPosition> courts;
+        int nHomeTeamScore = 0, nVisitorTeamScore = 0;
+    };
+
     // A court message was applied (any thread; returns at once).
     void NoteCourtChange();
-    // The operator changed the configuration through window `window` (the interface thread).
-    void NoteOperatorChange(const std::string& window);
+    // The operator changed the configuration through window `window`: the live state right
+    // before and right after the change (each taken in one moment under the lock). What differs
+    // between the last look and `before` came from the courts and is written as theirs first;
+    // then the change, as the window's. Returns at once.
+    void NoteOperatorChange(const std::string& window, State before, State after);
 
     // The match results that follow from the history, kept on the writer thread.
     CMatchResultsLive& GetResults() { return m_results; }
@@ -57,10 +68,7 @@ class CZelTenHistoryLog {
     void Flush();
 
   private:
-    struct Snapshot {
-        std::vector<CZelTenDsplyPosition> courts;
-        int nHomeTeamScore = 0, nVisitorTeamScore = 0;
-    };
+    using Snapshot = State;
     Snapshot Take() const;
     CHistorySource SourceOfCourt(int court) const;
     void Writer();
@@ -76,6 +84,7 @@ class CZelTenHistoryLog {
     std::condition_variable m_wake, m_done;
     bool m_bCourtDue = false;  // under m_mutex
     struct OperatorChange {
+        Snapshot before;
         Snapshot state;
         std::string window;
     };

@@ -1,21 +1,21 @@
 #include "ui/config_dlg.h"
 
 #include "app/engine.h"
+#include "ui/change_question.h"
 
-CZelTenConfigDlg::CZelTenConfigDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
-    : QDialog(pParent), m_pLiveConfig(pLiveConfig) {
-    // Taken under the live configuration's lock (the copy takes it): a court message that
-    // arrives meanwhile is either wholly in the copy or not at all. Copied through a temporary so
-    // that the working copy's own lock is never held while the live one is taken: the commit
-    // takes them the other way round.
-    const CZelTenConfiguration snapshot(*pLiveConfig);
-    m_config = snapshot;
+CZelTenConfigDlg::CZelTenConfigDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+    : QDialog(pParent), m_pLiveConfig(&pChanges->Live()), m_pChanges(pChanges) {
+    // Taken under the live configuration's lock, with its generation: a court message that
+    // arrives meanwhile is either wholly in the copy or not at all. Copied through the snapshot
+    // so that the working copy's own lock is never held while the live one is taken.
+    const CZelTenChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
+    m_opened = *snapshot.config;
+    m_config = *snapshot.config;
+    m_nOpenedGeneration = snapshot.nGeneration;
 }
 
 CZelTenConfigDlg::CZelTenConfigDlg(CZelTenEngine* pEngine, QWidget* pParent)
-    : CZelTenConfigDlg(&pEngine->GetConfiguration(), pParent) {
-    m_pEngine = pEngine;
-}
+    : CZelTenConfigDlg(&pEngine->GetChanges(), pParent) {}
 
 bool CZelTenConfigDlg::DoDataExchange(bool) { return true; }
 
@@ -25,21 +25,21 @@ bool CZelTenConfigDlg::EndDialogOK() {
     return true;
 }
 
-void CZelTenConfigDlg::CommitWorkingCopy(ECommitPorts ports) {
-    m_liveBefore = std::make_shared<const CZelTenConfiguration>(*m_pLiveConfig);
-    CommitConfiguration(*m_pLiveConfig, m_config, ports);
-    m_liveAfter = std::make_shared<const CZelTenConfiguration>(*m_pLiveConfig);
-    if (m_pEngine != nullptr) {
-        m_pEngine->RouteLineStatus();
-        m_pEngine->NotifyChanged(windowTitle().toStdString());
-    }
+void CZelTenConfigDlg::CommitWorkingCopy(CZelTenChangeService::Settled settled) {
+    // The fields the operator changed in this dialog, against what it opened with: a field it
+    // did not touch keeps whatever the live configuration holds now.
+    CZelTenChange change = SettingsChange(m_opened, m_config);
+    change.strSource = windowTitle().toStdString();
+    change.strUndoText = change.strSource;
+    change.nBaseGeneration = m_nOpenedGeneration;
+    m_result = SubmitAsking(this, *m_pChanges, std::move(change), std::move(settled));
 }
 
 void CZelTenConfigDlg::OnOK() {
     // A refused field keeps the dialog open and commits nothing: the ports keep running and the
     // operator corrects the field (or cancels).
     if (!EndDialogOK()) return;
-    CommitWorkingCopy(ECommitPorts::kInputsAndRtdOutputs);
+    CommitWorkingCopy();
 }
 
 void CZelTenConfigDlg::OnCancel() { QDialog::reject(); }

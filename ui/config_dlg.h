@@ -1,17 +1,20 @@
 #pragma once
 // The base of the dialogs that edit the configuration (General Options, Inputs, Outputs,
-// Players): the dialog takes a full working copy of the live configuration when it is made, every
-// edit goes into the copy, and OK commits the copy (config/config_commit.h: ports closed, the
-// copy taken over with the live match state kept, the file saved, the ports opened again). Until
+// Players): the dialog takes a full working copy of the live configuration when it is made (with
+// the generation it was at), every edit goes into the copy, and OK hands the fields the operator
+// changed, and only those, to the change service as one change (changes/change_service.h). Until
 // then nothing of the dialog's edits reaches the ports, the main window or the file, while the
-// court controllers keep scoring into the live configuration.
+// court controllers keep scoring into the live configuration. A change that came meanwhile
+// (`zeltennis-cfg apply`) stays: OK merges around it, and asks when both set the same field.
+// OK changes nothing when the operator changed nothing.
 //
-// Ownership: the dialog owns its working copy; the live configuration (and the engine, when given)
-// belong to the caller and outlive the modal run.
+// Ownership: the dialog owns its working copy and the copy it opened with; the change service
+// (and the engine, when given) belong to the caller and outlive the modal run.
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
-#include "config/config_commit.h"
+#include "changes/change_service.h"
 #include "config/configuration.h"
 
 class CZelTenEngine;
@@ -19,8 +22,8 @@ class CZelTenEngine;
 class CZelTenConfigDlg : public QDialog {
     Q_OBJECT
   public:
-    CZelTenConfigDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent);
-    // The same on the engine's live configuration; the engine's listeners hear of the commit.
+    CZelTenConfigDlg(CZelTenChangeService* pChanges, QWidget* pParent);
+    // The same on the engine's change service.
     CZelTenConfigDlg(CZelTenEngine* pEngine, QWidget* pParent);
 
     // OK (also Enter): the data exchange, and when it takes every field, the commit.
@@ -32,10 +35,8 @@ class CZelTenConfigDlg : public QDialog {
     void reject() override { OnCancel(); }
 
     const CZelTenConfiguration& WorkingCopy() const { return m_config; }
-    // After a commit: the live configuration right before and right after it (null before), for
-    // the main window's undo.
-    std::shared_ptr<const CZelTenConfiguration> LiveBeforeCommit() const { return m_liveBefore; }
-    std::shared_ptr<const CZelTenConfiguration> LiveAfterCommit() const { return m_liveAfter; }
+    // The last answer of the change service to OK (kNothingChanged before any).
+    const CZelTenChangeResult& GetCommitResult() const { return m_result; }
 
   protected:
     // Fields from the working copy (bSave false) or into it (true). A field it refuses has been
@@ -43,11 +44,16 @@ class CZelTenConfigDlg : public QDialog {
     virtual bool DoDataExchange(bool bSave);
     // The dialog ends with OK when the exchange takes every field; false otherwise.
     bool EndDialogOK();
-    // Hands the working copy to the live configuration (see the file comment).
-    void CommitWorkingCopy(ECommitPorts ports);
+    // Hands what the operator changed to the change service (see the file comment); `settled`
+    // is told once its ports have been carried out and its file saved.
+    void CommitWorkingCopy(CZelTenChangeService::Settled settled = {});
 
-    CZelTenConfiguration m_config;
+    CZelTenConfiguration m_config;  // the working copy
     CZelTenConfiguration* m_pLiveConfig;
-    CZelTenEngine* m_pEngine = nullptr;
-    std::shared_ptr<const CZelTenConfiguration> m_liveBefore, m_liveAfter;
+    CZelTenChangeService* m_pChanges;
+
+  private:
+    CZelTenConfiguration m_opened;  // the live configuration as the dialog opened with it
+    std::uint64_t m_nOpenedGeneration = 0;
+    CZelTenChangeResult m_result;
 };

@@ -5,8 +5,7 @@
 #include <QUndoStack>
 #include <QWidget>
 
-#include "config/configuration.h"
-
+#include "app/engine.h"
 #include "ui/message_box.h"
 
 CCorrectionMenu::CCorrectionMenu(QWidget* window, CZelTenEngine& engine)
@@ -38,21 +37,9 @@ void CCorrectionMenu::UpdateActions() {
     m_actRedo->setEnabled(m_stack->canRedo());
 }
 
-void CCorrectionMenu::Record(const QString& text, const CorrectionState& before,
-                             const CorrectionState& after, int nId) {
-    std::vector<CorrectionField> fields = DiffCorrection(before, after);
-    if (fields.empty()) return;
-    m_stack->push(new CCorrectionCommand(m_engine, text, std::move(fields), nId));
-    UpdateActions();
-}
-
-void CCorrectionMenu::RecordDialog(const QString& text,
-                                   std::shared_ptr<const CZelTenConfiguration> before,
-                                   std::shared_ptr<const CZelTenConfiguration> after) {
-    if (!before || !after) return;
-    auto* command = new CCorrectionCommand(m_engine, text, DialogCourtFields(*before, *after));
-    command->SetSettings(std::move(before), std::move(after));
-    m_stack->push(command);
+void CCorrectionMenu::Record(std::shared_ptr<const CZelTenAppliedChange> applied) {
+    if (!applied || applied->strUndoText.empty()) return;
+    m_stack->push(new CCorrectionCommand(m_engine.GetChanges(), std::move(applied)));
     UpdateActions();
 }
 
@@ -70,19 +57,21 @@ bool CCorrectionMenu::Step(bool bUndo) {
     // Only this menu pushes to the stack, and it pushes correction commands only.
     auto* command = const_cast<CCorrectionCommand*>(
         static_cast<const CCorrectionCommand*>(m_stack->command(at)));
-    std::vector<CorrectionField> allowed;
+    std::vector<std::string> allowed;
     for (;;) {
-        const std::vector<CorrectionField> conflicts = command->ApplyUnless(bUndo, allowed);
+        const std::vector<CorrectionConflict> conflicts = command->ApplyUnless(bUndo, allowed);
         if (conflicts.empty()) break;
         // Asked without the configuration's lock: the courts go on scoring meanwhile, and a
         // field that changes during the question is asked about again.
         QStringList fields;
-        for (const CorrectionField& f : conflicts) fields << DescribeField(f);
+        for (const CorrectionConflict& f : conflicts) {
+            fields << DescribeField(f);
+            allowed.push_back(f.key);
+        }
         const QString text =
             QString(kMsgUndoOverwrites)
                 .arg(fields.join(", "), bUndo ? "Undo" : "Redo", bUndo ? "changed" : "set");
         if (!AskYesNo(m_window, text, QMessageBox::Warning)) return false;
-        allowed.insert(allowed.end(), conflicts.begin(), conflicts.end());
     }
     command->SkipNextCall();
     if (bUndo)

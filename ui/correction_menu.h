@@ -1,8 +1,10 @@
 #pragma once
-// The Edit menu of the main window: Undo and Redo of the operator's corrections (Ctrl+Z,
-// Ctrl+Shift+Z), named after the command they would undo or redo, over one QUndoStack. Before a
-// step overwrites a field that a court message changed since, it asks; answered No, nothing
-// changes and the stack stays where it was.
+// The Edit menu of the main window: Undo and Redo of the changes to the running venue (Ctrl+Z,
+// Ctrl+Shift+Z), named after the command they would undo or redo, over one QUndoStack. Every
+// change the change service applies with an undo text becomes a step, the window's own and
+// `zeltennis-cfg apply` alike, in the order they were applied, so an undo never reaches past a
+// newer change. Before a step overwrites a field that a court message changed since, it asks;
+// answered No, nothing changes and the stack stays where it was.
 //
 // Ownership: a child of the main window, which owns it; it owns the stack (and so the commands)
 // and its two actions, and holds a reference to the engine, which outlives the window.
@@ -11,6 +13,7 @@
 
 #include "ui/correction_command.h"
 
+class CZelTenEngine;
 class QAction;
 class QMenu;
 class QUndoStack;
@@ -28,14 +31,8 @@ class CCorrectionMenu : public QObject {
     // Adds Undo and Redo to `menu` and the window (their shortcuts work anywhere in it).
     void AddTo(QMenu* menu);
 
-    // A correction made already, from the states right before and right after it; nothing when
-    // it changed no field. nId: CCorrectionCommand::kTeamScoreId for the team scores.
-    void Record(const QString& text, const CorrectionState& before, const CorrectionState& after,
-                int nId = -1);
-    // A configuration dialog's OK (named by its title), from the live configuration right
-    // before and right after its commit; nothing when the dialog was cancelled (null).
-    void RecordDialog(const QString& text, std::shared_ptr<const CZelTenConfiguration> before,
-                      std::shared_ptr<const CZelTenConfiguration> after);
+    // A change applied already (a step when it has an undo text).
+    void Record(std::shared_ptr<const CZelTenAppliedChange> applied);
     // Forgets every command (after a restore, the fields mean another state).
     void Clear();
 

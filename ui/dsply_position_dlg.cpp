@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "ui/accessibility.h"
+#include "ui/change_question.h"
 #include "ui/dialog_units.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -33,14 +34,15 @@ bool SameScore(const CZelTenDsplyPosition& a, const CZelTenDsplyPosition& b) {
 }
 }  // namespace
 
-CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenConfiguration* pLiveConfig, int nIndex,
+CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenChangeService* pChanges, int nIndex,
                                                  QWidget* pParent)
-    : QDialog(pParent),
-      m_nIndex(nIndex),
-      m_config(*pLiveConfig),
-      m_pLiveConfig(pLiveConfig),
-      m_dsplyPosition(pLiveConfig->GetDsplyPosition(nIndex)),
-      m_opened(m_dsplyPosition) {
+    : QDialog(pParent), m_nIndex(nIndex), m_pChanges(pChanges), m_pLiveConfig(&pChanges->Live()) {
+    // The copy, the record and the generation of one moment.
+    const CZelTenChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
+    m_config = *snapshot.config;
+    m_nOpenedGeneration = snapshot.nGeneration;
+    m_dsplyPosition = m_config.GetDsplyPosition(nIndex);
+    m_opened = m_dsplyPosition;
     InstallAccessibility();
     setWindowTitle(kDsplyPositionCaption);
     BuildControls();
@@ -369,49 +371,34 @@ void CZelTenDsplyPositionDlg::NoteLiveChange() {
 
 bool CZelTenDsplyPositionDlg::IsLiveChangeNoted() const { return !m_labelNote->isHidden(); }
 
-void CZelTenDsplyPositionDlg::ApplyToLive() {
-    CZelTenConfiguration& live = *m_pLiveConfig;
-    const CZelTenDsplyPosition& dp = m_dsplyPosition;
-    const int controller = dp.GetController();
-    // Under the lock as one operation: an input thread cannot slip a court message in between,
-    // and every record and input that this OK does not change keeps what the courts sent.
-    std::lock_guard<std::recursive_mutex> lock(live.GetLock());
-    if (m_nIndex < 0 || m_nIndex >= live.GetNumDsplyPositions()) return;
-    m_liveBefore = TakeCorrectionState(live);
-    auto firstInputFor = [&live](int nController) -> CZelTenPortInput* {
-        for (int k = 0; k < live.GetNumInputs(); ++k) {
-            CZelTenPortInput* in = live.GetInputPtr(k);
-            if (nController >= in->GetFirstController() && nController <= in->GetLastController())
-                return in;
-        }
-        return nullptr;
-    };
-    if (dp.GetEnabled()) {
-        // An enabled display position owns its controller number alone.
-        for (int j = 0; j < live.GetNumDsplyPositions(); ++j) {
-            if (j == m_nIndex) continue;
-            CZelTenDsplyPosition* other = live.GetDsplyPositionPtr(j);
-            if (other->GetController() == controller) other->SetEnabled(FALSE);
-        }
-        if (CZelTenPortInput* in = firstInputFor(controller)) {
-            const int offset = controller - in->GetFirstController();
-            if (offset < kMinDsplyPosMapEntries) in->SetDsplyPosForController(offset, m_nIndex);
-        }
+CZelTenChange CZelTenDsplyPositionDlg::MakeChange() const {
+    CZelTenChange change;
+    change.strSource = "Display Position editor";
+    change.strUndoText = "Display Position " + std::to_string(m_nIndex + 1);
+    change.nBaseGeneration = m_nOpenedGeneration;
+    // The fields the operator edited; no player (0 or -1) is one value.
+    bool bNumbering = false;
+    for (int f = 0; f < kNumCourtFields; ++f) {
+        const auto field = static_cast<ECourtField>(f);
+        const int edited = GetCourtField(m_dsplyPosition, field);
+        if (SameCourtValue(field, edited, GetCourtField(m_opened, field))) continue;
+        change.courts.push_back({m_nIndex, field, edited, {}});
+        bNumbering = bNumbering || IsMapField(field);
     }
-    const CZelTenDsplyPosition old = live.GetDsplyPosition(m_nIndex);
-    if (old.GetEnabled() && !dp.GetEnabled()) {
-        if (CZelTenPortInput* in = firstInputFor(controller)) {
-            const int offset = controller - in->GetFirstController();
-            if (offset < kMinDsplyPosMapEntries) in->SetDsplyPosForController(offset, -1);
-        }
+    // An enabled display position owns its controller number alone: set here, it takes it from
+    // the others (the live ones, as they stand now).
+    if (bNumbering && m_dsplyPosition.GetEnabled()) {
+        std::lock_guard<std::recursive_mutex> lock(m_pLiveConfig->GetLock());
+        for (int j = 0; j < m_pLiveConfig->GetNumDsplyPositions(); ++j)
+            if (j != m_nIndex && m_pLiveConfig->GetDsplyPosition(j).GetController() ==
+                                     m_dsplyPosition.GetController())
+                change.courts.push_back({j, ECourtField::kEnabled, FALSE, {}});
     }
-    live.SetDsplyPosition(m_nIndex, dp);
-    m_liveAfter = TakeCorrectionState(live);
+    return change;
 }
 
 void CZelTenDsplyPositionDlg::accept() {
     if (!UpdateData(true)) return;  // the message has been shown; the editor stays open
-    ApplyToLive();
-    m_pLiveConfig->SaveToFile();
+    SubmitAsking(this, *m_pChanges, MakeChange());
     QDialog::accept();
 }

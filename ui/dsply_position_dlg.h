@@ -1,18 +1,21 @@
 #pragma once
 // The Display Position editor: corrects or sets up one court by hand. It edits a copy of the
-// record taken when it opened; OK stores that copy as the new live record, keeps controller
-// numbers unique among enabled display positions and the inputs' controller maps in step, all
-// in one step under the configuration's lock, then saves the file.
+// record taken when it opened; OK hands the fields the operator edited, and only those (the
+// copy compared with the record as it opened), to the change service as one change, with the
+// other enabled courts of the same controller number disabled when the operator set the
+// controller or the enabled mark (the service keeps the inputs' controller maps in step and saves
+// the file). What the court changed meanwhile in fields the operator left alone (its game, its
+// selected item, its controller page, its flash) stays the court's.
 //
 // Ownership: made on the stack of the main window's OnOK for one index and run modally; it
-// points to the live configuration (owned by the engine) only while it runs, and holds a
-// working copy of its own for the options it shows.
+// points to the change service and the live configuration (owned by the engine) only while it
+// runs, and holds a working copy of its own for the options it shows.
 #include <QDialog>
 #include <QString>
 
+#include "changes/change_service.h"
 #include "config/configuration.h"
 #include "match/display_position.h"
-#include "ui/correction_command.h"
 
 class CZelTenSpinEdit;
 class QButtonGroup;
@@ -27,16 +30,15 @@ inline constexpr char kDsplyPositionCaption[] = "Display Position";
 inline constexpr char kMsgClearDsplyPosition[] =
     "You are about to clear this display position.\n\n\tAre you sure?";
 inline constexpr char kNoteCourtScored[] =
-    "This court has scored since the editor opened; OK keeps what you see.";
+    "This court has scored since the editor opened; OK sets only your edits.";
 
 class CZelTenDsplyPositionDlg : public QDialog {
     Q_OBJECT
   public:
-    CZelTenDsplyPositionDlg(CZelTenConfiguration* pLiveConfig, int nIndex,
-                            QWidget* pParent = nullptr);
+    CZelTenDsplyPositionDlg(CZelTenChangeService* pChanges, int nIndex, QWidget* pParent = nullptr);
 
     // The main window calls this after every refresh: when the live record has scored since
-    // the editor opened, a note above the buttons says that OK replaces that score.
+    // the editor opened, a note above the buttons says that OK sets only the operator's edits.
     void NoteLiveChange();
     bool IsLiveChangeNoted() const;
 
@@ -44,10 +46,9 @@ class CZelTenDsplyPositionDlg : public QDialog {
     // template's order and stores them into m_dsplyPosition, FALSE with the message shown.
     bool UpdateData(bool bSaveAndValidate);
     const CZelTenDsplyPosition& GetRecord() const { return m_dsplyPosition; }
-    // After OK: the live state right before and right after this OK applied it (one step under
-    // the lock), for the main window's undo.
-    const CorrectionState& GetLiveBefore() const { return m_liveBefore; }
-    const CorrectionState& GetLiveAfter() const { return m_liveAfter; }
+    // What OK hands to the change service: the fields the operator edited since the editor
+    // opened, made from the generation it opened at.
+    CZelTenChange MakeChange() const;
 
     // The controls, for tests and the accessibility bridge.
     CZelTenSpinEdit* SetEdit(bool bHome, int nSet) const;
@@ -80,7 +81,6 @@ class CZelTenDsplyPositionDlg : public QDialog {
     QString GetPlayerText(bool bHome, int nPlayer) const;
     void OnWinner(bool bHome);
     void OnServe(bool bHome);
-    void ApplyToLive();
 
     QCheckBox* m_btnVisitorServe = nullptr;
     QCheckBox* m_btnHomeServe = nullptr;
@@ -113,9 +113,10 @@ class CZelTenDsplyPositionDlg : public QDialog {
     std::vector<std::pair<QWidget*, QRect>> m_places;  // widget, place in dialog units
 
     int m_nIndex;
+    CZelTenChangeService* m_pChanges;     // while the editor runs
+    CZelTenConfiguration* m_pLiveConfig;  // the live configuration, while the editor runs
+    std::uint64_t m_nOpenedGeneration = 0;
     CZelTenConfiguration m_config;         // working copy: options and team names shown
-    CZelTenConfiguration* m_pLiveConfig;   // the live configuration, while the editor runs
     CZelTenDsplyPosition m_dsplyPosition;  // the edited copy of the record
     CZelTenDsplyPosition m_opened;         // the live record as it was when the editor opened
-    CorrectionState m_liveBefore, m_liveAfter;
 };

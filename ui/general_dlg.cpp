@@ -16,8 +16,8 @@
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
-CZelTenGeneralDlg::CZelTenGeneralDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
-    : CZelTenConfigDlg(pLiveConfig, pParent) {
+CZelTenGeneralDlg::CZelTenGeneralDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+    : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 

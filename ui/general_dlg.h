@@ -10,7 +10,7 @@ class CZelTenSpinEdit;
 class CZelTenGeneralDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenGeneralDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent = nullptr);
+    CZelTenGeneralDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenGeneralDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
     void OnCancel() override;

@@ -38,7 +38,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<CHistoryRecord>& records, 
         if (it->nCourt != nCourt) continue;
         QStringList changes;
         for (const CHistoryChange& c : it->changes) {
-            const QString name = DescribeField({-1, c.field, 0, 0});
+            const QString name = DescribeFieldName(c.field);
             changes << QString("%1 %2 \u2192 %3").arg(name, Value(c.nBefore), Value(c.nAfter));
         }
         rows.push_back(

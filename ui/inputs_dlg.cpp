@@ -44,8 +44,8 @@ QPushButton* Button(const char* text, QLayout* layout) {
 
 }  // namespace
 
-CZelTenInputsDlg::CZelTenInputsDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
-    : CZelTenConfigDlg(pLiveConfig, pParent) {
+CZelTenInputsDlg::CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+    : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 
@@ -174,11 +174,10 @@ void CZelTenInputsDlg::OnMonitor() {
         return;
     }
     // The live input at that index (a row added here has none yet); the monitor shows what the
-    // running port carries.
+    // running port carries. It is not opened here: the port supervisor keeps every input open
+    // that can be, and one that is closed stays so for its reason (another record on its port).
     if (i >= m_pLiveConfig->GetNumInputs()) return;
-    CZelTenPortInput* p = m_pLiveConfig->GetInputPtr(i);
-    if (!p->IsOpen()) p->Open();
-    p->ViewMonitor(1);
+    m_pLiveConfig->GetInputPtr(i)->ViewMonitor(1);
 }
 
 void CZelTenInputsDlg::OnCancel() {

@@ -17,7 +17,7 @@ class QLineEdit;
 class CZelTenInputsDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenInputsDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent = nullptr);
+    CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
     void OnEdit();

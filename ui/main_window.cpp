@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -68,6 +69,7 @@ CZelTennisDlg::~CZelTennisDlg() {
     // No input thread may call into the window from here on (the engine outlives the window
     // and may still report while it stops its ports).
     if (m_nListenerId != 0) m_engine.RemoveRefreshListener(m_nListenerId);
+    if (m_nChangeListenerId != 0) m_engine.GetChanges().RemoveListener(m_nChangeListenerId);
     if (m_bStarted) m_engine.SetMessageSink({});
 }
 
@@ -127,9 +129,9 @@ void CZelTennisDlg::BuildControls() {
     // A score is taken when the operator commits it (Enter, leaving the box, an arrow), never
     // from half-typed text.
     connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Committed, this,
-            [this] { OnChangeTeamScore(m_nHomeTeamScore); });
+            [this] { OnChangeTeamScore(true); });
     connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Committed, this,
-            [this] { OnChangeTeamScore(m_nVisitorTeamScore); });
+            [this] { OnChangeTeamScore(false); });
 
     m_groupConfigure = new QGroupBox("Configure:", this);
     m_groupConfigure->setAccessibleName("Configure:");
@@ -208,6 +210,17 @@ bool CZelTennisDlg::OnInitDialog() {
             this, [this, text] { ShowEngineMessage(text); }, Qt::QueuedConnection);
     });
     m_nListenerId = m_engine.AddRefreshListener([this] { QueueRefresh(); });
+    // Every change that is a step of its own goes on the undo stack in the order it was
+    // applied, the window's own and `zeltennis-cfg apply` alike.
+    m_nChangeListenerId = m_engine.GetChanges().AddListener([this](const CZelTenChangeNotice& n) {
+        if (n.applied.strUndoText.empty()) return;
+        auto applied = std::make_shared<const CZelTenAppliedChange>(n.applied);
+        if (QThread::currentThread() == thread())
+            m_corrections->Record(std::move(applied));
+        else
+            QMetaObject::invokeMethod(
+                this, [this, applied] { m_corrections->Record(applied); }, Qt::QueuedConnection);
+    });
     // Load, reset the run state, save (creating a missing file), open outputs then inputs.
     m_engine.Start();
     m_lineReader = std::make_shared<CLineStatusReader>(m_config);
@@ -318,6 +331,8 @@ void CZelTennisDlg::RefreshDsplyPositionList() {
         return it == names.end() ? QString() : it->second;
     };
 
+    CZelTenChange drop;
+    drop.strSource = "main window";
     for (int i = 0; i < list.GetItemCount(); ++i) {
         const CZelTenDsplyPosition dp = m_config.GetDsplyPosition(i);
         const QString cells[kNumDsplyPositionColumns] = {
@@ -347,19 +362,19 @@ void CZelTennisDlg::RefreshDsplyPositionList() {
             list.SetItemTextEx(i, s, cells[s]);
             ++m_nCellWrites;
         }
-        // A visitor player who has left the player list is dropped from the court. Only that
-        // number of the live record changes, and only while it still is the number this copy
-        // saw: a court message that came in after the copy is kept.
+        // A visitor player whom the player list does not hold (a file's number) is dropped
+        // from the court. Only that number changes, and only while it still is the number this
+        // copy saw: a court message that came in after the copy is kept. 0 and -1 both mean no
+        // player already.
         for (int v = 0; v < 2; ++v) {
             const int number = dp.GetVisitorPlayer(v);
-            if (number == 0 || names.count(number) != 0) continue;
-            std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
-            if (m_config.FindPlayerByNumber(number) >= 0) continue;
-            CZelTenDsplyPosition* live = m_config.GetDsplyPositionPtr(i);
-            if (i < m_config.GetNumDsplyPositions() && live->GetVisitorPlayer(v) == number)
-                live->SetVisitorPlayer(v, 0);
+            if (number == 0 || number == -1 || names.count(number) != 0) continue;
+            drop.courts.push_back(
+                {i, v == 0 ? ECourtField::kVisitorPlayer1 : ECourtField::kVisitorPlayer2, 0,
+                 number});
         }
     }
+    if (!drop.courts.empty()) m_engine.GetChanges().Submit(drop);
 }
 
 bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
@@ -395,39 +410,35 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
             return false;
         }
     }
+    // The score the operator changed, and only that one: the other may have been changed by a
+    // court since the window showed it.
+    CZelTenChange change;
+    change.strSource = "main window";
+    change.strUndoText = "Team Score";
+    change.nUndoMergeId = CCorrectionCommand::kTeamScoreId;
+    if (scores[0] != m_nHomeTeamScore) change.homeTeamScore = scores[0];
+    if (scores[1] != m_nVisitorTeamScore) change.visitorTeamScore = scores[1];
     m_nHomeTeamScore = scores[0];
     m_nVisitorTeamScore = scores[1];
-    m_config.SetHomeTeamScore(m_nHomeTeamScore);
-    m_config.SetVisitorTeamScore(m_nVisitorTeamScore);
+    if (!change.IsEmpty()) m_engine.GetChanges().Submit(change);
     return true;
 }
 
-void CZelTennisDlg::OnChangeTeamScore(int nMember) {
+void CZelTennisDlg::OnChangeTeamScore(bool bHome) {
     // Changes while the window fills its own fields are not the operator's.
-    if (m_bLoading || nMember == -1) return;
-    const CorrectionState before = TakeCorrectionState(m_config);
-    UpdateData(true);
-    m_corrections->Record("Team Score", before, TakeCorrectionState(m_config),
-                          CCorrectionCommand::kTeamScoreId);
-    // Saved even when a value was refused: the file always holds what the configuration holds.
-    m_config.SaveToFile();
-    m_engine.NotifyChanged("main window");
+    if (m_bLoading || (bHome ? m_nHomeTeamScore : m_nVisitorTeamScore) == -1) return;
+    // A refused value has been named; the edit shows the stored score again.
+    if (!UpdateData(true)) QueueRefresh();
 }
 
 void CZelTennisDlg::OnOK() {
     const int i = m_listDsplyPositions->GetSelectedItem();
     if (i == -1 || i >= m_config.GetNumDsplyPositions()) return;
-    CZelTenDsplyPositionDlg dlg(&m_config, i, this);
+    CZelTenDsplyPositionDlg dlg(&m_engine.GetChanges(), i, this);
     m_pDsplyPositionDlg = &dlg;
-    if (dlg.exec() == QDialog::Accepted) {
-        // As the refresh below leaves it.
-        CorrectionState after = dlg.GetLiveAfter();
-        DropUnknownVisitors(after, m_config);
-        m_corrections->Record(QString("Display Position %1").arg(i + 1), dlg.GetLiveBefore(),
-                              after);
-        RefreshDsplyPositionList();
-        m_engine.NotifyChanged("Display Position editor");
-    }
+    // The editor hands its change to the change service, which tells the history and the undo
+    // stack.
+    if (dlg.exec() == QDialog::Accepted) RefreshDsplyPositionList();
     // Every input's map follows the enabled display positions again, whatever the result.
     for (int k = 0; k < m_config.GetNumInputs(); ++k) {
         std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
@@ -438,17 +449,18 @@ void CZelTennisDlg::OnOK() {
 
 void CZelTennisDlg::OnClearAll() {
     if (!AskYesNo(this, kMsgClearAll)) return;
-    m_config.CloseAllPorts();
-    const CorrectionState before = TakeCorrectionState(m_config);
-    m_config.ClearAllDsplyPositions();
-    m_config.SetHomeTeamScore(0);
-    m_config.SetVisitorTeamScore(0);
-    m_corrections->Record("Clear All", before, TakeCorrectionState(m_config));
-    m_config.SaveToFile();
-    m_config.OpenAllPorts();
+    // Every record back to its defaults and both team scores 0, as one change on the state as
+    // it is when the service takes it; the ports run on.
+    CZelTenChange change;
+    change.strSource = "Clear All";
+    change.strUndoText = "Clear All";
+    change.courts = WholeCourts(std::vector<CZelTenDsplyPosition>(
+        static_cast<std::size_t>(std::max(0, m_config.GetNumDsplyPositions()))));
+    change.homeTeamScore = 0;
+    change.visitorTeamScore = 0;
+    m_engine.GetChanges().Submit(change);
     RefreshDsplyPositionList();
     UpdateData(false);
-    m_engine.NotifyChanged("Clear All");
 }
 
 bool CZelTennisDlg::CanExit() {
@@ -524,27 +536,23 @@ void CZelTennisDlg::OnPlayerList() {
 
 void CZelTennisDlg::OnAbout() { RunAboutDlg(); }
 
-// Each dialog works on a copy of the live configuration and commits it on OK, with the engine's
-// listeners (history, feed) told of the change.
+// Each dialog works on a copy of the live configuration and hands what the operator changed to
+// the change service on OK, which tells the history, the feed and the undo stack.
 void CZelTennisDlg::RunGeneralDlg() {
     CZelTenGeneralDlg dlg(&m_engine, this);
     dlg.exec();
-    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunInputsDlg() {
     CZelTenInputsDlg dlg(&m_engine, this);
     dlg.exec();
-    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunOutputsDlg() {
     CZelTenOutputsDlg dlg(&m_engine, this);
     dlg.exec();
-    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunPlayerListDlg() {
     CZelTenPlayersDlg dlg(&m_engine, this);
     dlg.exec();
-    m_corrections->RecordDialog(dlg.windowTitle(), dlg.LiveBeforeCommit(), dlg.LiveAfterCommit());
 }
 void CZelTennisDlg::RunAboutDlg() {
     CZelTenAboutDlg dlg(this, m_engine.GetDataDirectory());
@@ -570,7 +578,7 @@ void CZelTennisDlg::OnRestoreBackup() {
     m_corrections->Clear();
     RefreshDsplyPositionList();
     UpdateData(false);
-    QString text = "The backup has been restored and the communications run again.";
+    QString text = "The backup has been restored; the communications run on.";
     if (!dlg.GetResult().keptName.empty())
         text +=
             "\nThe file in place before is kept as backups/" + ToQt(dlg.GetResult().keptName) + ".";

@@ -111,7 +111,8 @@ class CZelTennisDlg : public QDialog {
     // The list from the live configuration; only cells whose text changed are written.
     void RefreshDsplyPositionList();
     // Loading (FALSE) shows the team names and scores; saving (TRUE) validates the score edits
-    // and stores them, FALSE with the message shown when one is not a whole number 0 to 99.
+    // and hands the one the operator changed to the change service, FALSE with the message
+    // shown when one is not a whole number 0 to 99.
     bool UpdateData(bool bSaveAndValidate);
 
   public Q_SLOTS:
@@ -153,7 +154,7 @@ class CZelTennisDlg : public QDialog {
     void LayOut();
     void InitDsplyPositionList();
     bool CanExit();
-    void OnChangeTeamScore(int nMember);
+    void OnChangeTeamScore(bool bHome);
     void QueueRefresh();
     void ShowEngineMessage(const QString& text);
     int LogoTop() const;
@@ -188,6 +189,7 @@ class CZelTennisDlg : public QDialog {
     std::shared_ptr<CLineStatusReader> m_lineReader;
 
     int m_nListenerId = 0;
+    int m_nChangeListenerId = 0;
     std::atomic<bool> m_bRefreshPending{false};
     // A refresh for court messages, which the window runs a moment after they were committed.
     std::atomic<bool> m_bCourtRefreshPending{false};

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -43,8 +44,8 @@ QPushButton* Button(const char* text, QLayout* layout) {
 
 }  // namespace
 
-CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
-    : CZelTenConfigDlg(pLiveConfig, pParent) {
+CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+    : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 
@@ -205,10 +206,17 @@ void CZelTenOutputsDlg::OnOK() {
                            "\t\t          Continue?")))
         return;
     if (!EndDialogOK()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CommitWorkingCopy(ECommitPorts::kAllPorts);
-    QApplication::restoreOverrideCursor();
-    ShowMessage(parentWidget(), QStringLiteral("Port-handling complete!"), QMessageBox::Warning);
+    // Only the outputs (and inputs) whose records changed are restarted, on the port
+    // supervisor's thread; the window goes on meanwhile and says so when they are done.
+    QPointer<QWidget> window = parentWidget();
+    auto complete = [window] {
+        ShowMessage(window, QStringLiteral("Port-handling complete!"), QMessageBox::Warning);
+    };
+    CommitWorkingCopy([complete](const CZelTenAppliedChange&, const CZelTenPortsReport&, bool) {
+        QMetaObject::invokeMethod(qApp, complete, Qt::QueuedConnection);
+    });
+    if (GetCommitResult().outcome != CZelTenChangeResult::EOutcome::kApplied)
+        QMetaObject::invokeMethod(qApp, complete, Qt::QueuedConnection);
 }
 
 int CZelTenOutputsDlg::ValidateOutput(CZelTenPortOutput output, QString& strMsg, int nSkip) {

@@ -17,7 +17,7 @@ class QRadioButton;
 class CZelTenOutputsDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenOutputsDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent = nullptr);
+    CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenOutputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
     void OnEdit();

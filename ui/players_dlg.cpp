@@ -12,8 +12,8 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
-CZelTenPlayersDlg::CZelTenPlayersDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent)
-    : CZelTenConfigDlg(pLiveConfig, pParent) {
+CZelTenPlayersDlg::CZelTenPlayersDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+    : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 

@@ -13,7 +13,7 @@ class QLineEdit;
 class CZelTenPlayersDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenPlayersDlg(CZelTenConfiguration* pLiveConfig, QWidget* pParent = nullptr);
+    CZelTenPlayersDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenPlayersDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
     void OnAdd();

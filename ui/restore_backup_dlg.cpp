@@ -71,7 +71,7 @@ void CZelTenRestoreBackupDlg::OnRestore() {
     const BackupEntry& e = m_backups[static_cast<std::size_t>(row)];
     if (!AskYesNo(this, QString(kMsgRestore).arg(LocalTime(e.nTimeMs)), QMessageBox::Warning))
         return;
-    m_result = m_engine.RestoreBackupAndRestart(e.name);
+    m_result = m_engine.RestoreBackupWhileRunning(e.name);
     if (!m_result.bRestored) {
         ShowMessage(this, "The backup was not restored: " + ToQt(m_result.error),
                     QMessageBox::Warning);

@@ -1,7 +1,7 @@
 #pragma once
 // Restore Backup: the backups of ZelTenCfg.dat in the data folder's backups/, newest first; the
-// chosen one is put back after a question, with every port stopped and started again through
-// the engine (the current file is kept in backups/ first).
+// chosen one is put back after a question through the engine, as one change of the running venue
+// (the current file is kept in backups/ first; only the ports whose records differ restart).
 //
 // Ownership: made by the main window for one modal run; holds a reference to the engine, which
 // outlives it.
@@ -18,7 +18,7 @@ class QPushButton;
 inline constexpr char kRestoreCaption[] = "Restore Backup";
 inline constexpr char kMsgRestore[] =
     "You are about to replace the configuration and the score of every court with the backup of "
-    "%1.\nAll communications stop for a moment; the current file is kept in backups first.\n\n"
+    "%1.\nPorts whose settings differ restart; the current file is kept in backups first.\n\n"
     "\tAre you sure?";
 
 class CZelTenRestoreBackupDlg : public QDialog {

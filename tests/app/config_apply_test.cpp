@@ -264,11 +264,11 @@ TEST(ConfigApplyBytes, DamagedOrUnknownFilesAreRefusedWithTheReason) {
     const std::vector<std::uint8_t> damaged = {6, 0, 0, 0, 1};
     const std::vector<std::uint8_t> future = {99, 0, 0, 0};
     EXPECT_EQ(
-        ApplyConfigurationFile(engine, damaged).strText.rfind("refused: the file is damaged", 0),
+        ApplyConfigurationFileAndWait(engine, damaged).strText.rfind("refused: the file is damaged", 0),
         0u);
-    EXPECT_EQ(ApplyConfigurationFile(engine, future).strText,
+    EXPECT_EQ(ApplyConfigurationFileAndWait(engine, future).strText,
               "refused: file version 99 is not one this program can read");
     CZelTenConfiguration good;
-    EXPECT_EQ(ApplyConfigurationFile(engine, EncodeConfigurationFile(good)).strText,
+    EXPECT_EQ(ApplyConfigurationFileAndWait(engine, EncodeConfigurationFile(good)).strText,
               "refused: the venue is not running");
 }

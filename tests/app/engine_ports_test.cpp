@@ -92,8 +92,12 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         EXPECT_LE(refreshes, 6);
         EXPECT_EQ(heard.load(), refreshes);
         EXPECT_EQ(removedHeard.load(), 0);
-        engine.NotifyChanged();
-        EXPECT_EQ(heard.load(), refreshes + 1);
+        // An operator's change is heard at once.
+        CZelTenChange change;
+        change.strSource = "main window";
+        change.homeTeamScore = 4;
+        engine.GetChanges().Submit(change);
+        EXPECT_GE(heard.load(), refreshes + 1);
         const CZelTenDsplyPosition dp = engine.GetConfiguration().GetDsplyPosition(0);
         EXPECT_EQ(dp.GetHomeSetScore(0), 2);
         EXPECT_EQ(dp.GetVisitorSetScore(1), 1);
@@ -333,6 +337,67 @@ TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
     EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(1)->IsOpen());
     EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(2)->IsOpen());
     EXPECT_FALSE(engine.GetConfiguration().GetOutputPtr(2)->IsRunning());
+    engine.Stop();
+}
+
+// The same records handed to the running venue as one change (a dialog's OK, `apply`): the
+// start's refusal, the start's messages, and only the first of each pair opens.
+TEST_F(EnginePorts, AChangeWithTwoRecordsOnOnePortIsRefusedAsAtTheStart) {
+    PtyPair line, other;
+    TcpPeer server;
+    ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
+    const std::filesystem::path alias = Dir() / "ttyALIAS";
+    std::filesystem::create_symlink(line.SlavePath(), alias);
+    CZelTenEngine& engine = MakeEngine();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_EQ(Messages(), std::vector<std::string>{});
+
+    CQxPortSettings network;
+    network.nKind = kPortNetwork;
+    network.nPort = 5;
+    network.strName = server.Name();
+    CZelTenChange change;
+    change.strSource = "Inputs";
+    change.outputs.emplace();
+    CZelTenPortOutput rtd;
+    rtd.SetSettings(network);
+    change.outputs->push_back(rtd);
+    CZelTenPortOutput direct;
+    direct.SetSettings(Serial(7, other.SlavePath()));
+    direct.SetOutputType(kOutputMdpZorrin);
+    change.outputs->push_back(direct);
+    direct.SetSettings(Serial(7, Dir().string() + "/ttyNONE"));
+    change.outputs->push_back(direct);
+    change.inputs.emplace();
+    CZelTenPortInput input;
+    input.SetSettings(Serial(1, line.SlavePath()));
+    change.inputs->push_back(input);
+    input.SetSettings(Serial(2, alias.string()));
+    change.inputs->push_back(input);
+    network.nPort = 6;
+    input.SetSettings(network);
+    change.inputs->push_back(input);
+    const CZelTenChangeResult r = engine.GetChanges().Submit(change);
+    ASSERT_EQ(r.outcome, CZelTenChangeResult::EOutcome::kApplied);
+    EXPECT_EQ(r.applied->nPortsRefused, 3);
+    engine.GetPorts().WaitUntilSettled();
+    EXPECT_EQ(
+        Messages(),
+        (std::vector<std::string>{
+            "Output 3 (MDP-Zorrin, " + Dir().string() +
+                "/ttyNONE 9600 8N1) did not open: Output 2 uses the same port number 7 "
+                "for its drivers.",
+            "Input 2 (Switch, " + alias.string() +
+                " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() + ".",
+            "Input 3 (Switch, TCP " + server.Name() +
+                ") did not open: Output 1 uses the same server " + server.Name() + "."}));
+    CZelTenConfiguration& live = engine.GetConfiguration();
+    EXPECT_TRUE(live.GetInputPtr(0)->IsOpen());
+    EXPECT_FALSE(live.GetInputPtr(1)->IsOpen());
+    EXPECT_FALSE(live.GetInputPtr(2)->IsOpen());
+    EXPECT_TRUE(live.GetOutputPtr(0)->IsRunning());
+    EXPECT_TRUE(live.GetOutputPtr(1)->IsRunning());
+    EXPECT_FALSE(live.GetOutputPtr(2)->IsRunning());
     engine.Stop();
 }
 

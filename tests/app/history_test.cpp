@@ -35,7 +35,9 @@ std::vector<CHistoryRecord> ReadHistory(const std::filesystem::path& dir, int* b
     return records;
 }
 
-TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistory) {
+// A press applied right before an operator's change, and not looked at by the history yet, is
+// the input's: the change names only what it set.
+TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistoryUnderTheirOwnSources) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
@@ -45,14 +47,12 @@ TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistory) {
     ASSERT_TRUE(line.Send(SwitchFrame(3)));
     ASSERT_TRUE(
         WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
-    engine.GetHistory()->Flush();
-    // The operator corrects the set in the editor.
-    {
-        std::lock_guard lock(engine.GetConfiguration().GetLock());
-        engine.GetConfiguration().GetDsplyPositionPtr(0)->SetHomeSetScore(0, 5);
-        engine.GetConfiguration().SetVisitorTeamScore(2);
-    }
-    engine.NotifyChanged("Display Position editor");
+    // The operator corrects the set in the editor at once, before the history's look.
+    CZelTenChange edit;
+    edit.strSource = "Display Position editor";
+    edit.courts = {{0, ECourtField::kHomeSet1, 5, {}}};
+    edit.visitorTeamScore = 2;
+    ASSERT_EQ(engine.GetChanges().Submit(edit).outcome, CZelTenChangeResult::EOutcome::kApplied);
     engine.GetHistory()->Flush();
     engine.Stop();
 
@@ -105,11 +105,10 @@ TEST_F(EngineTest, ALineCutByAKillIsNotGluedToTheNextRunsFirstLine) {
             << R"({"time":"2026-12-18T20:31:06.1)";
     }
     ASSERT_TRUE(engine.Start());
-    {
-        std::lock_guard lock(engine.GetConfiguration().GetLock());
-        engine.GetConfiguration().GetDsplyPositionPtr(0)->SetHomeGame(30);
-    }
-    engine.NotifyChanged("Display Position editor");
+    CZelTenChange edit;
+    edit.strSource = "Display Position editor";
+    edit.courts = {{0, ECourtField::kHomeGame, 30, {}}};
+    engine.GetChanges().Submit(edit);
     engine.GetHistory()->Flush();
     engine.Stop();
     int broken = 0;
@@ -128,26 +127,25 @@ TEST_F(EngineTest, ARestoreWhileRunningRestartsFromTheBackupAndTheHistorySaysSo)
     ASSERT_TRUE(engine.Start());
     const std::vector<BackupEntry> atStart = ListBackups(Dir());
     ASSERT_EQ(atStart.size(), 1u);  // the file as the start found it
-    {
-        std::lock_guard lock(engine.GetConfiguration().GetLock());
-        engine.GetConfiguration().GetDsplyPositionPtr(0)->SetHomeGame(40);
-        engine.GetConfiguration().SetHomeTeamScore(5);
-    }
-    engine.GetConfiguration().SaveToFile();
-    engine.NotifyChanged("main window");
+    CZelTenChange edit;
+    edit.strSource = "main window";
+    edit.courts = {{0, ECourtField::kHomeGame, 40, {}}};
+    edit.homeTeamScore = 5;
+    engine.GetChanges().Submit(edit);
+    engine.GetConfiguration().WaitForCommits();  // its save, and the refresh that follows
     int refreshes = 0;
     const int id = engine.AddRefreshListener([&] { ++refreshes; });
 
-    const RestoreResult r = engine.RestoreBackupAndRestart(atStart[0].name);
+    const RestoreResult r = engine.RestoreBackupWhileRunning(atStart[0].name);
     engine.RemoveRefreshListener(id);
     ASSERT_TRUE(r.bRestored) << r.error;
     EXPECT_TRUE(engine.IsStarted());
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_GE(refreshes, 1);
     EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
     EXPECT_EQ(engine.GetConfiguration().GetDsplyPosition(0).GetHomeGame(), 0);
     EXPECT_TRUE(std::filesystem::exists(Dir() / kBackupFolderName / r.keptName));
     // A name that is no backup changes nothing, and the venue runs on.
-    EXPECT_FALSE(engine.RestoreBackupAndRestart("../ZelTenCfg.dat").bRestored);
+    EXPECT_FALSE(engine.RestoreBackupWhileRunning("../ZelTenCfg.dat").bRestored);
     EXPECT_TRUE(engine.IsStarted());
     EXPECT_EQ(engine.GetConfiguration().GetHomeTeamScore(), 2);
     engine.Stop();

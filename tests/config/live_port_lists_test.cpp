@@ -22,6 +22,7 @@
 #include "devices/rtd_frame.h"
 #include "inputs/switch_frame.h"
 #include "outputs/rtd_text.h"
+#include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -85,14 +86,13 @@ class LivePortLists : public ::testing::Test {
         }
     }
     void TearDown() override {
-        m_config.CloseAllPorts();
-        m_config.CloseDirectOutputs();
+        m_ports.CloseAll();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
 
     void OpenAll() {
-        m_config.OpenAllPorts();
+        m_ports.OpenAll();
         for (int i = 0; i < m_config.GetNumInputs(); ++i) {
             ASSERT_TRUE(m_config.GetInputPtr(i)->IsOpen()) << "input " << i;
             m_config.GetInputPtr(i)->RebuildDsplyPosMap();
@@ -138,6 +138,7 @@ class LivePortLists : public ::testing::Test {
     PtyPair m_courts[2];
     PtyPair m_boards[2];
     CZelTenConfiguration m_config;
+    CZelTenPortSupervisor m_ports{m_config};
     std::atomic<bool> m_pressing{false};
     std::thread m_presser;
 };
@@ -171,7 +172,7 @@ TEST_F(LivePortLists, AssignmentsAndListChangesWhileCourtsScore) {
             m_config = fewer;  // removes the running input 1 and output 1
 
             m_config = full;  // back to two of each: the second ones are new, closed records
-            m_config.OpenAllPorts();
+            m_ports.OpenAll();
             for (int i = 0; i < m_config.GetNumInputs(); ++i)
                 m_config.GetInputPtr(i)->RebuildDsplyPosMap();
         }

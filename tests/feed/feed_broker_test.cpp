@@ -182,8 +182,10 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     EXPECT_EQ(json::parse(late.All(kPrefix + "teams").back().payload)["home"]["name"], "Home");
 
     // An operator change reaches the feed the way a court message does.
-    engine.GetConfiguration().SetHomeTeamScore(4);
-    engine.NotifyChanged();
+    CZelTenChange change;
+    change.strSource = "main window";
+    change.homeTeamScore = 4;
+    engine.GetChanges().Submit(change);
     EXPECT_TRUE(late.WaitFor(kPrefix + "teams", [](const Received& r) {
         return json::parse(r.payload)["home"]["score"] == 4;
     }));

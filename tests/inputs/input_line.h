@@ -13,6 +13,7 @@
 
 #include "input_frames.h"
 #include "live_config_fixture.h"
+#include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 
 inline bool WaitFor(const std::function<bool()>& done,
@@ -28,7 +29,7 @@ inline bool WaitFor(const std::function<bool()>& done,
 class InputLineFixture : public LiveConfigFixture {
   protected:
     void TearDown() override {
-        m_config.CloseAllPorts();
+        m_ports.CloseAll();
         LiveConfigFixture::TearDown();
     }
 
@@ -50,7 +51,7 @@ class InputLineFixture : public LiveConfigFixture {
     }
     // Opens every port and builds the maps, as the window does at start-up.
     void OpenAll() {
-        m_config.OpenAllPorts();
+        m_ports.OpenAll();
         for (int i = 0; i < m_config.GetNumInputs(); ++i) {
             ASSERT_TRUE(m_config.GetInputPtr(i)->IsOpen()) << "input " << i;
             m_config.GetInputPtr(i)->RebuildDsplyPosMap();
@@ -105,5 +106,7 @@ class InputLineFixture : public LiveConfigFixture {
     }
 
     std::vector<std::unique_ptr<PtyPair>> m_lines;  // the ports are closed in TearDown
+    // The one owner of the open ports (made after the configuration, gone before it).
+    CZelTenPortSupervisor m_ports{m_config};
     std::mt19937 m_rng{20261218};
 };

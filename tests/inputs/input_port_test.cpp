@@ -184,7 +184,7 @@ TEST_F(InputPort, StopDuringTrafficLosesNoAppliedFrame) {
         return n;
     };
     ASSERT_TRUE(WaitFor([&] { return accepted() >= 400; }));
-    m_config.CloseAllPorts();
+    m_ports.CloseAll();
     const std::uint64_t atClose = accepted();
     EXPECT_TRUE(
         StaysFalseFor(std::chrono::milliseconds(100), [&] { return accepted() != atClose; }));

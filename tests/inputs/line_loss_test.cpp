@@ -12,6 +12,7 @@
 #include "devices/traffic_monitor.h"
 #include "input_frames.h"
 #include "live_config_fixture.h"
+#include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 
@@ -95,7 +96,7 @@ class UsbAdapter : public FarSide {
 class LineLoss : public LiveConfigFixture {
   protected:
     void TearDown() override {
-        m_config.CloseAllPorts();
+        m_ports.CloseAll();
         LiveConfigFixture::TearDown();
     }
 
@@ -109,7 +110,7 @@ class LineLoss : public LiveConfigFixture {
         record.SetSettings(far.Settings());
         record.SetReconnectInterval(20ms);
         m_config.SetInput(-1, record);
-        m_config.OpenAllPorts();
+        m_ports.OpenAll();
         CZelTenPortInput& input = *m_config.GetInputPtr(0);
         ASSERT_TRUE(input.IsOpen());
         if (!far.ConnectsBeforeOpen()) {
@@ -146,6 +147,8 @@ class LineLoss : public LiveConfigFixture {
                 << "the cut press was applied";
         }
     }
+
+    CZelTenPortSupervisor m_ports{m_config};
 };
 
 TEST_F(LineLoss, NetworkLineCutAtEveryByteOfASwitchFrame) {

@@ -12,6 +12,7 @@
 #include "config/port_output_clock.h"
 #include "devices/rtd_frame.h"
 #include "platform/event.h"
+#include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 
 using namespace std::chrono_literals;
@@ -47,11 +48,11 @@ class BoardShowsSaved : public ::testing::Test {
         s.strName = m_board.SlavePath();
         output.SetSettings(s);
         m_config.SetOutput(-1, output);
-        m_config.OpenAllPorts();
+        m_ports.OpenAll();
         ASSERT_TRUE(m_config.GetOutputPtr(0)->IsRunning());
     }
     void TearDown() override {
-        m_config.CloseAllPorts();
+        m_ports.CloseAll();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
@@ -76,6 +77,7 @@ class BoardShowsSaved : public ::testing::Test {
     CRtdFrameReader m_reader;
     std::filesystem::path m_dir;
     CZelTenConfiguration m_config;
+    CZelTenPortSupervisor m_ports{m_config};
 };
 
 TEST_F(BoardShowsSaved, AChangeAppearsOnceSaved) {

@@ -44,10 +44,7 @@ struct LineVenue : TestVenue {
         clock.now = CLocalTime{2026, 12, 18, 12, 5, 9};
         cfg.SetClock(&clock);
     }
-    ~LineVenue() {
-        cfg.CloseAllPorts();
-        cfg.CloseDirectOutputs();
-    }
+    ~LineVenue() { ports.CloseAll(); }
     void OpenAll(const std::vector<CZelTenPortOutput>& outputs) {
         for (const CZelTenPortOutput& o : outputs) cfg.SetOutput(-1, o);
         for (int i = 0; i < cfg.GetNumOutputs(); ++i) {
@@ -121,9 +118,9 @@ TEST(OutputLine, StandardLayoutReachesTheDrivers) {
     EXPECT_EQ(v.Digits(reader, 254), "0220zelt000" + Spaces(5));
 
     // At exit the drivers are switched off.
-    v.cfg.ShutDownDirectOutputs();
+    v.ports.ShutDownDirectOutputs();
     reader.ReadFor(300ms);
-    v.cfg.CloseDirectOutputs();
+    v.ports.CloseAll();
     reader.ReadFor(300ms);
     EXPECT_TRUE(pic.Find(13)->IsBlank());
     EXPECT_TRUE(pic.Find(223)->IsBlank());
@@ -530,7 +527,7 @@ TEST(OutputLine, DirectLayoutsAreDeclaredAndDrawnAgainWhenTheirLineComesBack) {
                 return time && time->declared && time->clockSet && names && names->declared;
             })) << "the time driver and the message centres were not declared again";
         }
-        v.cfg.CloseDirectOutputs();
+        v.ports.CloseAll();
     }
 }
 

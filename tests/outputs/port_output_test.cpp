@@ -51,10 +51,7 @@ struct OutputVenue : TestVenue {
         Court(0, 1).SetHomeGame(30);
         At(0).SetVisitorGame(15);
     }
-    ~OutputVenue() {
-        cfg.CloseAllPorts();
-        cfg.CloseDirectOutputs();
-    }
+    ~OutputVenue() { ports.CloseAll(); }
     // Adds the outputs first (the list must not grow under running ports), then opens them.
     std::vector<CZelTenPortOutput*> Open(const std::vector<CZelTenPortOutput>& outputs) {
         for (const CZelTenPortOutput& o : outputs) cfg.SetOutput(-1, o);
@@ -284,7 +281,7 @@ TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
     const std::vector<CZelTenPortOutput*> out = v.Open({MakeOutput(kOutputMdpStandard, 6)});
     ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 20s));
     out[0]->Signal(0, 1);  // a flash going on when the program ends
-    v.cfg.ShutDownDirectOutputs();
+    v.ports.ShutDownDirectOutputs();
     // The redraws every second and the flash loop would otherwise go on until Close.
     auto drawnAfterOff = [&] {
         const std::vector<MdpCall> calls = v.lib.Calls();
@@ -334,7 +331,7 @@ TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
     OutputVenue v;
     v.cfg.SetOutput(-1, MakeOutput(kOutputMdpStandard, 6));
     v.cfg.GetOutputPtr(0)->SetLiveConfiguration(&v.cfg);
-    v.cfg.ShutDownDirectOutputs();
+    v.ports.ShutDownDirectOutputs();
     const std::vector<std::string> heads = Heads(v.lib.Calls());
     EXPECT_EQ(heads, (std::vector<std::string>{"SetAllDriversOff", "CreateLog 0"}));
     EXPECT_EQ(v.lib.Calls()[0].port, 6);

@@ -3,11 +3,16 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "ports/port_supervisor.h"
 
 inline std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 struct TestVenue {
     CZelTenConfiguration cfg;
+    // The owner of the open ports, as in the program: it switches the boards off and closes
+    // them. A venue whose ports use parts of its own (a driver library) closes them while those
+    // are there.
+    CZelTenPortSupervisor ports{cfg};
     TestVenue() {
         cfg.SetHomeTeamName("Westfield");
         cfg.SetVisitorTeamName("Eastbrook");

@@ -217,11 +217,11 @@ TEST_F(WindowTest, TheHistoryWindowShowsOneCourtNewestFirst) {
     });
     w.OnCourtHistory();
     EXPECT_EQ(courtName, "Display position 2");
-    // The editor also stores -1 for an empty player entry (the window takes a visitor's back
-    // to 0).
+    // Only what the operator edited: the editor's empty player entry is the record's "no
+    // player", no change.
     EXPECT_EQ(rows.join("\n").toStdString(),
               "home game score 15 \u2192 30\n"
-              "home player 2 0 \u2192 -; home game score 40 \u2192 15");
+              "home game score 40 \u2192 15");
     EXPECT_EQ(sources.join("\n").toStdString(), "Controller 2\nOperator: Display Position editor");
 }
 

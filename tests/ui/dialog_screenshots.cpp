@@ -15,6 +15,7 @@
 #include "config/configuration.h"
 #include "devices/port_number.h"
 #include "engine/engine_parts.h"
+#include "ports/port_supervisor.h"
 #include "ui/general_dlg.h"
 #include "ui/inputs_dlg.h"
 #include "ui/list_ctrl.h"
@@ -108,13 +109,15 @@ int main(int argc, char** argv) {
     CZelTenConfiguration live;
     live.SetDataDirectory(data.path().toStdString());
     MakeVenue(live);
+    CZelTenPortSupervisor ports(live);
+    CZelTenChangeService changes(live, ports);
 
     {
-        CZelTenGeneralDlg dlg(&live);
+        CZelTenGeneralDlg dlg(&changes);
         Shoot(dlg, folder, "dialog-general-options");
     }
     {
-        CZelTenInputsDlg dlg(&live);
+        CZelTenInputsDlg dlg(&changes);
         dlg.List()->SelectItem(0);
         Shoot(dlg, folder, "dialog-inputs");
     }
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
         Shoot(dlg, folder, "dialog-configure-input");
     }
     {
-        CZelTenOutputsDlg dlg(&live);
+        CZelTenOutputsDlg dlg(&changes);
         dlg.List()->SelectItem(1);
         Shoot(dlg, folder, "dialog-outputs");
     }
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
         Shoot(dlg, folder, "dialog-configure-output");
     }
     {
-        CZelTenPlayersDlg dlg(&live);
+        CZelTenPlayersDlg dlg(&changes);
         dlg.List()->SelectItem(1);
         Shoot(dlg, folder, "dialog-players");
     }

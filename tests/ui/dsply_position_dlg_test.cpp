@@ -34,7 +34,7 @@ class EditorTest : public WindowTest {
   protected:
     // Runs the editor for row `index` modally; `act` works the open editor.
     int RunEditor(int index, const std::function<void(CZelTenDsplyPositionDlg&)>& act) {
-        CZelTenDsplyPositionDlg dlg(&Live(), index, m_window.get());
+        CZelTenDsplyPositionDlg dlg(&m_engine->GetChanges(), index, m_window.get());
         OnNextDialog<CZelTenDsplyPositionDlg>(act);
         return dlg.exec();
     }
@@ -56,7 +56,7 @@ TEST_F(EditorTest, ShowsTheRecordWithSortedPlayerListsAndTheEmptyEntryFirst) {
         c.SetDsplyPosition(0, dp);
     });
     Open();
-    CZelTenDsplyPositionDlg dlg(&Live(), 0);
+    CZelTenDsplyPositionDlg dlg(&m_engine->GetChanges(), 0);
     EXPECT_EQ(dlg.windowTitle(), kDsplyPositionCaption);
     QComboBox* cb = dlg.PlayerCombo(false, 0);
     ASSERT_EQ(cb->count(), 3);
@@ -141,10 +141,11 @@ TEST_F(EditorTest, MarksAreExclusiveAndOkOnAClearedRecordStoresNoPlayers) {
     EXPECT_TRUE(dp.GetVisitorWinner() && !dp.GetHomeWinner());
     EXPECT_TRUE(dp.GetVisitorServe() && !dp.GetHomeServe());
     EXPECT_EQ(dp.GetHomePlayer(0), 1);
-    EXPECT_EQ(dp.GetHomePlayer(1), -1);  // the empty entry
+    EXPECT_EQ(dp.GetHomePlayer(1), 0);  // the empty entry is the record's "no player": no edit
     EXPECT_EQ(ReadVenue().GetDsplyPosition(0), dp);
 
-    // Clear (Yes), then OK: the cleared record with player numbers -1.
+    // Clear (Yes), then OK: the cleared record without players (-1 where the operator emptied
+    // an entry, 0 where there was none).
     std::shared_ptr<SeenBox> box;
     RunEditor(0, [&](CZelTenDsplyPositionDlg& dlg) {
         box = AnswerNextBox(QMessageBox::Yes);
@@ -155,10 +156,9 @@ TEST_F(EditorTest, MarksAreExclusiveAndOkOnAClearedRecordStoresNoPlayers) {
     EXPECT_EQ(box->strText, kMsgClearDsplyPosition);
     EXPECT_EQ(box->defaultButton, QMessageBox::No);
     dp = Live().GetDsplyPosition(0);
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(dp.GetHomePlayer(k), -1);
-        EXPECT_EQ(dp.GetVisitorPlayer(k), -1);
-    }
+    EXPECT_EQ(dp.GetHomePlayer(0), -1);
+    EXPECT_EQ(dp.GetHomePlayer(1), 0);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(dp.GetVisitorPlayer(k), 0);
     EXPECT_EQ(dp.GetHomeSetScore(0), -1);
     EXPECT_FALSE(dp.GetVisitorWinner());
 }
@@ -261,9 +261,10 @@ TEST_F(EditorTest, ACourtMessageWhileTheEditorIsOpenSurvivesOkForEveryOtherRecor
     QTest::keyClick(w.List(), Qt::Key_Return);
     EXPECT_FALSE(bNoteBefore);
     EXPECT_TRUE(bNoteOwnCourt);
-    // The edited court holds what the operator saw, the other court keeps its game.
+    // The edited court holds what the operator edited and what its controller scored in the
+    // other fields; the other court keeps its game.
     EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeGame(), 15);
-    EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeSetScore(0), -1);
+    EXPECT_EQ(Live().GetDsplyPosition(0).GetHomeSetScore(0), 0);
     EXPECT_EQ(Live().GetDsplyPosition(1).GetHomeSetScore(0), 0);
     EXPECT_EQ(ReadVenue().GetDsplyPosition(1).GetHomeSetScore(0), 0);
     EXPECT_EQ(ReadVenue().GetDsplyPosition(0).GetHomeGame(), 15);

@@ -19,13 +19,16 @@ namespace {
 class GeneralDlg : public InputLineFixture {
   protected:
     static int Sw(int offset, int button) { return 4 * offset + button; }
-    CZelTenConfiguration FromFile() const {
+    // The file once the saves asked for so far are done (the commit thread writes them).
+    CZelTenConfiguration FromFile() {
+        m_config.WaitForCommits();
         CZelTenConfiguration c;
         c.SetDataDirectory(m_dir);
         c.SetErrorSink([](const std::string&) {});
         EXPECT_TRUE(c.LoadFromFile());
         return c;
     }
+    CZelTenChangeService m_changes{m_config, m_ports};
 };
 
 struct RefusedCase {
@@ -43,7 +46,7 @@ class GeneralDlgRefuses : public GeneralDlg, public ::testing::WithParamInterfac
 TEST_P(GeneralDlgRefuses, TheValueKeepingTheDialogOpenAndCommittingNothing) {
     const RefusedCase& c = GetParam();
     AddDsplyPositions({{1, true}, {2, true}});
-    CZelTenGeneralDlg dlg(&m_config);
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     dlg.NumDsplyPositionsEdit()->SetText(c.numDsplyPositions);
     dlg.MaxSetScoreEdit()->SetText(c.maxSetScore);
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GeneralDlg, SpinnersRunToTheirOwnEnds) {
-    CZelTenGeneralDlg dlg(&m_config);
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     CZelTenSpinEdit* num = dlg.NumDsplyPositionsEdit();
     num->SetValue(98);
@@ -97,7 +100,7 @@ TEST_F(GeneralDlg, SpinnersRunToTheirOwnEnds) {
 TEST_F(GeneralDlg, LoweringAndRaisingTheNumberOfPositions) {
     AddDsplyPositions({{1, true}, {2, true}, {3, true}, {4, true}});
     {
-        CZelTenGeneralDlg dlg(&m_config);
+        CZelTenGeneralDlg dlg(&m_changes);
         dlg.show();
         dlg.NumDsplyPositionsEdit()->SetValue(2);
         dlg.HomeTeamNameEdit()->setText("");  // empty names and indicators are accepted
@@ -112,7 +115,7 @@ TEST_F(GeneralDlg, LoweringAndRaisingTheNumberOfPositions) {
     EXPECT_EQ(m_config.GetHomeIndicator(), "");
     EXPECT_EQ(FromFile().GetNumDsplyPositions(), 2);
     {
-        CZelTenGeneralDlg dlg(&m_config);
+        CZelTenGeneralDlg dlg(&m_changes);
         dlg.show();
         dlg.NumDsplyPositionsEdit()->SetValue(4);
         dlg.ScoringSystemGroup()->button(kScoringCollegiate)->click();
@@ -130,23 +133,30 @@ TEST_F(GeneralDlg, LoweringAndRaisingTheNumberOfPositions) {
     EXPECT_EQ(file.GetScoringSystem(), kScoringCollegiate);
 }
 
-TEST_F(GeneralDlg, OkWithoutChangesStillRewritesTheFileAndRestartsTheInputs) {
+// A change that changes nothing is no change: no save, no port touched.
+TEST_F(GeneralDlg, OkWithoutChangesChangesNothingAndTheInputsRunOn) {
     AddDsplyPositions({{1, true}});
     AddInput(kInputSwitch, 1, 1);
     OpenAll();
     CZelTenPortInput* input = m_config.GetInputPtr(0);
     const auto saves = m_config.GetSaveCount();
-    CZelTenGeneralDlg dlg(&m_config);
+    const auto closes = m_ports.GetCloseCount();
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     dlg.accept();
-    EXPECT_GT(m_config.GetSaveCount(), saves);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetCommitResult().outcome, CZelTenChangeResult::EOutcome::kNothingChanged);
+    m_ports.WaitUntilSettled();
+    m_config.WaitForCommits();
+    EXPECT_EQ(m_config.GetSaveCount(), saves);
+    EXPECT_EQ(m_ports.GetCloseCount(), closes);
     EXPECT_EQ(m_config.GetInputPtr(0), input) << "the record stays where its thread looks";
     EXPECT_TRUE(input->IsOpen());
 }
 
 TEST_F(GeneralDlg, CancelAsksAndYesDiscardsEveryChange) {
     AddDsplyPositions({{1, true}, {2, true}});
-    CZelTenGeneralDlg dlg(&m_config);
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     dlg.HomeTeamNameEdit()->setText("Westfield");
     dlg.NumDsplyPositionsEdit()->SetValue(1);
@@ -180,7 +190,7 @@ TEST_F(GeneralDlg, CourtFramesSentWhileOpenSurviveOkThatLowersThePositions) {
     PtyPair& line = AddInput(kInputSwitch, 1, 4);
     OpenAll();
 
-    CZelTenGeneralDlg dlg(&m_config);
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     dlg.NumDsplyPositionsEdit()->SetValue(2);
     dlg.HomeTeamNameEdit()->setText("Westfield");
@@ -212,7 +222,7 @@ TEST_F(GeneralDlg, CourtFramesSentWhileOpenSurviveOkThatLowersThePositions) {
 
 TEST_F(GeneralDlg, KeyboardEscAsksAndEnterCommits) {
     AddDsplyPositions({{1, true}});
-    CZelTenGeneralDlg dlg(&m_config);
+    CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     EXPECT_EQ(ShortcutLabelsWithoutField(&dlg), std::vector<std::string>{});
     CBoxSeen esc;

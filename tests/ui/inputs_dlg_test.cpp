@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "config/configuration.h"
+#include "ports/port_supervisor.h"
 #include "ui/accessible_check.h"
 #include "ui/list_ctrl.h"
 #include "ui/modal_answer.h"
@@ -58,7 +59,9 @@ TEST_P(InputsValidate, CountsAndListsTheConflictsInOrder) {
     CZelTenPortOutput out;
     out.SetSettings(Serial("/dev/ttyS9", 9));
     live.SetOutput(-1, out);
-    CZelTenInputsDlg dlg(&live);
+    CZelTenPortSupervisor ports(live);
+    CZelTenChangeService changes(live, ports);
+    CZelTenInputsDlg dlg(&changes);
     QString msg = kHead;
     EXPECT_EQ(dlg.ValidateInput(c.input, msg, c.nSkip), c.nConflicts);
     EXPECT_EQ(msg.toStdString(), std::string(kHead) + c.lines);
@@ -107,13 +110,15 @@ class InputsDlg : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
+    CZelTenPortSupervisor m_ports{m_live};
+    CZelTenChangeService m_changes{m_live, m_ports};
 };
 
 }  // namespace
 
 TEST_F(InputsDlg, ListShowsEveryInput) {
     m_live.SetInput(-1, Input("/dev/ttyS4", 4, 10, 10, kInputHx700));
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     CZelTenListCtrl* list = dlg.List();
     ASSERT_EQ(list->GetItemCount(), 4);
     EXPECT_EQ(list->GetItemText(3, 1), "4");
@@ -128,7 +133,7 @@ TEST_F(InputsDlg, ListShowsEveryInput) {
 }
 
 TEST_F(InputsDlg, NoSelectionMessages) {
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     dlg.show();
     const std::pair<void (CZelTenInputsDlg::*)(), const char*> cases[] = {
         {&CZelTenInputsDlg::OnEdit, "Please select an input to edit."},
@@ -144,7 +149,7 @@ TEST_F(InputsDlg, NoSelectionMessages) {
 }
 
 TEST_F(InputsDlg, EditThatFailsTheCheckLeavesTheInputAndSays) {
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(2);
     CBoxSeen seen;
@@ -184,7 +189,7 @@ TEST_F(InputsDlg, RefusedControllerNumberKeepsConfigureInputOpen) {
 }
 
 TEST_F(InputsDlg, AddChecksThenAppendsAndEmptyPortIsRefused) {
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     dlg.show();
     // No port chosen.
     CBoxSeen noPort;
@@ -225,7 +230,7 @@ TEST_F(InputsDlg, AddChecksThenAppendsAndEmptyPortIsRefused) {
 }
 
 TEST_F(InputsDlg, ClearingThePortOffersTheRemovalOfThatRow) {
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(2);
     for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
@@ -255,7 +260,7 @@ TEST_F(InputsDlg, ClearingThePortOffersTheRemovalOfThatRow) {
 
 TEST_F(InputsDlg, CancelYesDiscardsAndOkCommits) {
     {
-        CZelTenInputsDlg dlg(&m_live);
+        CZelTenInputsDlg dlg(&m_changes);
         dlg.show();
         dlg.List()->SelectItem(0);
         CBoxSeen remove;
@@ -272,7 +277,7 @@ TEST_F(InputsDlg, CancelYesDiscardsAndOkCommits) {
     EXPECT_EQ(m_live.GetNumInputs(), 3);
     EXPECT_FALSE(std::filesystem::exists(m_live.GetFilePath()));
     {
-        CZelTenInputsDlg dlg(&m_live);
+        CZelTenInputsDlg dlg(&m_changes);
         dlg.show();
         dlg.List()->SelectItem(0);
         CBoxSeen remove;
@@ -283,13 +288,14 @@ TEST_F(InputsDlg, CancelYesDiscardsAndOkCommits) {
     }
     ASSERT_EQ(m_live.GetNumInputs(), 2);
     EXPECT_EQ(m_live.GetInput(0).GetName(), "/dev/ttyS2");
+    m_live.WaitForCommits();  // the commit thread writes the file
     EXPECT_TRUE(std::filesystem::exists(m_live.GetFilePath()));
 }
 
 TEST_F(InputsDlg, MonitorShowsTheLiveInputAtThatIndex) {
     std::vector<const CQxCommPort*> shown;
     CQxCommPort::SetMonitorViewer([&](CQxCommPort& port, int) { shown.push_back(&port); });
-    CZelTenInputsDlg dlg(&m_live);
+    CZelTenInputsDlg dlg(&m_changes);
     dlg.show();
     // Row 1 removed in the dialog: row 1 now shows the third input, but the monitor is the
     // live input 1 until OK.

@@ -46,11 +46,8 @@ class OutputsDlg : public InputLineFixture {
         InputLineFixture::SetUp();
         m_config.SetDriverLibrary(&m_mdp);
     }
-    void TearDown() override {
-        m_config.CloseDirectOutputs();
-        InputLineFixture::TearDown();
-    }
     RecordingMdp m_mdp;
+    CZelTenChangeService m_changes{m_config, m_ports};
 };
 
 }  // namespace
@@ -61,7 +58,7 @@ TEST_F(OutputsDlg, ValidateOutputAgainstOtherOutputsAndEveryInput) {
     CZelTenPortInput in;
     in.SetSettings(Serial("/dev/ttyS5", 5));
     m_config.SetInput(-1, in);
-    CZelTenOutputsDlg dlg(&m_config);
+    CZelTenOutputsDlg dlg(&m_changes);
     struct Case {
         CZelTenPortOutput output;
         int nSkip;
@@ -119,7 +116,7 @@ TEST_F(OutputsDlg, ListAndNoSelectionMessages) {
     m_config.SetOutput(-1, Output("/dev/ttyS1", 1, kOutputRtd));
     m_config.SetOutput(-1, Output("/dev/ttyS2", 2, kOutputMdpBrenmoor));
     m_config.SetOutput(-1, Output("/dev/ttyS3", 3, 7));
-    CZelTenOutputsDlg dlg(&m_config);
+    CZelTenOutputsDlg dlg(&m_changes);
     dlg.show();
     EXPECT_EQ(dlg.List()->GetItemText(0, 3), "RTD");
     EXPECT_EQ(dlg.List()->GetItemText(1, 3), "MDP-Brenmoor (Outdoor)");
@@ -142,7 +139,7 @@ TEST_F(OutputsDlg, ListAndNoSelectionMessages) {
 TEST_F(OutputsDlg, ClearingThePortOffersTheRemovalOfThatRow) {
     for (int i = 1; i <= 3; ++i)
         m_config.SetOutput(-1, Output("/dev/ttyS" + std::to_string(i), i, kOutputRtd));
-    CZelTenOutputsDlg dlg(&m_config);
+    CZelTenOutputsDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(2);
     CBoxSeen question;
@@ -166,7 +163,7 @@ TEST_F(OutputsDlg, MonitorOfADirectOutputStartsTheDriverLogForEveryDirectOutput)
     m_config.SetOutput(-1, Output("/dev/ttyS2", 12, kOutputMdpZorrin));
     m_config.SetOutput(-1, Output("/dev/ttyS3", 13, kOutputMdpStandard));
     m_config.SetOutput(-1, Output("/dev/ttyS4", 14, kOutputMdpBrenmoor));
-    CZelTenOutputsDlg dlg(&m_config);
+    CZelTenOutputsDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(1);
     CBoxSeen no;
@@ -199,8 +196,11 @@ TEST_F(OutputsDlg, MonitorOfADirectOutputStartsTheDriverLogForEveryDirectOutput)
 }
 
 TEST_F(OutputsDlg, OkAsksFirstAndEndsWithPortHandlingComplete) {
-    m_config.SetOutput(-1, Output("/dev/ttyS2", 12, kOutputMdpZorrin));
-    CZelTenOutputsDlg dlg(&m_config);
+    m_config.SetOutput(-1, Output("/dev/zelten-board", 12, kOutputMdpZorrin));
+    OpenAll();
+    CZelTenPortOutput* running = m_config.GetOutputPtr(0);
+    ASSERT_TRUE(running->IsRunning());
+    CZelTenOutputsDlg dlg(&m_changes);
     dlg.show();
     CBoxSeen no;
     AnswerBox(QMessageBox::No, &no);
@@ -211,15 +211,22 @@ TEST_F(OutputsDlg, OkAsksFirstAndEndsWithPortHandlingComplete) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(m_config.GetSaveCount(), 0u);
 
+    // OK without a change: nothing is saved, and the running output is not touched.
     CBoxSeen complete;
     AnswerBox(QMessageBox::Yes, &no, [&] { AnswerBox(QMessageBox::Ok, &complete); });
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_TRUE(WaitUntil([&] { return complete.bShown; }));
     EXPECT_EQ(complete.strText, "Port-handling complete!");
     EXPECT_EQ(complete.icon, QMessageBox::Warning);
     EXPECT_EQ(complete.buttons, QMessageBox::Ok);
-    EXPECT_GT(m_config.GetSaveCount(), 0u);
-    EXPECT_TRUE(m_config.GetOutputPtr(0)->IsRunning()) << "the direct output was opened again";
+    m_config.WaitForCommits();
+    EXPECT_EQ(m_config.GetSaveCount(), 0u);
+    EXPECT_EQ(m_config.GetOutputPtr(0), running);
+    EXPECT_TRUE(running->IsRunning());
+    int opens = 0;
+    for (const MdpCall& c : m_mdp.Calls()) opens += c.fn == "OpenComm" && c.port == 12;
+    EXPECT_EQ(opens, 1) << "opened at the start only";
 }
 
 TEST_F(OutputsDlg, CourtFramesSentWhileConfigureOutputIsOpenSurviveOk) {
@@ -230,7 +237,7 @@ TEST_F(OutputsDlg, CourtFramesSentWhileConfigureOutputIsOpenSurviveOk) {
     OpenAll();
     ASSERT_TRUE(m_config.GetOutputPtr(0)->IsRunning());
 
-    CZelTenOutputsDlg dlg(&m_config);
+    CZelTenOutputsDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(0);
     WhenShown<CZelTenOutputDlg>([&](CZelTenOutputDlg* d) {
@@ -249,7 +256,8 @@ TEST_F(OutputsDlg, CourtFramesSentWhileConfigureOutputIsOpenSurviveOk) {
     CBoxSeen ask, complete;
     AnswerBox(QMessageBox::Yes, &ask, [&] { AnswerBox(QMessageBox::Ok, &complete); });
     dlg.accept();
-    ASSERT_TRUE(complete.bShown);
+    // Said once the ports of the change have been carried out (and its file saved).
+    ASSERT_TRUE(WaitUntil([&] { return complete.bShown; }));
     EXPECT_EQ(Dp(0).GetHomeGame(), 40);
     EXPECT_EQ(Dp(1).GetVisitorGame(), 15);
     EXPECT_EQ(m_config.GetOutput(0).GetOutputType(), kOutputMdpZorrin);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "config/configuration.h"
+#include "ports/port_supervisor.h"
 #include "ui/accessible_check.h"
 #include "ui/list_ctrl.h"
 #include "ui/modal_answer.h"
@@ -54,6 +55,8 @@ class PlayersDlg : public ::testing::Test {
     }
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
+    CZelTenPortSupervisor m_ports{m_live};
+    CZelTenChangeService m_changes{m_live, m_ports};
 };
 
 using Names = std::vector<std::string>;
@@ -63,7 +66,7 @@ using Names = std::vector<std::string>;
 TEST_F(PlayersDlg, AddPutsTheNameInOrderSelectedWithTheNextNumber) {
     AddLive(1, "Alice");
     AddLive(4, "Carol");
-    CZelTenPlayersDlg dlg(&m_live);
+    CZelTenPlayersDlg dlg(&m_changes);
     dlg.show();
     Type(dlg, &CZelTenPlayersDlg::OnAdd, "Bob");
     EXPECT_EQ(Rows(dlg), (Names{"Alice", "Bob", "Carol"}));
@@ -89,7 +92,7 @@ TEST_F(PlayersDlg, RenameKeepsTheNumberAndMovesTheRow) {
     AddLive(1, "Alice");
     AddLive(2, "Bob");
     AddLive(3, "Carol");
-    CZelTenPlayersDlg dlg(&m_live);
+    CZelTenPlayersDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(0);
     QString shown;
@@ -103,7 +106,7 @@ TEST_F(PlayersDlg, RenameKeepsTheNumberAndMovesTheRow) {
 TEST_F(PlayersDlg, NumbersAfterRemovalAndClearAll) {
     AddLive(1, "Alice");
     AddLive(2, "Bob");
-    CZelTenPlayersDlg dlg(&m_live);
+    CZelTenPlayersDlg dlg(&m_changes);
     dlg.show();
     dlg.List()->SelectItem(1);
     CBoxSeen remove;
@@ -132,7 +135,7 @@ TEST_F(PlayersDlg, NumbersAfterRemovalAndClearAll) {
 TEST_F(PlayersDlg, EmptiedNameAsksForTheRemovalOfTheOldName) {
     AddLive(1, "Alice");
     AddLive(2, "Bob");
-    CZelTenPlayersDlg dlg(&m_live);
+    CZelTenPlayersDlg dlg(&m_changes);
     dlg.show();
     for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         dlg.List()->SelectItem(1);
@@ -154,7 +157,7 @@ TEST_F(PlayersDlg, EmptiedNameAsksForTheRemovalOfTheOldName) {
 
 TEST_F(PlayersDlg, NoSelectionMessages) {
     AddLive(1, "Alice");
-    CZelTenPlayersDlg dlg(&m_live);
+    CZelTenPlayersDlg dlg(&m_changes);
     dlg.show();
     for (auto [handler, text] :
          {std::pair{&CZelTenPlayersDlg::OnEdit, "Please select a player to edit."},
@@ -170,7 +173,7 @@ TEST_F(PlayersDlg, FileOrderIsShownAndCancelYesDiscardsEverything) {
     AddLive(3, "Zed");  // not name order, as a file may hold it
     AddLive(1, "Alice");
     {
-        CZelTenPlayersDlg dlg(&m_live);
+        CZelTenPlayersDlg dlg(&m_changes);
         dlg.show();
         EXPECT_EQ(Rows(dlg), (Names{"Zed", "Alice"}));
         Type(dlg, &CZelTenPlayersDlg::OnAdd, "Bob");
@@ -186,7 +189,7 @@ TEST_F(PlayersDlg, FileOrderIsShownAndCancelYesDiscardsEverything) {
     EXPECT_EQ(m_live.GetPlayer(0).GetName(), "Zed");
     EXPECT_FALSE(std::filesystem::exists(m_live.GetFilePath()));
     {
-        CZelTenPlayersDlg dlg(&m_live);
+        CZelTenPlayersDlg dlg(&m_changes);
         dlg.show();
         Type(dlg, &CZelTenPlayersDlg::OnAdd, "Bob");
         dlg.accept();
@@ -195,6 +198,7 @@ TEST_F(PlayersDlg, FileOrderIsShownAndCancelYesDiscardsEverything) {
     // Inserted before the first name that sorts after it.
     EXPECT_EQ(m_live.GetPlayer(0).GetName(), "Bob");
     EXPECT_EQ(m_live.GetPlayer(0).GetNumber(), 4);
+    m_live.WaitForCommits();  // the commit thread writes the file
     CZelTenConfiguration file;
     file.SetDataDirectory(m_dir);
     ASSERT_TRUE(file.LoadFromFile());

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     // After the line status has looked at the lines again.
     QTimer::singleShot(1600, [&] {
         failures += !Save(window, out + "/main-window.png");
-        CZelTenDsplyPositionDlg editor(&engine.GetConfiguration(), 1, &window);
+        CZelTenDsplyPositionDlg editor(&engine.GetChanges(), 1, &window);
         QTimer::singleShot(500, [&] {
             failures += !Save(editor, out + "/display-position-editor.png");
             editor.reject();

@@ -107,8 +107,10 @@ class WindowTest : public ::testing::Test {
         fill(config);
         ASSERT_TRUE(config.SaveToFile());
     }
-    // The configuration as the file holds it now.
+    // The configuration as the file holds it now (once the saves asked for so far are done: a
+    // change is saved by the commit thread, the window does not wait for it).
     CZelTenConfiguration ReadVenue() const {
+        if (m_engine) m_engine->GetConfiguration().WaitForCommits();
         CZelTenConfiguration config;
         config.SetDataDirectory(Dir());
         config.SetErrorSink([](const std::string&) {});

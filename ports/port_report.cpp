@@ -1,5 +1,5 @@
 // Reports of ports that did not open.
-#include "app/port_report.h"
+#include "ports/port_report.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // What the operator reads about a port that did not open.
-#include "app/port_report.h"
+#include "ports/port_report.h"
 
 #include <gtest/gtest.h>
 
@@ -119,5 +119,28 @@ TEST(PortReport, AddsWhatTheLineSaidWhenItsOpenFailed) {
               "Input 7 (Switch, TCP " + address +
                   ") did not open: no connection to the serial device server at " + address + " (" +
                   error + ").");
+}
+}  // namespace
+
+namespace {
+// The one idea of "the same port": a device after its links are followed, a server by its
+// host:port with the host's letter case ignored.
+TEST(PortReport, OnePortIsOneIdentityUnderEveryNameItHas) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    QTemporaryDir dir;
+    const std::string alias = dir.filePath("ttyALIAS").toStdString();
+    std::filesystem::create_symlink(pty.SlavePath(), alias);
+    CQxPortSettings lower, upper;
+    lower.nKind = upper.nKind = kPortNetwork;
+    lower.strName = "board-server.local:4001";
+    upper.strName = "Board-Server.LOCAL:4001";
+    CQxPortSettings otherPort = lower;
+    otherPort.strName = "board-server.local:4002";
+    EXPECT_EQ(PortIdentity(Serial(alias)), PortIdentity(Serial(pty.SlavePath())));
+    EXPECT_EQ(PortIdentity(lower), PortIdentity(upper));
+    EXPECT_NE(PortIdentity(lower), PortIdentity(otherPort));
+    EXPECT_NE(PortIdentity(Serial(pty.SlavePath())), PortIdentity(lower));
+    EXPECT_EQ(PortIdentity(CQxPortSettings()), "");
 }
 }  // namespace

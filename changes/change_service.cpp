@@ -1,0 +1,313 @@
+#include "changes/change_service.h"
+
+#include <algorithm>
+
+#include "config/configuration.h"
+#include "ports/port_supervisor.h"
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+bool Contains(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+void AddOnce(std::vector<std::string>& list, const std::string& s) {
+    if (!Contains(list, s)) list.push_back(s);
+}
+}  // namespace
+
+CZelTenChangeService::CZelTenChangeService(CZelTenConfiguration& live, CZelTenPortSupervisor& ports)
+    : m_live(live), m_ports(ports) {}
+
+CZelTenChangeService::Snapshot CZelTenChangeService::TakeSnapshot() const {
+    Snapshot s;
+    // Copied under the live lock (the copy takes it) while the generation cannot move: changes
+    // take the same lock.
+    Lock lock(m_live.GetLock());
+    s.config = std::make_unique<CZelTenConfiguration>(m_live);
+    s.nGeneration = m_nGeneration;
+    return s;
+}
+
+std::uint64_t CZelTenChangeService::GetGeneration() const {
+    Lock lock(m_live.GetLock());
+    return m_nGeneration;
+}
+
+std::uint64_t CZelTenChangeService::GetAppliedCount() const {
+    Lock lock(m_live.GetLock());
+    return m_nApplied;
+}
+
+CZelTenMatchState CZelTenChangeService::TakeMatchState() const {
+    Lock lock(m_live.GetLock());
+    return TakeMatchStateLocked();
+}
+
+CZelTenMatchState CZelTenChangeService::TakeMatchStateLocked() const {
+    CZelTenMatchState s;
+    for (int i = 0; i < m_live.GetNumDsplyPositions(); ++i)
+        s.courts.push_back(m_live.GetDsplyPosition(i));
+    s.nHomeTeamScore = m_live.GetHomeTeamScore();
+    s.nVisitorTeamScore = m_live.GetVisitorTeamScore();
+    return s;
+}
+
+CZelTenChange CZelTenChangeService::KeepingMine(CZelTenChange change,
+                                                const CZelTenChangeResult& result) {
+    change.nBaseGeneration = result.nGeneration;
+    return change;
+}
+
+CZelTenChange CZelTenChangeService::KeepingNewer(CZelTenChange change,
+                                                 const CZelTenChangeResult& result) {
+    change.Drop(result.newerKeys);
+    change.nBaseGeneration = result.nGeneration;
+    return change;
+}
+
+int CZelTenChangeService::AddListener(Listener listener) {
+    std::lock_guard<std::mutex> lock(m_listenerMutex);
+    const int id = m_nNextListener++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CZelTenChangeService::RemoveListener(int id) {
+    std::lock_guard<std::mutex> lock(m_listenerMutex);
+    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
+                                                 const std::vector<std::string>& allowedKeys,
+                                                 Settled settled) {
+    std::lock_guard<std::mutex> submit(m_submitMutex);
+    CZelTenChangeResult result;
+    auto applied = std::make_shared<CZelTenAppliedChange>();
+    CZelTenChange& undo = applied->undo;
+    CZelTenChange& redo = applied->redo;
+    CZelTenPortsPlan plan;
+    CZelTenMatchState before, after;
+    {
+        Lock lock(m_live.GetLock());
+        result.nGeneration = m_nGeneration;
+
+        // 1. Fields a newer change set: nothing is merged over them unasked.
+        if (change.nBaseGeneration != CZelTenChange::kOnCurrentState &&
+            change.nBaseGeneration < m_nGeneration) {
+            const std::vector<std::string> keys = change.Keys();
+            // The log reaches back far enough when it holds the change right after the base.
+            const bool covered =
+                !m_log.empty() && m_log.front().nGeneration <= change.nBaseGeneration + 1;
+            for (const LogEntry& entry : m_log) {
+                if (entry.nGeneration <= change.nBaseGeneration) continue;
+                bool touched = false;
+                for (const std::string& key : entry.keys)
+                    if (Contains(keys, key)) {
+                        AddOnce(result.newerKeys, key);
+                        touched = true;
+                    }
+                if (touched) AddOnce(result.newerSources, entry.strSource);
+            }
+            if (!covered) {
+                // Too many changes since to tell which fields they set: every one may be newer.
+                for (const std::string& key : keys) AddOnce(result.newerKeys, key);
+                AddOnce(result.newerSources, "several changes");
+            }
+            if (!result.newerKeys.empty()) {
+                result.outcome = CZelTenChangeResult::EOutcome::kChangedMeanwhile;
+                return result;
+            }
+        }
+
+        // 2. Fields that must still hold a value (undo and redo over court messages).
+        const int nCourts = m_live.GetNumDsplyPositions();
+        for (const CZelTenCourtSet& set : change.courts) {
+            if (!set.expected || set.nCourt < 0 || set.nCourt >= nCourts) continue;
+            const int now = GetCourtField(*m_live.GetDsplyPositionPtr(set.nCourt), set.field);
+            const std::string key = CourtKey(set.nCourt, set.field);
+            if (SameCourtValue(set.field, now, *set.expected) || Contains(allowedKeys, key))
+                continue;
+            result.moved.push_back({set.nCourt, set.field, now, set.expected});
+            result.movedKeys.push_back(key);
+        }
+        auto teamScoreMoved = [&](const std::optional<int>& value,
+                                  const std::optional<int>& expected, int now, const char* key) {
+            if (!value || !expected || now == *expected || Contains(allowedKeys, key)) return;
+            result.moved.push_back({-1, ECourtField::kController, now, expected});
+            result.movedKeys.emplace_back(key);
+        };
+        teamScoreMoved(change.homeTeamScore, change.expectedHomeTeamScore,
+                       m_live.GetHomeTeamScore(), "homeTeamScore");
+        teamScoreMoved(change.visitorTeamScore, change.expectedVisitorTeamScore,
+                       m_live.GetVisitorTeamScore(), "visitorTeamScore");
+        if (!result.moved.empty()) {
+            result.outcome = CZelTenChangeResult::EOutcome::kNotAsExpected;
+            return result;
+        }
+
+        // 3. The fields, each only where it differs, with what it held before.
+        before = TakeMatchStateLocked();
+        auto setting = [](auto& undoField, auto& redoField, const auto& wanted, auto now,
+                          auto set) {
+            if (!wanted || *wanted == now) return;
+            undoField = now;
+            redoField = *wanted;
+            set(*wanted);
+        };
+        CZelTenConfiguration& c = m_live;
+        setting(undo.maxSetScore, redo.maxSetScore, change.maxSetScore, c.GetMaxSetScore(),
+                [&](int v) { c.SetMaxSetScore(v); });
+        setting(undo.controllerType, redo.controllerType, change.controllerType,
+                c.GetControllerType(), [&](int v) { c.SetControllerType(v); });
+        setting(undo.scoringSystem, redo.scoringSystem, change.scoringSystem, c.GetScoringSystem(),
+                [&](int v) { c.SetScoringSystem(v); });
+        setting(undo.homeTeamName, redo.homeTeamName, change.homeTeamName, c.GetHomeTeamName(),
+                [&](const std::string& v) { c.SetHomeTeamName(v); });
+        setting(undo.visitorTeamName, redo.visitorTeamName, change.visitorTeamName,
+                c.GetVisitorTeamName(), [&](const std::string& v) { c.SetVisitorTeamName(v); });
+        setting(undo.homeIndicator, redo.homeIndicator, change.homeIndicator, c.GetHomeIndicator(),
+                [&](const std::string& v) { c.SetHomeIndicator(v); });
+        setting(undo.visitorIndicator, redo.visitorIndicator, change.visitorIndicator,
+                c.GetVisitorIndicator(), [&](const std::string& v) { c.SetVisitorIndicator(v); });
+
+        // The number of display positions: records past it go from the end (undo brings them
+        // back whole), missing ones are appended as default records.
+        if (change.numDsplyPositions && *change.numDsplyPositions != nCourts &&
+            *change.numDsplyPositions >= 0) {
+            const int n = *change.numDsplyPositions;
+            undo.numDsplyPositions = nCourts;
+            redo.numDsplyPositions = n;
+            std::vector<CZelTenDsplyPosition> removed;
+            for (int i = n; i < nCourts; ++i) removed.push_back(c.GetDsplyPosition(i));
+            for (CZelTenCourtSet set : WholeCourts(removed)) {
+                set.nCourt += n;
+                undo.courts.push_back(set);
+            }
+            if (n < nCourts) c.RemoveDsplyPositions(n, nCourts - n);
+            for (int i = nCourts; i < n; ++i) c.AddDsplyPosition();
+            c.SetNumDsplyPositions(n);
+        }
+        const int count = c.GetNumDsplyPositions();
+
+        bool bMaps = false;
+        std::vector<std::string> runStateKeys;  // changed, but no part of undo and redo
+        auto courtField = [&](int court, ECourtField field, int value) {
+            CZelTenDsplyPosition* dp = c.GetDsplyPositionPtr(court);
+            const int now = GetCourtField(*dp, field);
+            if (SameCourtValue(field, now, value)) return;
+            SetCourtField(*dp, field, value);
+            bMaps = bMaps || IsMapField(field);
+            // A controller's selection, page and flash follow the court from here on: an undo
+            // that put them back would move the controller under the umpire's hand.
+            if (IsRunStateField(field)) {
+                runStateKeys.push_back(CourtKey(court, field));
+                return;
+            }
+            undo.courts.push_back({court, field, now, value});
+            redo.courts.push_back({court, field, value, now});
+        };
+
+        // The player list; a visitor player it takes off the list leaves the courts too (the
+        // window shows no name for a number the list does not hold).
+        if (change.players && !SamePlayers(*change.players, PlayersOf(c))) {
+            undo.players = PlayersOf(c);
+            redo.players = *change.players;
+            c.ClearPlayers();
+            for (std::size_t i = 0; i < change.players->size(); ++i)
+                c.InsertPlayer(static_cast<int>(i), (*change.players)[i]);
+            auto listed = [](const std::vector<CZelTenPlayer>& list, int number) {
+                return std::any_of(list.begin(), list.end(), [number](const CZelTenPlayer& p) {
+                    return p.GetNumber() == number;
+                });
+            };
+            for (int i = 0; i < count; ++i)
+                for (ECourtField f : {ECourtField::kVisitorPlayer1, ECourtField::kVisitorPlayer2}) {
+                    const int number = GetCourtField(*c.GetDsplyPositionPtr(i), f);
+                    if (number != 0 && listed(*undo.players, number) &&
+                        !listed(*redo.players, number))
+                        courtField(i, f, 0);
+                }
+        }
+
+        for (const CZelTenCourtSet& set : change.courts)
+            if (set.nCourt >= 0 && set.nCourt < count)
+                courtField(set.nCourt, set.field, set.nValue);
+
+        auto teamScore = [&](const std::optional<int>& value, int now, std::optional<int>& u,
+                             std::optional<int>& uExpected, std::optional<int>& r,
+                             std::optional<int>& rExpected, auto set) {
+            if (!value || *value == now) return;
+            u = now;
+            uExpected = *value;
+            r = *value;
+            rExpected = now;
+            set(*value);
+        };
+        teamScore(change.homeTeamScore, c.GetHomeTeamScore(), undo.homeTeamScore,
+                  undo.expectedHomeTeamScore, redo.homeTeamScore, redo.expectedHomeTeamScore,
+                  [&](int v) { c.SetHomeTeamScore(v); });
+        teamScore(change.visitorTeamScore, c.GetVisitorTeamScore(), undo.visitorTeamScore,
+                  undo.expectedVisitorTeamScore, redo.visitorTeamScore,
+                  redo.expectedVisitorTeamScore, [&](int v) { c.SetVisitorTeamScore(v); });
+
+        // The port lists last: a kept input whose range moved reads the courts set above.
+        const std::vector<CZelTenPortInput>* pInputs = nullptr;
+        const std::vector<CZelTenPortOutput>* pOutputs = nullptr;
+        if (change.inputs && !SameInputs(*change.inputs, InputsOf(c))) {
+            undo.inputs = InputsOf(c);
+            redo.inputs = *change.inputs;
+            pInputs = &*change.inputs;
+        }
+        if (change.outputs && !SameOutputs(*change.outputs, OutputsOf(c))) {
+            undo.outputs = OutputsOf(c);
+            redo.outputs = *change.outputs;
+            pOutputs = &*change.outputs;
+        }
+        if (pInputs || pOutputs) {
+            plan = m_ports.TakeOver(pInputs, pOutputs);
+            applied->nPortsKept = plan.Kept();
+            applied->nPortsRestarted = plan.Restarted();
+            applied->nPortsOpened = plan.Opened();
+            applied->nPortsClosed = plan.Closed();
+            applied->nPortsRefused = plan.Refused();
+        }
+        // Each input's map follows the enabled display positions, as after the editor.
+        if (bMaps)
+            for (int k = 0; k < c.GetNumInputs(); ++k) c.GetInputPtr(k)->RebuildDsplyPosMap();
+
+        applied->keys = redo.Keys();
+        applied->keys.insert(applied->keys.end(), runStateKeys.begin(), runStateKeys.end());
+        if (applied->keys.empty()) return result;  // kNothingChanged: no save, no line, no step
+        applied->nGeneration = result.nGeneration = ++m_nGeneration;
+        applied->strSource = change.strSource;
+        applied->strUndoText = change.strUndoText;
+        applied->nUndoMergeId = change.nUndoMergeId;
+        ++m_nApplied;
+        m_log.push_back({m_nGeneration, change.strSource, applied->keys});
+        while (m_log.size() > kLogEntries) m_log.pop_front();
+        after = TakeMatchStateLocked();
+    }
+
+    // 4. Without the lock: the save on the commit thread (it saves court messages the same way),
+    // the ports on the supervisor's thread, then the listeners.
+    m_live.RequestCommit({}, 0);
+    if (!plan.IsEmpty() || settled) {
+        CZelTenConfiguration* live = &m_live;
+        std::shared_ptr<const CZelTenAppliedChange> change = applied;
+        m_ports.CarryOut(std::move(plan), [live, change, settled = std::move(settled)](
+                                              const CZelTenPortsReport& ports) {
+            if (!settled) return;
+            live->WaitForCommits();
+            settled(*change, ports, !live->IsSaveFailing());
+        });
+    }
+    {
+        const CZelTenChangeNotice notice{*applied, before, after};
+        std::lock_guard<std::mutex> lock(m_listenerMutex);
+        for (const auto& entry : m_listeners) entry.second(notice);
+    }
+    result.outcome = CZelTenChangeResult::EOutcome::kApplied;
+    result.applied = std::move(applied);
+    return result;
+}
