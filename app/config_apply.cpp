@@ -11,7 +11,7 @@ namespace {
 
 // What zeltennis-cfg write refuses, refused here too, every finding in one line: the file comes
 // from another program, which may have skipped its own checks (names with control characters,
-// texts and lists past their limits, two records on one port).
+// texts and lists past their limits).
 std::string Refusal(const CZelTenConfiguration& c) {
     std::string why;
     for (const ConfigFinding& f : CheckConfiguration(c))

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/port_report.h"
+#include "ports/port_report.h"
 #include "config/configuration.h"
 #include "devices/traffic_monitor.h"
 #include "devices/zelmdp.h"

@@ -165,10 +165,10 @@ struct Lists {
 };
 
 // Each port against the ports before it, the inputs' first and then the outputs'. Two records
-// on one device or address are refused: a running venue that takes them over opens both, and the
-// second open fails or, on a device server that takes one connection, pushes the first one off.
-// So are two direct outputs with one port number, which the driver library knows them by. The
-// same kind and number otherwise is only what the dialogs refuse.
+// on one device or address, and two direct outputs with one port number (the driver library
+// knows a connection by its number alone), are a warning: the program opens the first and
+// refuses the second with a message, at the start and at every change, so such a venue loads and
+// runs. The same kind and number otherwise is only what the dialogs refuse.
 void CheckSamePorts(Findings& f, const Lists& l) {
     std::map<std::string, std::string> byName;
     std::map<std::pair<int, int>, std::string> byNumber;
@@ -178,18 +178,17 @@ void CheckSamePorts(Findings& f, const Lists& l) {
         if (!s.strName.empty() && s.nKind != kPortNone) {
             const auto [it, added] = byName.emplace(s.strName, path);
             if (!added)
-                f.Refuse(port + ".name", Quoted(s.strName) + " is also the port of " + it->second +
-                                             "; the two would take the line from "
-                                             "each other");
+                f.Warn(port + ".name", Quoted(s.strName) + " is also the port of " + it->second +
+                                           "; only the first of the two opens");
         }
         if (direct) {
             const auto [it, added] = byDriverNumber.emplace(s.nPort, path);
             if (!added) {
-                f.Refuse(port + ".number", "number " + std::to_string(s.nPort) +
-                                               " is also the port of the direct output " +
-                                               it->second +
-                                               "; the driver library knows each connection by "
-                                               "its number alone");
+                f.Warn(port + ".number", "number " + std::to_string(s.nPort) +
+                                             " is also the port of the direct output " +
+                                             it->second +
+                                             "; the driver library knows each connection by "
+                                             "its number alone, so only the first opens");
                 return;
             }
         }

@@ -252,7 +252,7 @@ TEST_F(ConfigApply, HostileFileBytesAreRefusedByTheRunningProgram) {
          "refused: players: 1000000 players, more than the 10000 a configuration may hold"},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(ApplyConfigurationFile(*m_engine, k.bytes).strText, k.text);
+        EXPECT_EQ(ApplyConfigurationFileAndWait(*m_engine, k.bytes).strText, k.text);
     }
     EXPECT_EQ(live.GetNumPlayers(), 0);
     EXPECT_EQ(live.GetVisitorTeamName(), "Visitor");

@@ -140,18 +140,16 @@ const Case kCases[] = {
          rtd.SetSettings(Port(kPortSerial, 1, "/dev/ttyUSB7"));
          c.SetOutput(-1, rtd);
      },
-     {Refuse("inputs[2].port.name",
-             "\"/dev/ttyUSB0\" is also the port of inputs[0]; the two would take the line from "
-             "each other"),
+     {Warn("inputs[2].port.name",
+           "\"/dev/ttyUSB0\" is also the port of inputs[0]; only the first of the two opens"),
       Warn("inputs[2].port.number",
            "kind 1, number 1 is also the port of inputs[0]; the dialogs give each port a number "
            "of its own"),
-      Refuse("outputs[0].port.name",
-             "\"127.0.0.1:4101\" is also the port of inputs[1]; the two would take the line "
-             "from each other"),
-      Refuse("outputs[2].port.number",
-             "number 3 is also the port of the direct output outputs[1]; the driver library "
-             "knows each connection by its number alone"),
+      Warn("outputs[0].port.name",
+           "\"127.0.0.1:4101\" is also the port of inputs[1]; only the first of the two opens"),
+      Warn("outputs[2].port.number",
+           "number 3 is also the port of the direct output outputs[1]; the driver library "
+           "knows each connection by its number alone, so only the first opens"),
       Warn("outputs[3].port.number",
            "kind 1, number 1 is also the port of inputs[0]; the dialogs give each port a number "
            "of its own")}},

@@ -341,7 +341,7 @@ TEST_F(InputPort, AStalledInputLogNeverHoldsUpThePresses) {
         ~Unblock() { end(); }
     } unblock{[&] {
         startReading();
-        m_config.CloseAllPorts();
+        m_ports.CloseAll();
         reading = false;
         if (reader.joinable()) reader.join();
     }};

@@ -182,6 +182,16 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
              EditPort(c.GetInputPtr(0), [](CQxPortSettings& s) { s.nKind = 4; });
              EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) { s.strName = "scoreboards"; });
          }},
+        {"two records on one device, and two direct outputs with one port number",
+         [](CZelTenConfiguration& c) {
+             CZelTenPortInput in = c.GetInput(0);
+             in.SetFirstController(3);
+             in.SetLastController(3);
+             c.SetInput(-1, in);
+             CZelTenPortOutput out = c.GetOutput(1);
+             EditPort(&out, [](CQxPortSettings& s) { s.strName = "127.0.0.1:4109"; });
+             c.SetOutput(-1, out);
+         }},
         {"more display positions than General Options offers",
          [](CZelTenConfiguration& c) {
              for (int i = 2; i < 41; ++i) c.AddDsplyPosition();
@@ -352,10 +362,6 @@ TEST(CfgCommand, ARefusedWriteLeavesTheOldFileByteForByte) {
     longPort["inputs"][0]["port"]["name"] = "/dev/" + std::string(1 << 20, 'x');
     nlohmann::json manyPlayers = GoodVenueJson();
     for (int n = 3; n <= 10001; ++n) manyPlayers["players"].push_back({{"number", n}});
-    nlohmann::json samePort = GoodVenueJson();
-    samePort["inputs"].push_back(samePort["inputs"][0]);
-    samePort["inputs"][1]["firstController"] = 3;
-    samePort["inputs"][1]["lastController"] = 3;
     // Names the program takes, but so many of them that the file would pass the loader's limit.
     nlohmann::json tooLarge = GoodVenueJson();
     for (int n = 3; n <= 562; ++n)
@@ -376,9 +382,6 @@ TEST(CfgCommand, ARefusedWriteLeavesTheOldFileByteForByte) {
         {"more players than any venue has", manyPlayers.dump(),
          "zeltennis-cfg: error: players: 10001 players, more than the 10000 a configuration may "
          "hold\n"},
-        {"two inputs on one device", samePort.dump(),
-         "zeltennis-cfg: error: inputs[1].port.name: \"/dev/ttyZT0\" is also the port of "
-         "inputs[0]; the two would take the line from each other\n"},
         // The loader would keep such a file aside and start with an empty venue.
         {"over the loader's limit", tooLarge.dump(),
          "zeltennis-cfg: error: players: the file would be 16806598 bytes, and the program reads "
@@ -502,11 +505,11 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
          "broken.json: error: homeTeam: unknown key; did you mean homeTeamName?\n"
          "broken.json: error: maxSetScore: expected an integer\n"
          "broken.json: error: players[1].nmae: unknown key; did you mean name?\n"
-         "broken.json: error: inputs[1].port.name: \"/dev/ttyZT0\" is also the port of "
-         "inputs[0]; the two would take the line from each other\n"
+         "broken.json: warning: inputs[1].port.name: \"/dev/ttyZT0\" is also the port of "
+         "inputs[0]; only the first of the two opens\n"
          "broken.json: warning: inputs[1].port.number: kind 1, number 1 is also the port of "
          "inputs[0]; the dialogs give each port a number of its own\n"
-         "broken.json (JSON): 4 errors, 1 warning\n"},
+         "broken.json (JSON): 3 errors, 2 warnings\n"},
         {"check damaged.dat", 1, "damaged.dat: error: Error reading configuration file. ("},
         {"check trailing.dat", 0,
          "trailing.dat: warning: 3 bytes after the file's last item, from byte 58; the program "

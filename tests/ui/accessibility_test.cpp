@@ -74,7 +74,7 @@ TEST_F(AccessibilityTest, TheMainWindowAndTheEditorReadRight) {
     CZelTennisDlg& w = Open();
     Check(w, "main window", true);
     w.show();
-    CZelTenDsplyPositionDlg editor(&Live(), 0, &w);
+    CZelTenDsplyPositionDlg editor(&m_engine->GetChanges(), 0, &w);
     Check(editor, "Display Position editor");
     // The position number has its own name and text, the player boxes their role.
     QComboBox* home1 = editor.PlayerCombo(true, 0);

@@ -325,7 +325,7 @@ TEST_F(EditorTest, NoTextIsCutAndNoControlCoversAnother) {
     WriteVenue([](CZelTenConfiguration& c) { AddPositions(c, {{1, true}}); });
     Open();
     for (int pointSize : {0, 12}) {
-        CZelTenDsplyPositionDlg dlg(&Live(), 0);
+        CZelTenDsplyPositionDlg dlg(&m_engine->GetChanges(), 0);
         if (pointSize != 0) {
             QFont big = dlg.font();
             big.setPointSize(pointSize);
