@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "devices/comm_port.h"
-#include "devices/port_test_support.h"
 #include "engine/engine_parts.h"
+#include "lines/port_test_support.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 #include "support/thread_count.h"

@@ -2,8 +2,8 @@
 
 #include "platform/trace_points.h"
 
-#include "devices/port_link.h"
 #include "inputs/input_types.h"
+#include "lines/port_link.h"
 #include "outputs/output_types.h"
 
 void InstallEngineParts() {

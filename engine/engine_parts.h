@@ -1,6 +1,6 @@
 #pragma once
 // The parts that the configuration's ports run with but cannot link themselves: the serial and
-// network lines (devices/port_link.h), the input types (inputs/) and the output types
+// network lines (lines/port_link.h), the input types (inputs/) and the output types
 // (outputs/). Called once at start, before any port opens, by whoever owns the running
 // configuration: the program, each test program, the tools, the benchmarks. Calling it again
 // changes nothing.

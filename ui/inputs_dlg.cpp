@@ -1,5 +1,7 @@
 #include "ui/inputs_dlg.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -13,14 +15,10 @@
 
 #include "ui/data_exchange.h"
 #include "ui/list_ctrl.h"
-#include "ui/message_box.h"
 #include "ui/port_config_dlg.h"
-#include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
 namespace {
-
-const char kInputConflicts[] = "The input conflicts for the following reason(s):\n";
 
 QString InputTypeText(int type) {
     switch (type) {
@@ -35,144 +33,50 @@ QString InputTypeText(int type) {
     }
 }
 
-QPushButton* Button(const char* text, QLayout* layout) {
-    auto* b = new QPushButton(QString::fromLatin1(text));
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
+const PortListDlg<CZelTenPortInput>::Face& InputsFace() {
+    static const PortListDlg<CZelTenPortInput>::Face face{
+        .pszObjectName = "CZelTenInputsDlg",
+        .pszTitle = "Inputs",
+        .minimumListSize = QSize(560, 180),
+        .nPortWidth = 210,
+        .columns = {{"First Control", LVCFMT_CENTER, 75, {}},
+                    {"Last Control", LVCFMT_CENTER, 75, {}},
+                    {"Type", LVCFMT_CENTER, 50, {"Switch", "Kestrix", "HX 700"}}},
+        .cells =
+            [](const CZelTenPortInput& in) {
+                return QStringList{QString::number(in.GetFirstController()),
+                                   QString::number(in.GetLastController()),
+                                   InputTypeText(in.GetInputType())};
+            },
+        .newRecord = [] { return CZelTenPortInput(); },
+        .runEditor =
+            [](CZelTenPortInput& in) {
+                CZelTenInputDlg dlg(&in);
+                return dlg.exec() == QDialog::Accepted;
+            },
+        .noPortChosen = [](const CZelTenPortInput& in) { return in.GetDescription().empty(); },
+        .pszSelectToEdit = "Please select an input to edit.",
+        .pszSelectToRemove = "Please select an input to remove.",
+        .pszSelectToMonitor = "Please select an input to monitor.",
+        .pszConflicts = "The input conflicts for the following reason(s):\n",
+        .pszNotChanged = "\n\n\tInput not changed.",
+        .pszNotAdded = "\n\nInput not added.",
+        .pszSamePortAsOther = "\n\t Same port as an output.",
+        .pszRemoveQuestion = "You are about to remove input #%1:  %2",
+        .pszCancelQuestion = "Any changes made to the inputs list will be lost.",
+    };
+    return face;
 }
 
 }  // namespace
 
 CZelTenInputsDlg::CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
-    : CZelTenConfigDlg(pChanges, pParent) {
-    BuildWidgets();
-}
+    : PortListDlg(pChanges, pParent, InputsFace()) {}
 
 CZelTenInputsDlg::CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent)
-    : CZelTenConfigDlg(pEngine, pParent) {
-    BuildWidgets();
-}
+    : PortListDlg(pEngine, pParent, InputsFace()) {}
 
-void CZelTenInputsDlg::BuildWidgets() {
-    setObjectName(QStringLiteral("CZelTenInputsDlg"));
-    setWindowTitle(QStringLiteral("Inputs"));
-    auto* top = new QHBoxLayout(this);
-    m_listInputs = new CZelTenListCtrl;
-    m_listInputs->setAccessibleName(QStringLiteral("Inputs"));
-    m_listInputs->setMinimumSize(560, 180);
-    top->addWidget(m_listInputs, 1);
-    auto* side = new QVBoxLayout;
-    top->addLayout(side);
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setDefault(true);
-    side->addWidget(ok);
-    QPushButton* cancel = Button("Cancel", side);
-    side->addSpacing(8);
-    QPushButton* edit = Button("&Edit", side);
-    QPushButton* add = Button("&Add", side);
-    QPushButton* remove = Button("&Remove", side);
-    QPushButton* monitor = Button("&Monitor", side);
-    side->addStretch();
-    connect(ok, &QPushButton::clicked, this, &CZelTenInputsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CZelTenInputsDlg::reject);
-    connect(edit, &QPushButton::clicked, this, &CZelTenInputsDlg::OnEdit);
-    connect(add, &QPushButton::clicked, this, &CZelTenInputsDlg::OnAdd);
-    connect(remove, &QPushButton::clicked, this, &CZelTenInputsDlg::OnRemove);
-    connect(monitor, &QPushButton::clicked, this, &CZelTenInputsDlg::OnMonitor);
-    connect(m_listInputs, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
-    InitInputList();
-    FillInputList();
-}
-
-void CZelTenInputsDlg::InitInputList() {
-    m_listInputs->AddColumn(QString(), LVCFMT_LEFT, 1);
-    m_listInputs->AddColumn(QStringLiteral("#"), LVCFMT_CENTER, 0);
-    m_listInputs->AddColumn(QStringLiteral("Port"), LVCFMT_LEFT, 210);
-    m_listInputs->AddColumn(QStringLiteral("First Control"), LVCFMT_CENTER, 75);
-    m_listInputs->AddColumn(QStringLiteral("Last Control"), LVCFMT_CENTER, 75);
-    m_listInputs->AddColumn(QStringLiteral("Type"), LVCFMT_CENTER, 50);
-    m_listInputs->CreateColumns();
-    // Every type name fits; a long port description ends in "..." where the list has no room.
-    m_listInputs->SetColumnSamples(5, {"Switch", "Kestrix", "HX 700"});
-    m_listInputs->SetColumnElastic(2, true);
-}
-
-void CZelTenInputsDlg::FillInputList() {
-    m_listInputs->DeleteAllItems();
-    for (int i = 0; i < m_config.GetNumInputs(); ++i) {
-        const CZelTenPortInput in = m_config.GetInput(i);
-        m_listInputs->SetItemTextEx(i, 0, QString());
-        m_listInputs->SetItemTextEx(i, 1, QString::number(i + 1));
-        m_listInputs->SetItemTextEx(i, 2, QString::fromLocal8Bit(in.GetDescription().c_str()));
-        m_listInputs->SetItemTextEx(i, 3, QString::number(in.GetFirstController()));
-        m_listInputs->SetItemTextEx(i, 4, QString::number(in.GetLastController()));
-        m_listInputs->SetItemTextEx(i, 5, InputTypeText(in.GetInputType()));
-    }
-}
-
-void CZelTenInputsDlg::OnEdit() {
-    const int i = m_listInputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an input to edit."));
-        return;
-    }
-    CZelTenPortInput copy = m_config.GetInput(i);
-    CZelTenInputDlg dlg(&copy);
-    if (dlg.exec() != QDialog::Accepted) return;
-    if (copy.GetDescription().empty()) {
-        // The port was cleared: the operator is offered the removal of the row.
-        OnRemove();
-    } else {
-        QString message = QString::fromLatin1(kInputConflicts);
-        if (ValidateInput(copy, message, i) > 0) {
-            message += QStringLiteral("\n\n\tInput not changed.");
-            ShowPlainMessage(this, message);
-        } else {
-            m_config.SetInput(i, copy);
-        }
-    }
-    FillInputList();
-}
-
-void CZelTenInputsDlg::OnAdd() {
-    CZelTenPortInput input;
-    CZelTenInputDlg dlg(&input);
-    if (dlg.exec() != QDialog::Accepted) return;
-    if (input.GetDescription().empty()) {
-        ShowPlainMessage(this, QStringLiteral("No port entered."));
-    } else {
-        QString message = QString::fromLatin1(kInputConflicts);
-        if (ValidateInput(input, message, -1) > 0) {
-            message += QStringLiteral("\n\nInput not added.");
-            ShowPlainMessage(this, message);
-        } else {
-            m_config.SetInput(-1, input);
-        }
-    }
-    FillInputList();
-}
-
-void CZelTenInputsDlg::OnRemove() {
-    const int i = m_listInputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an input to remove."));
-        return;
-    }
-    const QString text = QStringLiteral("You are about to remove input #%1:  %2")
-                             .arg(i + 1)
-                             .arg(QString::fromLocal8Bit(m_config.GetInput(i).GetName().c_str()));
-    if (!AskQuestion(this, text + QString::fromLatin1(kAreYouSure))) return;
-    m_config.RemoveInput(i);
-    FillInputList();
-}
-
-void CZelTenInputsDlg::OnMonitor() {
-    const int i = m_listInputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an input to monitor."));
-        return;
-    }
+void CZelTenInputsDlg::MonitorRow(int i) {
     // The live input at that index (a row added here has none yet); the monitor shows what the
     // running port carries. It is not opened here: the port supervisor keeps every input open
     // that can be, and one that is closed stays so for its reason (another record on its port).
@@ -180,55 +84,31 @@ void CZelTenInputsDlg::OnMonitor() {
     m_pLiveConfig->GetInputPtr(i)->ViewMonitor(1);
 }
 
-void CZelTenInputsDlg::OnCancel() {
-    if (AskQuestion(this, QStringLiteral("Any changes made to the inputs list will be lost.") +
-                              QString::fromLatin1(kAreYouSure)))
-        QDialog::reject();
-}
-
 int CZelTenInputsDlg::ValidateInput(CZelTenPortInput input, QString& strMsg, int nSkip) {
-    QString msg = strMsg;
-    int count = 0;
+    int count = PortConflicts(input, strMsg, nSkip);
+    // Ranges meet when some controller of the new range lies in the other's range; however many
+    // inputs it meets, that is one conflict and one line.
     bool overlap = false;
-    for (int j = 0; j < m_config.GetNumInputs(); ++j) {
+    for (int j = 0; j < m_config.GetNumInputs() && !overlap; ++j) {
         if (j == nSkip) continue;
         const CZelTenPortInput other = m_config.GetInput(j);
-        if (other.GetName() == input.GetName()) {
-            ++count;
-            msg += QStringLiteral("\n\tPort name");
-        }
-        if (other.GetType() == input.GetType() && other.GetPort() == input.GetPort()) {
-            ++count;
-            msg += QStringLiteral("\n\tPort number");
-        }
-        if (!overlap) {
-            // Ranges meet when some controller of the new range lies in the other's range.
-            const long long lo = std::max(input.GetFirstController(), other.GetFirstController());
-            const long long hi = std::min(input.GetLastController(), other.GetLastController());
-            if (input.GetFirstController() <= input.GetLastController() && lo <= hi) {
-                overlap = true;
-                ++count;
-            }
-        }
+        const long long lo = std::max(input.GetFirstController(), other.GetFirstController());
+        const long long hi = std::min(input.GetLastController(), other.GetLastController());
+        overlap = input.GetFirstController() <= input.GetLastController() && lo <= hi;
     }
-    for (int k = 0; k < m_config.GetNumOutputs(); ++k) {
-        const CZelTenPortOutput out = m_config.GetOutput(k);
-        if (out.GetType() == input.GetType() && out.GetPort() == input.GetPort()) {
-            ++count;
-            msg += QStringLiteral("\n\t Same port as an output.");
-        }
+    if (overlap) {
+        ++count;
+        strMsg += QStringLiteral("\n\tCourt numbers overlap other port's court numbers");
     }
-    if (overlap) msg += QStringLiteral("\n\tCourt numbers overlap other port's court numbers");
     if (input.GetInputType() == kInputKestrix &&
         input.GetLastController() != input.GetFirstController()) {
         ++count;
-        msg += QStringLiteral("\n\tKestrix inputs only receive from one court");
+        strMsg += QStringLiteral("\n\tKestrix inputs only receive from one court");
     }
     if (input.GetLastController() < input.GetFirstController()) {
         ++count;
-        msg += QStringLiteral("\n\tFirst court larger than last court");
+        strMsg += QStringLiteral("\n\tFirst court larger than last court");
     }
-    strMsg = msg;
     return count;
 }
 

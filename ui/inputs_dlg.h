@@ -1,43 +1,33 @@
 #pragma once
-// The Inputs list (add, edit, remove inputs and open the traffic monitor of one) and Configure
-// Input (one input's port, controller range and type). Every edit or addition is checked against
-// the other inputs and the outputs before it enters the working copy; OK is the commit of
-// CZelTenConfigDlg.
+// The Inputs list (add, edit, remove inputs and open the traffic monitor of one), a face of
+// PortListDlg, and Configure Input (one input's port, controller range and type). Every edit or
+// addition is checked against the other inputs and the outputs before it enters the working copy;
+// OK is the commit of CZelTenConfigDlg.
 #include <QDialog>
 #include <QString>
 
 #include "config/port_input.h"
-#include "ui/config_dlg.h"
+#include "ui/port_list_dlg.h"
 
-class CZelTenListCtrl;
 class CZelTenSpinEdit;
 class QButtonGroup;
 class QLineEdit;
 
-class CZelTenInputsDlg : public CZelTenConfigDlg {
+class CZelTenInputsDlg : public PortListDlg<CZelTenPortInput> {
     Q_OBJECT
   public:
     CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
-    void OnEdit();
-    void OnAdd();
-    void OnRemove();
-    void OnMonitor();
-    void OnCancel() override;
-
     // The number of conflicts of `input` with the working copy's other inputs (all but index
     // nSkip, -1 for a new input) and its outputs; their lines are appended to strMsg.
     int ValidateInput(CZelTenPortInput input, QString& strMsg, int nSkip);
 
-    CZelTenListCtrl* List() const { return m_listInputs; }
-
-  private:
-    void BuildWidgets();
-    void InitInputList();
-    void FillInputList();
-
-    CZelTenListCtrl* m_listInputs = nullptr;
+  protected:
+    int Validate(const CZelTenPortInput& input, QString& strMsg, int nSkip) override {
+        return ValidateInput(input, strMsg, nSkip);
+    }
+    void MonitorRow(int i) override;
 };
 
 class CZelTenInputDlg : public QDialog {

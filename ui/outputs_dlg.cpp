@@ -20,8 +20,6 @@
 
 namespace {
 
-const char kOutputConflicts[] = "The output conflicts for the following reason(s):\n";
-
 QString OutputTypeText(int type) {
     switch (type) {
         case kOutputRtd:
@@ -35,140 +33,53 @@ QString OutputTypeText(int type) {
     }
 }
 
-QPushButton* Button(const char* text, QLayout* layout) {
-    auto* b = new QPushButton(QString::fromLatin1(text));
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
+const PortListDlg<CZelTenPortOutput>::Face& OutputsFace() {
+    static const PortListDlg<CZelTenPortOutput>::Face face{
+        .pszObjectName = "CZelTenOutputsDlg",
+        .pszTitle = "Outputs",
+        .minimumListSize = QSize(500, 160),
+        .nPortWidth = 300,
+        .columns =
+            {{"Type", LVCFMT_LEFT, 75, {"RTD", "MDP", "MDP-Brenmoor (Outdoor)", "MDP-Zorrin"}}},
+        .cells =
+            [](const CZelTenPortOutput& out) {
+                return QStringList{OutputTypeText(out.GetOutputType())};
+            },
+        .newRecord =
+            [] {
+                CZelTenPortOutput output;
+                output.SetEnableRx(0);
+                output.SetEnableTx(1);
+                return output;
+            },
+        .runEditor =
+            [](CZelTenPortOutput& out) {
+                CZelTenOutputDlg dlg(&out);
+                return dlg.exec() == QDialog::Accepted;
+            },
+        .noPortChosen = [](const CZelTenPortOutput& out) { return out.GetName().empty(); },
+        .pszSelectToEdit = "Please select an output to edit.",
+        .pszSelectToRemove = "Please select an output to remove.",
+        .pszSelectToMonitor = "Please select an output to monitor.",
+        .pszConflicts = "The output conflicts for the following reason(s):\n",
+        .pszNotChanged = "\n\n\tOutput not changed.",
+        .pszNotAdded = "\n\nOutput not added.",
+        .pszSamePortAsOther = "\n\t Same port as an input.",
+        .pszRemoveQuestion = "You are about to remove output #%1:  %2",
+        .pszCancelQuestion = "Any changes made to the outputs list will be lost.",
+    };
+    return face;
 }
 
 }  // namespace
 
 CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
-    : CZelTenConfigDlg(pChanges, pParent) {
-    BuildWidgets();
-}
+    : PortListDlg(pChanges, pParent, OutputsFace()) {}
 
 CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenEngine* pEngine, QWidget* pParent)
-    : CZelTenConfigDlg(pEngine, pParent) {
-    BuildWidgets();
-}
+    : PortListDlg(pEngine, pParent, OutputsFace()) {}
 
-void CZelTenOutputsDlg::BuildWidgets() {
-    setObjectName(QStringLiteral("CZelTenOutputsDlg"));
-    setWindowTitle(QStringLiteral("Outputs"));
-    auto* top = new QHBoxLayout(this);
-    m_listOutputs = new CZelTenListCtrl;
-    m_listOutputs->setAccessibleName(QStringLiteral("Outputs"));
-    m_listOutputs->setMinimumSize(500, 160);
-    top->addWidget(m_listOutputs, 1);
-    auto* side = new QVBoxLayout;
-    top->addLayout(side);
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setDefault(true);
-    side->addWidget(ok);
-    QPushButton* cancel = Button("Cancel", side);
-    side->addSpacing(8);
-    QPushButton* edit = Button("&Edit", side);
-    QPushButton* add = Button("&Add", side);
-    QPushButton* remove = Button("&Remove", side);
-    QPushButton* monitor = Button("&Monitor", side);
-    side->addStretch();
-    connect(ok, &QPushButton::clicked, this, &CZelTenOutputsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CZelTenOutputsDlg::reject);
-    connect(edit, &QPushButton::clicked, this, &CZelTenOutputsDlg::OnEdit);
-    connect(add, &QPushButton::clicked, this, &CZelTenOutputsDlg::OnAdd);
-    connect(remove, &QPushButton::clicked, this, &CZelTenOutputsDlg::OnRemove);
-    connect(monitor, &QPushButton::clicked, this, &CZelTenOutputsDlg::OnMonitor);
-    connect(m_listOutputs, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
-    InitOutputList();
-    FillOutputList();
-}
-
-void CZelTenOutputsDlg::InitOutputList() {
-    m_listOutputs->AddColumn(QString(), LVCFMT_LEFT, 1);
-    m_listOutputs->AddColumn(QStringLiteral("#"), LVCFMT_CENTER, 0);
-    m_listOutputs->AddColumn(QStringLiteral("Port"), LVCFMT_LEFT, 300);
-    m_listOutputs->AddColumn(QStringLiteral("Type"), LVCFMT_LEFT, 75);
-    m_listOutputs->CreateColumns();
-    m_listOutputs->SetColumnSamples(3, {"RTD", "MDP", "MDP-Brenmoor (Outdoor)", "MDP-Zorrin"});
-    m_listOutputs->SetColumnElastic(2, true);
-}
-
-void CZelTenOutputsDlg::FillOutputList() {
-    m_listOutputs->DeleteAllItems();
-    for (int i = 0; i < m_config.GetNumOutputs(); ++i) {
-        const CZelTenPortOutput out = m_config.GetOutput(i);
-        m_listOutputs->SetItemTextEx(i, 0, QString());
-        m_listOutputs->SetItemTextEx(i, 1, QString::number(i + 1));
-        m_listOutputs->SetItemTextEx(i, 2, QString::fromLocal8Bit(out.GetDescription().c_str()));
-        m_listOutputs->SetItemTextEx(i, 3, OutputTypeText(out.GetOutputType()));
-    }
-}
-
-void CZelTenOutputsDlg::OnEdit() {
-    const int i = m_listOutputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an output to edit."));
-        return;
-    }
-    CZelTenPortOutput copy = m_config.GetOutput(i);
-    CZelTenOutputDlg dlg(&copy);
-    if (dlg.exec() != QDialog::Accepted) return;
-    if (copy.GetDescription().empty()) {
-        OnRemove();
-    } else {
-        QString message = QString::fromLatin1(kOutputConflicts);
-        if (ValidateOutput(copy, message, i) > 0) {
-            message += QStringLiteral("\n\n\tOutput not changed.");
-            ShowPlainMessage(this, message);
-        } else {
-            m_config.SetOutput(i, copy);
-        }
-    }
-    FillOutputList();
-}
-
-void CZelTenOutputsDlg::OnAdd() {
-    CZelTenPortOutput output;
-    output.SetEnableRx(0);
-    output.SetEnableTx(1);
-    CZelTenOutputDlg dlg(&output);
-    if (dlg.exec() != QDialog::Accepted) return;
-    if (output.GetName().empty()) {
-        ShowPlainMessage(this, QStringLiteral("No port entered."));
-    } else {
-        QString message = QString::fromLatin1(kOutputConflicts);
-        if (ValidateOutput(output, message, -1) > 0) {
-            message += QStringLiteral("\n\nOutput not added.");
-            ShowPlainMessage(this, message);
-        } else {
-            m_config.SetOutput(-1, output);
-        }
-    }
-    FillOutputList();
-}
-
-void CZelTenOutputsDlg::OnRemove() {
-    const int i = m_listOutputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an output to remove."));
-        return;
-    }
-    const QString text = QStringLiteral("You are about to remove output #%1:  %2")
-                             .arg(i + 1)
-                             .arg(QString::fromLocal8Bit(m_config.GetOutput(i).GetName().c_str()));
-    if (!AskQuestion(this, text + QString::fromLatin1(kAreYouSure))) return;
-    m_config.RemoveOutput(i);
-    FillOutputList();
-}
-
-void CZelTenOutputsDlg::OnMonitor() {
-    const int i = m_listOutputs->GetSelectedItem();
-    if (i < 0) {
-        ShowPlainMessage(this, QStringLiteral("Please select an output to monitor."));
-        return;
-    }
+void CZelTenOutputsDlg::MonitorRow(int i) {
     // The live output at that index; a row added here has none and gets the default record,
     // whose monitor stays empty.
     CZelTenPortOutput* p = m_pLiveConfig->GetOutputPtr(i);
@@ -187,12 +98,6 @@ void CZelTenOutputsDlg::OnMonitor() {
         const CZelTenPortOutput out = m_config.GetOutput(k);
         if (out.GetOutputType() != kOutputRtd) lib.DumpBuffer(out.GetPort());
     }
-}
-
-void CZelTenOutputsDlg::OnCancel() {
-    if (AskQuestion(this, QStringLiteral("Any changes made to the outputs list will be lost.") +
-                              QString::fromLatin1(kAreYouSure)))
-        QDialog::reject();
 }
 
 void CZelTenOutputsDlg::OnOK() {
@@ -220,29 +125,7 @@ void CZelTenOutputsDlg::OnOK() {
 }
 
 int CZelTenOutputsDlg::ValidateOutput(CZelTenPortOutput output, QString& strMsg, int nSkip) {
-    QString msg = strMsg;
-    int count = 0;
-    for (int j = 0; j < m_config.GetNumOutputs(); ++j) {
-        if (j == nSkip) continue;
-        const CZelTenPortOutput other = m_config.GetOutput(j);
-        if (other.GetName() == output.GetName()) {
-            ++count;
-            msg += QStringLiteral("\n\tPort name");
-        }
-        if (other.GetType() == output.GetType() && other.GetPort() == output.GetPort()) {
-            ++count;
-            msg += QStringLiteral("\n\tPort number");
-        }
-    }
-    for (int k = 0; k < m_config.GetNumInputs(); ++k) {
-        const CZelTenPortInput in = m_config.GetInput(k);
-        if (in.GetType() == output.GetType() && in.GetPort() == output.GetPort()) {
-            ++count;
-            msg += QStringLiteral("\n\t Same port as an input.");
-        }
-    }
-    strMsg = msg;
-    return count;
+    return PortConflicts(output, strMsg, nSkip);
 }
 
 // --- Configure Output ----------------------------------------------------------------------

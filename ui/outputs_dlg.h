@@ -1,42 +1,35 @@
 #pragma once
 // The Outputs list (add, edit, remove outputs, the traffic monitor of an RTD output, the driver
-// library's log for the direct outputs) and Configure Output (one output's port, type and, for
-// the standard direct layout, its message-centre sizes). Its OK asks first and stops the direct
-// outputs too, and ends with "Port-handling complete!".
+// library's log for the direct outputs), a face of PortListDlg, and Configure Output (one
+// output's port, type and, for the standard direct layout, its message-centre sizes). Its OK asks
+// first and ends with "Port-handling complete!".
 #include <QDialog>
 #include <QString>
 
 #include "config/port_output.h"
-#include "ui/config_dlg.h"
+#include "ui/port_list_dlg.h"
 
-class CZelTenListCtrl;
 class QButtonGroup;
 class QLineEdit;
 class QRadioButton;
 
-class CZelTenOutputsDlg : public CZelTenConfigDlg {
+class CZelTenOutputsDlg : public PortListDlg<CZelTenPortOutput> {
     Q_OBJECT
   public:
     CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
     CZelTenOutputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
 
-    void OnEdit();
-    void OnAdd();
-    void OnRemove();
-    void OnMonitor();
     void OnOK() override;
-    void OnCancel() override;
 
+    // The number of conflicts of `output` with the working copy's other outputs (all but index
+    // nSkip, -1 for a new output) and its inputs; their lines are appended to strMsg.
     int ValidateOutput(CZelTenPortOutput output, QString& strMsg, int nSkip);
 
-    CZelTenListCtrl* List() const { return m_listOutputs; }
-
-  private:
-    void BuildWidgets();
-    void InitOutputList();
-    void FillOutputList();
-
-    CZelTenListCtrl* m_listOutputs = nullptr;
+  protected:
+    int Validate(const CZelTenPortOutput& output, QString& strMsg, int nSkip) override {
+        return ValidateOutput(output, strMsg, nSkip);
+    }
+    void MonitorRow(int i) override;
 };
 
 class CZelTenOutputDlg : public QDialog {

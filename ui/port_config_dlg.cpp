@@ -20,7 +20,7 @@
 #include "devices/comm_port.h"
 #include "devices/network_address.h"
 #include "devices/port_number.h"
-#include "devices/serial_line_settings.h"
+#include "lines/serial_line_settings.h"
 #include "ui/accessibility.h"
 #include "ui/data_exchange.h"
 #include "ui/message_box.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devices/port_settings.h"
-#include "devices/serial_port_list.h"
+#include "lines/serial_port_list.h"
 
 class CQxCommPort;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "devices/serial_port_list.h"
+#include "lines/serial_port_list.h"
 
 #include <QSerialPortInfo>
 #include <algorithm>

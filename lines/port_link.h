@@ -1,7 +1,7 @@
 #pragma once
 // The live line of an open CQxCommPort. The serial devices (QSerialPort) and TCP sockets
 // (QTcpSocket) of all open links live on one shared I/O thread, a Qt event loop (CQxLineLoop,
-// devices/line_loop.h), which starts with the first open link and ends with the last; each link
+// lines/line_loop.h), which starts with the first open link and ends with the last; each link
 // keeps its own context object, device, timers and state there. Every other call is thread-safe
 // and may come from any thread. A QCoreApplication must exist while ports are open (Qt delivers
 // a thread's events only then); without one, Open fails with a clear reason.

@@ -1,4 +1,4 @@
-#include "devices/port_link.h"
+#include "lines/port_link.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "devices/comm_port.h"
-#include "devices/line_loop.h"
 #include "devices/network_address.h"
-#include "devices/serial_line_settings.h"
 #include "devices/traffic_monitor.h"
+#include "lines/line_loop.h"
+#include "lines/serial_line_settings.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/trace_points.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "devices/comm_port.h"
-#include "devices/port_test_support.h"
 #include "devices/traffic_monitor.h"
+#include "lines/port_test_support.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"

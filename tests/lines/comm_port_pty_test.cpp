@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "devices/comm_port.h"
-#include "devices/port_test_support.h"
 #include "devices/rtd_frame.h"
 #include "devices/traffic_monitor.h"
+#include "lines/port_test_support.h"
 #include "platform/thread.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"

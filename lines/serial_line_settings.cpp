@@ -1,4 +1,4 @@
-#include "devices/serial_line_settings.h"
+#include "lines/serial_line_settings.h"
 
 bool ToSerialLine(const CQxPortSettings& s, CQxSerialLine* pLine, std::string* pError) {
     auto fail = [&](const char* what, int value) {

@@ -1,4 +1,4 @@
-#include "devices/line_loop.h"
+#include "lines/line_loop.h"
 
 #include <pthread.h>
 #include <sys/eventfd.h>

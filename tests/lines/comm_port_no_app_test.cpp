@@ -40,7 +40,7 @@ TEST(PortWithoutApplication, OpensOnceAnApplicationExists) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     int argc = 1;
-    char name[] = "devices_no_app_test";
+    char name[] = "lines_no_app_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     CQxCommPort port;

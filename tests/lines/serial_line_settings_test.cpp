@@ -1,4 +1,4 @@
-#include "devices/serial_line_settings.h"
+#include "lines/serial_line_settings.h"
 
 #include <gtest/gtest.h>
 
