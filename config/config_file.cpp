@@ -366,6 +366,7 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             m_bNextSaveDue = true;
         } else {
             DropPreparedShown(newest.nCovers);
+            m_commitPlace.SaveFailed();
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
             notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
             // A broken disk never freezes the boards: they draw the live state meanwhile.
@@ -426,6 +427,7 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
 
 void CZelTenConfiguration::NoteSaveDuration(std::int64_t ns) {
     m_pShownPrep->handover.SaveTook(ns);
+    m_commitPlace.SaveTook(ns);
 }
 
 void CZelTenConfiguration::AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes) {
@@ -590,12 +592,20 @@ void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std:
 void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashes,
                                          std::uint64_t nMessages) {
     bool commitHere = false;
+    bool inlineCommit = false;
     bool wakes = false;
     {
         std::lock_guard<std::mutex> commit(m_commitMutex);
         wakes = m_bCommitThreadIdle;
         if (m_bCommitsStopped) {
             commitHere = true;
+        } else if (wakes && m_nCommitsAsked == m_nCommitsDone && m_pendingFlashes.empty() &&
+                   m_commitPlace.Here()) {
+            // Saves are fast and the commit thread has nothing to do: committed here, the press
+            // stays on this thread up to the picture's write (config/commit_place.h).
+            commitHere = true;
+            inlineCommit = true;
+            ++m_commitPlace.nUnderWay;
         } else {
             for (const CZelTenFlash& flash : flashes) {
                 if (m_pendingFlashes.size() >= kMaxPendingFlashes) {
@@ -621,6 +631,16 @@ void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashe
     }
     if (commitHere) {
         Commit(flashes, nMessages);
+        if (inlineCommit) {
+            {
+                std::lock_guard<std::mutex> commit(m_commitMutex);
+                --m_commitPlace.nUnderWay;
+            }
+            m_commitDone.notify_all();
+            // The commit thread makes the next save's file ready once nothing has come for a
+            // while.
+            m_evCommitArrival.SetEvent();
+        }
         return;
     }
     TracePoint(ETracePoint::kCommitAsked, static_cast<std::int64_t>(nMessages));
@@ -633,7 +653,8 @@ void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashe
 void CZelTenConfiguration::WaitForCommits() {
     std::unique_lock<std::mutex> commit(m_commitMutex);
     const std::uint64_t asked = m_nCommitsAsked;
-    m_commitDone.wait(commit, [&] { return m_nCommitsDone >= asked; });
+    m_commitDone.wait(commit,
+                      [&] { return m_nCommitsDone >= asked && m_commitPlace.nUnderWay == 0; });
 }
 
 void CZelTenConfiguration::CommitThread() {
