@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,8 +67,18 @@ class ShownChange : public ::testing::Test {
     void TearDown() override {
         m_config.CloseAllPorts();
         m_config.CloseDirectOutputs();
+        // Only once no output is on the clock: its thread reads the time until then.
+        m_time.reset();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
+    }
+    // The output clock's time for this test, installed before any output opens.
+    template <typename Time>
+    Time& Install() {
+        auto time = std::make_unique<Time>();
+        Time& installed = *time;
+        m_time = std::move(time);
+        return installed;
     }
 
     void AddOutput(int type, int port, int kind = kPortSerial, const std::string& name = {}) {
@@ -107,6 +118,10 @@ class ShownChange : public ::testing::Test {
         ASSERT_TRUE(ran.Wait(std::chrono::milliseconds(20000)));
     }
 
+    // The far ends of the lines, closed after the ports (TearDown).
+    PtyPair m_line;
+    TcpPeer m_server;
+    std::unique_ptr<IOutputTime> m_time;
     std::filesystem::path m_dir;
     RecordingMdp m_lib;
     FixedClock m_clock;
@@ -133,9 +148,9 @@ bool EndsWith(const std::vector<std::string>& shown, const std::string& last) {
 // held back no picture would come again after open, yet a saved score reaches every board. The
 // outdoor layouts are not redrawn on a timer at all, and the network line only every 5 s.
 TEST_F(ShownChange, ASavedScoreIsDrawnAtOnceOnEveryOutputType) {
-    HeldTickTime time;
-    PtyPair rtdLine;
-    TcpPeer server;
+    Install<HeldTickTime>();
+    PtyPair& rtdLine = m_line;
+    TcpPeer& server = m_server;
     ASSERT_TRUE(rtdLine.Ok() && server.Ok());
     AddOutput(kOutputRtd, 7, kPortSerial, rtdLine.SlavePath());
     AddOutput(kOutputRtd, 8, kPortNetwork, server.Name());
@@ -200,7 +215,7 @@ TEST_F(ShownChange, ASavedScoreIsDrawnAtOnceOnEveryOutputType) {
 // and the flash keeps its steps and its count. The time stands still, so the loop's next step
 // never comes by itself.
 TEST_F(ShownChange, ASaveDuringAFlashRedrawsThePhaseOnTheBoard) {
-    ManualTime time;
+    ManualTime& time = Install<ManualTime>();
     AddOutput(kOutputMdpZorrin, 11);
     OpenOutputs();
     ASSERT_TRUE(WaitUntil([&] { return m_lib.DigitTexts(11, 11).size() == 1; }, 10s));
@@ -225,8 +240,8 @@ TEST_F(ShownChange, ASaveDuringAFlashRedrawsThePhaseOnTheBoard) {
 // behind with its picture on the wire): each save's picture replaces the one still waiting, and
 // once the line moves again it gets the newest picture alone.
 TEST_F(ShownChange, ABurstOfSavesOnAHeldLineLeavesTheNewestPictureAlone) {
-    HeldTickTime time;
-    PtyPair held;
+    Install<HeldTickTime>();
+    PtyPair& held = m_line;
     ASSERT_TRUE(held.Ok());
     const int fd = held.Slave();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
