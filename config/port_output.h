@@ -147,10 +147,15 @@ class CZelTenPortOutput : public CQxCommPort {
     bool Draw(const CZelTenPass& pass);
     // From a pass (under m_csUpdate): the rest of it is written `pause` later, from the clock's
     // thread, with the other outputs' passes in between (drivers that want a moment between two
-    // writes never hold up another output). Nothing else of this output is drawn before it.
+    // writes never hold up another output). A redraw for a save waits for it; a pass due by its
+    // own time replaces it (RunDue).
     void LeaveRestOfPass(std::chrono::microseconds pause, std::function<void()> rest);
     // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
     std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
+    void DropRestOfPass();
+    // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
+    // only for a save.
+    bool PassDueAtItsTime(std::chrono::steady_clock::time_point now) const;
     // Whether a picture (its text, or what stands for it) differs from the last one this output
     // wrote, and, when it is to be written, makes it the last one. Under m_csUpdate.
     bool IsNewPicture(const std::string& picture, bool bOnlyIfChanged);

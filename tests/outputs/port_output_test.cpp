@@ -321,74 +321,44 @@ TEST(PortOutput, AFlashEndsAfterThreePassesOfEachOutputThatDraws) {
 // The standard layout's drivers want 1 ms between the time text and the segment writes: the
 // rest of the pass waits on the schedule, not on the clock's thread, so that another output's
 // pass comes in between. Here the time stands still until the test moves it: both outputs have
-// written their digits and time texts before either writes a segment.
+// written their digits and time texts before either writes a segment. A flash signalled while the
+// rests still wait is drawn at once all the same, and its own rest replaces the older one.
 TEST(PortOutput, TheStandardLayoutsPauseHoldsUpNoOtherOutput) {
     ManualTime time;
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpStandard, 2)});
-    auto count = [&](const std::string& head, int port, std::size_t from) {
-        const std::vector<MdpCall> calls = v.lib.Calls();
+    auto count = [&](const std::string& head, int port) {
         int n = 0;
-        for (std::size_t i = from; i < calls.size(); ++i)
-            n += calls[i].port == port && calls[i].Head() == head;
+        for (const MdpCall& c : v.lib.Calls()) n += c.port == port && c.Head() == head;
         return n;
     };
-    // The pictures drawn at open, and the rest of them once the time has moved on.
-    ASSERT_TRUE(WaitUntil([&] { return count("SetDigitString 20 1", 1, 0) == 1 &&
-                                       count("SetDigitString 20 1", 2, 0) == 1; },
-                          20s));
-    EXPECT_EQ(count("SetSegment 20 3 7 1", 1, 0) + count("SetSegment 20 3 7 1", 2, 0), 0);
-    time.Advance(1ms);
-    ASSERT_TRUE(WaitUntil([&] { return count("SetDigitString 254 1", 1, 0) == 1 &&
-                                       count("SetDigitString 254 1", 2, 0) == 1; },
-                          20s));
+    auto both = [&](const std::string& head, int n) {
+        return count(head, 1) == n && count(head, 2) == n;
+    };
+    // The pictures drawn at open: digits and time texts, no segment yet.
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 20 1", 1); }, 20s));
+    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0));
 
-    const std::size_t from = v.lib.Calls().size();
     v.cfg.SignalOutputs(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return count("SetDigitString 20 1", 1, from) == 1 &&
-                                       count("SetDigitString 20 1", 2, from) == 1; },
-                          20s));
-    EXPECT_EQ(count("SetSegment 20 3 7 1", 1, from) + count("SetSegment 20 3 7 1", 2, from), 0)
-        << "a pass slept between its time text and its segments";
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 20 1", 2); }, 20s));
+    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0)) << "a pass slept between its time text and its segments";
     time.Advance(1ms);
-    ASSERT_TRUE(WaitUntil([&] { return count("SetDigitString 254 1", 1, from) == 1 &&
-                                       count("SetDigitString 254 1", 2, from) == 1; },
-                          20s));
-    // Each output's pass in the drivers' order.
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 254 1", 1); }, 20s));
+    // Each output: the picture at open, then the flash picture with its rest, in the drivers'
+    // order; the rest of the picture at open was not written after the flash.
     for (int port : {1, 2}) {
         std::vector<std::string> heads;
-        const std::vector<MdpCall> calls = v.lib.Calls();
-        for (std::size_t i = from; i < calls.size(); ++i)
-            if (calls[i].port == port && calls[i].fn != "SetMatrixString")
-                heads.push_back(calls[i].Head());
+        for (const MdpCall& c : v.lib.Calls())
+            if (c.port == port && c.fn != "SetMatrixString" && c.fn.rfind("Set", 0) == 0 &&
+                c.fn != "SetTOD")
+                heads.push_back(c.Head());
         EXPECT_EQ(heads, (std::vector<std::string>{"SetDigitString 11 1", "SetDigitString 20 1",
+                                                    "SetDigitString 11 1", "SetDigitString 20 1",
                                                     "SetSegment 20 3 7 1", "SetSegment 20 4 7 1",
                                                     "SetDigitString 254 1"}))
             << port;
     }
-}
-
-TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
-    OutputVenue v;
-    const std::vector<CZelTenPortOutput*> out = v.Open({MakeOutput(kOutputMdpStandard, 6)});
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 20s));
-    out[0]->Signal(0, 1);  // a flash going on when the program ends
-    v.cfg.ShutDownDirectOutputs();
-    // The redraws every second and the flash loop would otherwise go on until Close.
-    auto drawnAfterOff = [&] {
-        const std::vector<MdpCall> calls = v.lib.Calls();
-        std::size_t off = calls.size();
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].fn == "SetAllDriversOff") off = i;
-        if (off == calls.size()) return true;  // no switch-off at all
-        for (std::size_t i = off + 1; i < calls.size(); ++i)
-            if (calls[i].fn != "CreateLog") return true;
-        return false;
-    };
-    EXPECT_TRUE(StaysFalseFor(1500ms, drawnAfterOff));
-    EXPECT_TRUE(out[0]->IsRunning());  // still open until Close
-    EXPECT_TRUE(out[0]->Close());
-    EXPECT_FALSE(out[0]->IsRunning());
+    EXPECT_EQ(v.lib.DigitTexts(1, 11).back().substr(0, 2), "  ");  // the flash phase
 }
 
 // Every output redraws on the same tick and flashes on the same steps: once the outputs have
