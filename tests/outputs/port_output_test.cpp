@@ -361,6 +361,29 @@ TEST(PortOutput, TheStandardLayoutsPauseHoldsUpNoOtherOutput) {
     EXPECT_EQ(v.lib.DigitTexts(1, 11).back().substr(0, 2), "  ");  // the flash phase
 }
 
+TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
+    OutputVenue v;
+    const std::vector<CZelTenPortOutput*> out = v.Open({MakeOutput(kOutputMdpStandard, 6)});
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(6, 11).size() >= 1; }, 20s));
+    out[0]->Signal(0, 1);  // a flash going on when the program ends
+    v.cfg.ShutDownDirectOutputs();
+    // The redraws every second and the flash loop would otherwise go on until Close.
+    auto drawnAfterOff = [&] {
+        const std::vector<MdpCall> calls = v.lib.Calls();
+        std::size_t off = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].fn == "SetAllDriversOff") off = i;
+        if (off == calls.size()) return true;  // no switch-off at all
+        for (std::size_t i = off + 1; i < calls.size(); ++i)
+            if (calls[i].fn != "CreateLog") return true;
+        return false;
+    };
+    EXPECT_TRUE(StaysFalseFor(1500ms, drawnAfterOff));
+    EXPECT_TRUE(out[0]->IsRunning());  // still open until Close
+    EXPECT_TRUE(out[0]->Close());
+    EXPECT_FALSE(out[0]->IsRunning());
+}
+
 // Every output redraws on the same tick and flashes on the same steps: once the outputs have
 // drawn their first second, each round of the output thread draws all of them, one wake a second
 // (and one a flash step) for the whole venue instead of one per output.
