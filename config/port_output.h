@@ -152,7 +152,6 @@ class CZelTenPortOutput : public CQxCommPort {
     void LeaveRestOfPass(std::chrono::microseconds pause, std::function<void()> rest);
     // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
     std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
-    void DropRestOfPass();
     // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
     // only for a save.
     bool PassDueAtItsTime(std::chrono::steady_clock::time_point now) const;

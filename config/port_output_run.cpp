@@ -228,13 +228,10 @@ TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
     *pDrew = false;
     // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
     // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
-    // it: that pass writes the whole picture again, its own rest included, so the older rest is
-    // dropped; outputs signalled together thus draw together.
+    // it: that pass writes the whole picture again, and its own rest replaces the older one
+    // (LeaveRestOfPass), so that outputs signalled together draw together.
     const TimePoint rest = RunRestOfPass(now);
-    if (rest != TimePoint::max()) {
-        if (!PassDueAtItsTime(now)) return rest;
-        DropRestOfPass();
-    }
+    if (rest != TimePoint::max() && !PassDueAtItsTime(now)) return rest;
     TimePoint due = TimePoint::max();
     // A flash loop: a flash-phase picture, a normal one a step later, and after another step the
     // next turn unless every item has ended. Restores and signals meanwhile wait for its end.
@@ -307,20 +304,14 @@ TimePoint CZelTenPortOutput::RunOutsideFlash(TimePoint now, bool* pDrew) {
 
 void CZelTenPortOutput::LeaveRestOfPass(std::chrono::microseconds pause,
                                         std::function<void()> rest) {
-    m_restOfPass = std::move(rest);
+    // A rest still waiting belongs to an older picture: this one's replaces it.
+    m_restOfPass.swap(rest);
     m_tRestDue = CZelTenOutputClock::Instance().Now() + pause;
 }
 
 bool CZelTenPortOutput::PassDueAtItsTime(TimePoint now) const {
     if (m_eFlashStep != EFlashStep::kNone) return now >= m_tFlashDue;
     return m_bDrawAtOnce.load() || m_bFlashSignalled.load() || now >= NextIdleDue();
-}
-
-void CZelTenPortOutput::DropRestOfPass() {
-    std::function<void()> rest;
-    std::lock_guard update(m_csUpdate);
-    rest = std::move(m_restOfPass);
-    m_restOfPass = nullptr;
 }
 
 TimePoint CZelTenPortOutput::RunRestOfPass(TimePoint now) {
