@@ -169,8 +169,8 @@ class CZelTenPortOutput : public CQxCommPort {
     // The steps of RunSchedule.
     std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
                                                  bool* pDrew);
-    std::chrono::steady_clock::time_point RunOutsideFlash(
-        std::chrono::steady_clock::time_point now, bool* pDrew);
+    std::chrono::steady_clock::time_point RunOutsideFlash(std::chrono::steady_clock::time_point now,
+                                                          bool* pDrew);
     bool StandardMdpPass(const CZelTenPass& pass);
     bool OutdoorMdpPass(const CZelTenPass& pass);
 
@@ -186,7 +186,7 @@ class CZelTenPortOutput : public CQxCommPort {
     std::atomic<bool> m_bDeclareAgain{false};    // the next pass declares the drivers first
     std::atomic<bool> m_bLineUp{false};
     std::atomic<bool> m_bDraws{false};  // see DrawsPictures
-    bool m_bOnClock = false;  // between a successful Add at Open and StopThreads
+    bool m_bOnClock = false;            // between a successful Add at Open and StopThreads
     std::recursive_mutex m_csUpdate;
     // The schedule, read and written by the clock's thread only (set by Open before Add).
     enum class EFlashStep { kNone, kNormalNext, kTurnEnd };

@@ -340,7 +340,9 @@ BOOL CZelTenPortOutput::AllFlashItemsClear() const {
     return TRUE;
 }
 
-void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) { Draw({bFlashPhase != FALSE, true, false}); }
+void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
+    Draw({bFlashPhase != FALSE, true, false});
+}
 
 bool CZelTenPortOutput::Draw(const CZelTenPass& pass) {
     if (m_pConfig == nullptr || !m_bOpen) return false;

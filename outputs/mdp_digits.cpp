@@ -6,21 +6,33 @@
 EMdpFlash MdpFlashOf(int nControllerType, int nFlashItem) {
     if (nControllerType == kControllerOrvale) {
         switch (nFlashItem) {
-            case 1: return EMdpFlash::kSet1;
-            case 2: return EMdpFlash::kSet2;
-            case 3: return EMdpFlash::kSet3;
-            case 4: return EMdpFlash::kWinner;
-            default: return EMdpFlash::kNone;
+            case 1:
+                return EMdpFlash::kSet1;
+            case 2:
+                return EMdpFlash::kSet2;
+            case 3:
+                return EMdpFlash::kSet3;
+            case 4:
+                return EMdpFlash::kWinner;
+            default:
+                return EMdpFlash::kNone;
         }
     }
     switch (nFlashItem) {
-        case 1: return EMdpFlash::kGame;
-        case 2: return EMdpFlash::kSet1;
-        case 3: return EMdpFlash::kSet2;
-        case 4: return EMdpFlash::kSet3;
-        case 5: return EMdpFlash::kServe;
-        case 6: return EMdpFlash::kTeamScores;
-        default: return EMdpFlash::kNone;
+        case 1:
+            return EMdpFlash::kGame;
+        case 2:
+            return EMdpFlash::kSet1;
+        case 3:
+            return EMdpFlash::kSet2;
+        case 4:
+            return EMdpFlash::kSet3;
+        case 5:
+            return EMdpFlash::kServe;
+        case 6:
+            return EMdpFlash::kTeamScores;
+        default:
+            return EMdpFlash::kNone;
     }
 }
 

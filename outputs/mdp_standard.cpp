@@ -21,8 +21,7 @@ bool MdpTeamScoresDark(const CZelTenConfiguration& snapshot, bool bFlashPhase, i
     if (!bFlashPhase) return false;
     for (int c = 1; c <= nCourts; ++c) {
         const int index = snapshot.FindDsplyPositionByController(c);
-        if (index >= 0 &&
-            MdpCourtFlash(snapshot, snapshot.GetDsplyPosition(index), true) == which)
+        if (index >= 0 && MdpCourtFlash(snapshot, snapshot.GetDsplyPosition(index), true) == which)
             return true;
     }
     return false;

@@ -561,7 +561,8 @@ TEST(FileSave, CommitsOnEitherThreadSaveBeforeTheirFlash) {
         CommitVenue v(folder);
         CZelTenConfiguration& c = v.q.config;
         std::vector<int> onDiskAtFlash;
-        c.SetFlashSink([&](const CZelTenFlash&) { onDiskAtFlash.push_back(v.HomeTeamScoreOnDisk()); });
+        c.SetFlashSink(
+            [&](const CZelTenFlash&) { onDiskAtFlash.push_back(v.HomeTeamScoreOnDisk()); });
         for (int k = 1; k <= 3 * static_cast<int>(CCommitPlace::kInARow); ++k) {
             c.SetHomeTeamScore(k % 10);
             c.RequestCommit({{0, 1 + k % 4}}, 1);

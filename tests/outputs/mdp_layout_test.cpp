@@ -257,11 +257,10 @@ TEST(MdpLayouts, OrvaleItemsFlashTheirSetOnEveryDirectLayout) {
         const char* homeSets;  // court 1's home sets in the flash phase, the visitor's alike
         const char* visitorSets;
     } cases[] = {
-        {1, " 2 ", " 3 "},  // set 1 played: dark
-        {2, "6  ", "4  "},
-        {3, "628", "438"},  // set 3 not played: lit
-        {4, "62 ", "43 "},  // the winner: nothing dark
-        {5, "62 ", "43 "},  // no such item: nothing dark
+        {1, " 2 ", " 3 "},                     // set 1 played: dark
+        {2, "6  ", "4  "}, {3, "628", "438"},  // set 3 not played: lit
+        {4, "62 ", "43 "},                     // the winner: nothing dark
+        {5, "62 ", "43 "},                     // no such item: nothing dark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("item " + std::to_string(c.item));

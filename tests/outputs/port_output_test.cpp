@@ -341,7 +341,8 @@ TEST(PortOutput, TheStandardLayoutsPauseHoldsUpNoOtherOutput) {
 
     v.cfg.SignalOutputs(0, 1);
     ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 20 1", 2); }, 20s));
-    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0)) << "a pass slept between its time text and its segments";
+    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0))
+        << "a pass slept between its time text and its segments";
     time.Advance(1ms);
     ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 254 1", 1); }, 20s));
     // Each output: the picture at open, then the flash picture with its rest, in the drivers'
@@ -353,9 +354,9 @@ TEST(PortOutput, TheStandardLayoutsPauseHoldsUpNoOtherOutput) {
                 c.fn != "SetTOD")
                 heads.push_back(c.Head());
         EXPECT_EQ(heads, (std::vector<std::string>{"SetDigitString 11 1", "SetDigitString 20 1",
-                                                    "SetDigitString 11 1", "SetDigitString 20 1",
-                                                    "SetSegment 20 3 7 1", "SetSegment 20 4 7 1",
-                                                    "SetDigitString 254 1"}))
+                                                   "SetDigitString 11 1", "SetDigitString 20 1",
+                                                   "SetSegment 20 3 7 1", "SetSegment 20 4 7 1",
+                                                   "SetDigitString 254 1"}))
             << port;
     }
     EXPECT_EQ(v.lib.DigitTexts(1, 11).back().substr(0, 2), "  ");  // the flash phase

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -174,31 +174,36 @@ TEST_F(ShownChange, ASavedScoreIsDrawnAtOnceOnEveryOutputType) {
     // The pictures drawn at open.
     EXPECT_TRUE(EndsWith(RtdSet1(rtdLine, reader, 10s, [](auto& s) { return !s.empty(); }), "3 "));
     EXPECT_EQ(networkSet1(10s), "3 ");
-    ASSERT_TRUE(WaitUntil([&] { return !DirectSet1(9, 2).empty() && !DirectSet1(10, 2).empty() &&
-                                       !DirectSet1(11, 18).empty(); },
-                          10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !DirectSet1(9, 2).empty() && !DirectSet1(10, 2).empty() &&
+                   !DirectSet1(11, 18).empty();
+        },
+        10s));
 
     // Applied, not saved: no board shows it.
     SetHomeSet1(4);
     for (const std::string& s : RtdSet1(rtdLine, reader, 600ms, [](auto&) { return false; }))
         EXPECT_EQ(s, "3 ");
     for (std::string s; !(s = networkSet1(100ms)).empty();) EXPECT_EQ(s, "3 ");
-    EXPECT_EQ(DirectSet1(9, 2).find('4') + DirectSet1(10, 2).find('4') +
-                  DirectSet1(11, 18).find('4'),
-              3 * std::string::npos);
+    EXPECT_EQ(
+        DirectSet1(9, 2).find('4') + DirectSet1(10, 2).find('4') + DirectSet1(11, 18).find('4'),
+        3 * std::string::npos);
 
     // Committed as the inputs commit: every board shows it.
     m_config.RequestCommit({}, 1);
     m_config.WaitForCommits();
-    EXPECT_TRUE(EndsWith(RtdSet1(rtdLine, reader, 10s, [](auto& s) { return EndsWith(s, "4 "); }),
-                         "4 "));
+    EXPECT_TRUE(
+        EndsWith(RtdSet1(rtdLine, reader, 10s, [](auto& s) { return EndsWith(s, "4 "); }), "4 "));
     std::string network;
     for (int i = 0; i < 4 && network != "4 "; ++i) network = networkSet1(10s);
     EXPECT_EQ(network, "4 ");
-    EXPECT_TRUE(WaitUntil([&] { return onlyThen(DirectSet1(9, 2), '4') &&
-                                       onlyThen(DirectSet1(10, 2), '4') &&
-                                       onlyThen(DirectSet1(11, 18), '4'); },
-                          10s))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return onlyThen(DirectSet1(9, 2), '4') && onlyThen(DirectSet1(10, 2), '4') &&
+                   onlyThen(DirectSet1(11, 18), '4');
+        },
+        10s))
         << DirectSet1(9, 2) << " " << DirectSet1(10, 2) << " " << DirectSet1(11, 18);
 
     // A save that changes nothing any board shows draws nothing again.
