@@ -5,6 +5,7 @@
   engine_bench.py throughput [--frames-per-input N] [--data-parent DIR] [--floor-saves N]
   engine_bench.py idle       [--seconds S] [--window]
   engine_bench.py line-gone  [--seconds S]
+  engine_bench.py boards     [--presses N] [--data-parent DIR] [--score-timeout S]
 
 Each prints one JSON object on standard output. The data folder (ZelTenCfg.dat) is made under
 --data-parent, by default build/bench-data, so that saves go to the same disk as the build.
@@ -21,6 +22,7 @@ import json
 import os
 import random
 import select
+import socket
 import sys
 import time
 
@@ -204,6 +206,317 @@ def latency(args):
         "overhead_p50_us": round(p50 - floor["p50_us"], 1),
         "overhead_p99_us": round(p99 - floor["p50_us"], 1),
     }
+
+
+# --- a press on every kind of board -------------------------------------------------------------
+
+# The boards of the press benchmark, in the order of the table: RTD over a serial line and over a
+# network line (the bare text, docs/rtd-framing.md), and the three direct layouts.
+BOARDS = ("rtd", "rtd-network", "standard", "brenmoor", "zorrin")
+# Where court 1's digits are on a direct layout: the driver, and the digits of the home game, the
+# home sets, the visitor game and the visitor sets (docs/scoreboard-layouts.md).
+MDP_COURT1 = {
+    "standard": (11, (0, 2), (2, 5), (8, 10), (10, 13)),
+    "brenmoor": (11, (0, 2), (2, 5), (5, 7), (7, 10)),
+    "zorrin": (12, (0, 2), (2, 5), (5, 7), (7, 10)),
+}
+
+
+def _crc8_table():
+    table = []
+    for n in range(256):
+        crc = n
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+        table.append(crc)
+    return table
+
+
+CRC8_TABLE = _crc8_table()
+
+
+def crc8_07(data):
+    """The check byte of a driver frame: CRC-8, polynomial 0x07, initial 0 (by table: a pass of
+    the standard layout is some 60 frames)."""
+    crc = 0
+    for b in data:
+        crc = CRC8_TABLE[crc ^ b]
+    return crc
+
+
+class MdpReader:
+    """Whole driver frames (docs/driver-protocol.md) out of a byte stream, each with the time its
+    first byte arrived: [(ns, address, command, data)]."""
+
+    def __init__(self):
+        self.buffer = bytearray()
+        self.stamps = []  # (offset in buffer of a chunk's first byte, ns)
+
+    def feed(self, chunk, now):
+        self.stamps.append((len(self.buffer), now))
+        self.buffer += chunk
+        frames = []
+        while True:
+            start = self.buffer.find(b"\x55\xaa")
+            if start < 0:
+                self._drop(max(0, len(self.buffer) - 1))
+                return frames
+            self._drop(start)
+            if len(self.buffer) < 23:
+                return frames
+            frame = bytes(self.buffer[:23])
+            if crc8_07(frame[2:22]) != frame[22]:
+                self._drop(1)
+                continue
+            frames.append((self.stamps[0][1], frame[2], frame[3], frame[6:22]))
+            self._drop(23)
+
+    def _drop(self, n):
+        del self.buffer[:n]
+        # Keep the chunk that holds the new first byte and every later one.
+        self.stamps = [(off - n, t) for off, t in self.stamps]
+        while len(self.stamps) > 1 and self.stamps[1][0] <= 0:
+            self.stamps.pop(0)
+        if self.stamps and self.stamps[0][0] < 0:
+            self.stamps[0] = (0, self.stamps[0][1])
+
+
+def court1_fields(board, picture):
+    """(game, home sets, visitor sets, winner marks) of court 1 in a picture: an RTD text, or the
+    16 digits of court 1's driver."""
+    if board.startswith("rtd"):
+        r = picture[100:200]
+        sets = r[67:73]
+        return r[63:67], sets[0::2], sets[1::2], r[73:76]
+    _, hg, hs, vg, vs = MDP_COURT1[board]
+    d = picture
+    return d[hg[0] : hg[1]] + d[vg[0] : vg[1]], d[hs[0] : hs[1]], d[vs[0] : vs[1]], b"   "
+
+
+def set_digit(score):
+    return b" " if score < 0 else b"%d" % (score % 10)
+
+
+def normal_fields(home_sets):
+    """Court 1 of the press venue as every board shows it outside a flash: no points (Orvale
+    controllers keep none), the home sets pressed so far, no visitor sets, no winner."""
+    return (b" 0 0", b"".join(set_digit(s) for s in home_sets), b"   ", b"   ")
+
+
+def flash_fields(board, home_sets, item):
+    """Court 1 in the flash phase of an Orvale item (1 to 3 sets 1 to 3, 4 the winner); None where
+    the item shows nothing on the board (the winner on a direct layout)."""
+    game, home, visitor, winner = normal_fields(home_sets)
+    if item == 4:
+        return (game, home, visitor, b"***") if board.startswith("rtd") else None
+    s = item - 1
+    lit = b"8" if home_sets[s] < 0 else b" "
+    home = home[:s] + lit + home[s + 1 :]
+    visitor = visitor[:s] + lit + visitor[s + 1 :]
+    return game, home, visitor, winner
+
+
+class BoardLines:
+    """The far ends of the press venue's outputs: four pseudo-terminals and the TCP server of the
+    RTD network line. pictures(deadline) yields (board, arrival ns, picture) as they come."""
+
+    def __init__(self):
+        self.ptys = {b: zv.Pty() for b in ("rtd", "standard", "brenmoor", "zorrin")}
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.address = "127.0.0.1:%d" % self.listener.getsockname()[1]
+        self.conn = None
+        self.text = bytearray()
+        self.text_stamp = 0
+        self.rtd = zv.RtdReader()
+        self.mdp = {b: MdpReader() for b in MDP_COURT1}
+
+    def outputs(self):
+        return [
+            (self.ptys["rtd"].path, zv.OUTPUT_RTD),
+            (self.address, zv.OUTPUT_RTD, zv.PORT_NETWORK),
+            (self.ptys["standard"].path, zv.OUTPUT_MDP_STANDARD),
+            (self.ptys["brenmoor"].path, zv.OUTPUT_MDP_BRENMOOR),
+            (self.ptys["zorrin"].path, zv.OUTPUT_MDP_ZORRIN),
+        ]
+
+    def pictures(self, deadline):
+        fds = {p.master: b for b, p in self.ptys.items()}
+        while True:
+            left = (deadline - zv.now_ns()) / 1e9
+            if left <= 0:
+                return
+            watch = list(fds) + [self.listener] + ([self.conn] if self.conn else [])
+            ready, _, _ = select.select(watch, [], [], left)
+            # Every ready line read and stamped first, decoded after: a picture's check must not
+            # delay the stamp of another line's bytes.
+            chunks = []
+            for r in ready:
+                if r is self.listener:
+                    # The engine's (re)connection: a new text stream from its start.
+                    if self.conn:
+                        self.conn.close()
+                    self.conn, _ = self.listener.accept()
+                    self.conn.setblocking(False)
+                    self.text = bytearray()
+                elif r is self.conn:
+                    try:
+                        chunk = self.conn.recv(65536)
+                    except BlockingIOError:
+                        continue
+                    if not chunk:
+                        self.conn.close()
+                        self.conn = None
+                        continue
+                    chunks.append(("rtd-network", zv.now_ns(), chunk))
+                else:
+                    chunk = self.ptys[fds[r]].read_available()
+                    chunks.append((fds[r], zv.now_ns(), chunk))
+            for board, now, chunk in chunks:
+                if board == "rtd-network":
+                    if not self.text:
+                        self.text_stamp = now
+                    self.text += chunk
+                    while len(self.text) >= RTD_TEXT:
+                        yield board, self.text_stamp, bytes(self.text[:RTD_TEXT])
+                        del self.text[:RTD_TEXT]
+                        self.text_stamp = now
+                elif board == "rtd":
+                    for stamp, text in self.rtd.feed(chunk, now):
+                        yield board, stamp, text
+                else:
+                    driver = MDP_COURT1[board][0]
+                    for stamp, address, command, data in self.mdp[board].feed(chunk, now):
+                        if address == driver and command == 0x44:
+                            yield board, stamp, data
+
+    def close(self):
+        for p in self.ptys.values():
+            p.close()
+        if self.conn:
+            self.conn.close()
+        self.listener.close()
+
+
+RTD_TEXT = 4100
+
+
+def timing_summary(values_us):
+    v = sorted(values_us)
+    if not v:
+        return {"n": 0}
+    return {
+        "n": len(v),
+        "p50_us": round(percentile(v, 50), 1),
+        "p99_us": round(percentile(v, 99), 1),
+        "min_us": round(v[0], 1),
+        "max_us": round(v[-1], 1),
+    }
+
+
+def boards(args):
+    """A flash press and a score press on every kind of board, side by side in one venue: 40
+    display positions (Orvale controllers), one Switch input (controller 1), an RTD output on a
+    serial and on a network line, and one output of each direct layout. Each cycle: switch 1 (the
+    selected item moves on, the boards flash it), a pause for the flash to end, and, when the item
+    is a set, switch 3 (a game to the home side in that set, no flash). A press is timed to the
+    first byte of the first picture on each board that shows it: the flash (court 1's fields as
+    the item's flash phase shows them; any other flash picture is counted as a wrong field) and
+    the new set score. A board that shows a score press only after the time-out is counted as
+    not shown."""
+    lines = BoardLines()
+    inp = zv.Pty()
+    doc = zv.venue_json(NUM_POSITIONS, inputs=[(inp.path, 1, 1)], outputs=lines.outputs())
+    rng = random.Random(args.seed)
+    flash = {b: [] for b in BOARDS}
+    score = {b: [] for b in BOARDS}
+    wrong = {b: 0 for b in BOARDS}
+    unseen_flash = {b: 0 for b in BOARDS}
+    unseen_score = {b: 0 for b in BOARDS}
+    home_sets = [-1, -1, -1]
+    item = 1  # the start resets every court's selected item to 1
+    cycles = 0
+    try:
+        with zv.DataDir(args.data_parent) as data:
+            zv.write_config(data, doc)
+            engine = zv.Engine(data, args=getattr(args, "engine_args", ()))
+            try:
+                seen = set()
+                for board, _, _ in lines.pictures(zv.now_ns() + int(3e9)):
+                    seen.add(board)
+                if seen != set(BOARDS):
+                    raise RuntimeError("no first picture on " + ", ".join(sorted(set(BOARDS) - seen)))
+                for _ in range(args.presses):
+                    cycles += 1
+                    # Presses fall anywhere in the one-second redraw cycle.
+                    for _ in lines.pictures(zv.now_ns() + int(rng.uniform(0.0, 1.0) * 1e9)):
+                        pass
+                    item = item % 4 + 1
+                    t = inp.write_all(zv.switch_frame(1))
+                    pending = {b: flash_fields(b, home_sets, item) for b in BOARDS}
+                    pending = {b: f for b, f in pending.items() if f is not None}
+                    normal = normal_fields(home_sets)
+                    for board, stamp, picture in lines.pictures(t + int(3e9)):
+                        if board not in pending or stamp < t:
+                            continue
+                        fields = court1_fields(board, picture)
+                        if fields == normal:
+                            continue
+                        flash[board].append((stamp - t) / 1e3)
+                        if fields != pending[board]:
+                            wrong[board] += 1
+                        del pending[board]
+                        if not pending:
+                            break
+                    for board in pending:
+                        unseen_flash[board] += 1
+                    # The flash ends after three flash pictures on each board (about 2 s).
+                    for _ in lines.pictures(t + int(2.3e9)):
+                        pass
+                    if item == 4:
+                        continue
+                    for _ in lines.pictures(zv.now_ns() + int(rng.uniform(0.0, 1.0) * 1e9)):
+                        pass
+                    s = item - 1
+                    # blank, 0, 1, ... the maximum set score (7 here), blank again
+                    home_sets[s] = -1 if home_sets[s] >= 7 else home_sets[s] + 1
+                    want = set_digit(home_sets[s])
+                    t = inp.write_all(zv.switch_frame(3))
+                    left = set(BOARDS)
+                    for board, stamp, picture in lines.pictures(t + int(args.score_timeout * 1e9)):
+                        if board not in left or stamp < t:
+                            continue
+                        if court1_fields(board, picture)[1][s : s + 1] == want:
+                            score[board].append((stamp - t) / 1e3)
+                            left.discard(board)
+                            if not left:
+                                break
+                    for board in left:
+                        unseen_score[board] += 1
+                rc, final, err = zv.dump_config(data)
+            finally:
+                engine.stop()
+            fs = zv.filesystem_of(data)
+    finally:
+        lines.close()
+        inp.close()
+    if rc != 0:
+        raise RuntimeError("the final file does not load: " + err)
+    p = final["dsplyPositions"][0]
+    if p["selectedItem"] != item or p["homeSetScores"] != home_sets:
+        raise RuntimeError("the file does not hold the last presses: %s %s" % (p["selectedItem"], p["homeSetScores"]))
+    result = {"benchmark": "boards", "filesystem": fs, "cycles": cycles, "score_timeout_s": args.score_timeout,
+              "boards": {}}
+    for b in BOARDS:
+        f = timing_summary(flash[b])
+        f["wrong_field"] = wrong[b]
+        f["not_shown"] = unseen_flash[b]
+        sc = timing_summary(score[b])
+        sc["not_shown"] = unseen_score[b]
+        result["boards"][b] = {"flash": f, "score": sc}
+    return result
 
 
 # --- throughput ----------------------------------------------------------------------------------
@@ -395,11 +708,18 @@ def main():
     p.add_argument("--seconds", type=float, default=60.0)
     p.add_argument("--data-parent", default=default_data_parent())
     p.add_argument("--window", action="store_true", help="with the operator window, on an Xvfb display of its own")
+    p = sub.add_parser("boards")
+    p.add_argument("--presses", type=int, default=60, help="cycles of a flash press and a score press")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--data-parent", default=default_data_parent())
+    p.add_argument("--score-timeout", type=float, default=6.0,
+                   help="seconds a score press may take to show (the network line's refresh is 5 s)")
     p = sub.add_parser("line-gone")
     p.add_argument("--seconds", type=float, default=20.0)
     p.add_argument("--data-parent", default=default_data_parent())
     args = parser.parse_args()
-    result = {"latency": latency, "throughput": throughput, "idle": idle, "line-gone": line_gone}[args.which](args)
+    result = {"latency": latency, "throughput": throughput, "idle": idle, "line-gone": line_gone,
+              "boards": boards}[args.which](args)
     print(json.dumps(result))
 
 

@@ -21,7 +21,27 @@
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// A commit's flashes signalled to every output (as SignalOutputs does, in order), and every
+// output told in the same wake that the state to show has changed: an output in the middle of
+// a flash loop draws it at once, one that starts its flash draws it with the flash, and none
+// draws a plain picture of the press before its flash.
+void SignalCommitFlashes(CZelTenConfiguration& config, const std::vector<CZelTenFlash>& flashes) {
+    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
+    {
+        std::lock_guard lock(config.GetLock());
+        for (const CZelTenFlash& flash : flashes) {
+            for (int i = 0; i < config.GetNumOutputs(); ++i)
+                config.GetOutputPtr(i)->MarkFlash(flash.nDsplyPosition, flash.nFlashItem);
+            TracePoint(ETracePoint::kOutputsSignalled, flash.nDsplyPosition);
+        }
+        clock.MarkShownChanged(&config);
+    }
+    // One wake, with no lock held: the output thread takes the configuration's lock for its
+    // pass and must not find it still held here.
+    clock.Notify();
 }
+}  // namespace
 
 ConfigDecodeResult DecodeConfigurationFile(std::span<const std::uint8_t> bytes,
                                            CZelTenConfiguration& config) {
@@ -182,6 +202,90 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     return FALSE;
 }
 
+// A snapshot handed to the output thread for its decode. An entry is claimed by whoever decodes
+// it: the job, or GetShownState when it comes first (the job then leaves it).
+struct CZelTenConfiguration::ShownPrep {
+    struct Entry {
+        std::uint64_t nCovers = 0;
+        std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
+        std::shared_ptr<const CZelTenConfiguration> pState;  // set once the job has decoded
+        bool bClaimed = false;
+        bool bFlashes = false;  // a commit's flashes follow this save: draw them ahead
+        std::vector<CZelTenFlash> flashes;
+    };
+    // The two newest snapshots: the one being written, and the one before it that a pass may
+    // not have drawn yet.
+    static constexpr std::size_t kMaxEntries = 2;
+
+    // Not under mutex: its own rules (the writer's lock, and the job's start).
+    CDecodeHandover handover;
+
+    std::mutex mutex;  // guards everything below; a leaf
+    std::condition_variable cvDecoded;
+    std::deque<Entry> entries;  // oldest first
+    std::uint64_t nPrepared = 0;
+    std::uint64_t nOnDemand = 0;
+    // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
+    // decoded state with flashes to draw ahead (TakeFlashAhead).
+    bool bAnnounced = false;
+    std::vector<CZelTenFlash> announced;
+    CFlashAhead ahead;
+
+    Entry* Find(std::uint64_t nCovers) {
+        for (Entry& e : entries)
+            if (e.nCovers == nCovers) return &e;
+        return nullptr;
+    }
+    void Erase(std::uint64_t nCovers) {
+        std::erase_if(entries, [&](const Entry& e) { return e.nCovers == nCovers; });
+    }
+    // The job on the output thread (bOutputThread); also run by the commit thread for a durable
+    // state, which it decodes itself when the job has not begun.
+    static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers,
+                       bool bOutputThread) {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        {
+            std::unique_lock lock(prep->mutex);
+            Entry* e = prep->Find(nCovers);
+            if (e == nullptr) return;
+            if (e->bClaimed) {
+                // The commit thread waits for a decode under way on the output thread: it ends
+                // sooner than one of its own would.
+                if (!bOutputThread)
+                    prep->cvDecoded.wait(lock, [&] {
+                        const Entry* f = prep->Find(nCovers);
+                        return f == nullptr || f->pState != nullptr;
+                    });
+                return;
+            }
+            e->bClaimed = true;
+            bytes = e->pBytes;
+        }
+        auto state = std::make_shared<CZelTenConfiguration>();
+        DecodeConfigurationFile(*bytes, *state);
+        TracePoint(ETracePoint::kShownPrepared, static_cast<std::int64_t>(nCovers));
+        std::shared_ptr<const CZelTenConfiguration> dropped;  // if the entry went meanwhile
+        bool flashes = false;
+        {
+            std::lock_guard lock(prep->mutex);
+            ++prep->nPrepared;
+            if (Entry* e = prep->Find(nCovers)) {
+                // Not when a pass took the entry meanwhile: it has drawn this state itself.
+                flashes = e->bFlashes && nCovers > prep->ahead.nGen;
+                if (flashes) prep->ahead = CFlashAhead{nCovers, state, e->flashes};
+                e->pState = std::move(state);
+            } else {
+                dropped = std::move(state);
+            }
+        }
+        prep->cvDecoded.notify_all();
+        // This job runs on the output thread between passes: every output looks at the state
+        // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
+        // The commit thread draws them itself next (WriteFlashPicturesAhead).
+        if (flashes && bOutputThread) CZelTenOutputClock::Instance().MarkAllDue();
+    }
+};
+
 BOOL CZelTenConfiguration::SaveToFile() { return SaveChanges(1) ? TRUE : FALSE; }
 
 bool CZelTenConfiguration::SaveChanges(std::uint64_t nChanges) {
@@ -290,6 +394,7 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
             m_bNextSaveDue = true;
         } else {
             DropPreparedShown(newest.nCovers);
+            m_commitPlace.SaveFailed();
             say = m_saveFailure.Failed(CFailureReport::Clock::now());
             notOnDisk = m_nSaveRequests.load() - m_nOnDiskCovers;
             // A broken disk never freezes the boards: they draw the live state meanwhile.
@@ -299,92 +404,21 @@ bool CZelTenConfiguration::WriteNewestSnapshot(bool bOnlyWhileFailing) {
     // Told outside the locks: the sink may take locks of its own.
     ReportSaveOutcome(say, error, notOnDisk);
     if (!written) m_saveRetry.Arm();
+    // What the boards show has changed (the newest state is durable, or saves fail and they
+    // show the live state): every output draws it now, not at its next redraw. A commit with
+    // flashes tells the outputs itself, with its signals (Commit), so that no plain picture of
+    // the press comes before its flash.
+    bool flashCommit;
+    {
+        std::lock_guard lock(m_pShownPrep->mutex);
+        flashCommit = m_pShownPrep->bAnnounced;
+    }
+    if (!flashCommit) {
+        CZelTenOutputClock::Instance().MarkShownChanged(this);
+        CZelTenOutputClock::Instance().Notify();
+    }
     return written;
 }
-
-// A snapshot handed to the output thread for its decode. An entry is claimed by whoever decodes
-// it: the job, or GetShownState when it comes first (the job then leaves it).
-struct CZelTenConfiguration::ShownPrep {
-    struct Entry {
-        std::uint64_t nCovers = 0;
-        std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
-        std::shared_ptr<const CZelTenConfiguration> pState;  // set once the job has decoded
-        bool bClaimed = false;
-        bool bFlashes = false;  // a commit's flashes follow this save: draw them ahead
-        std::vector<CZelTenFlash> flashes;
-    };
-    // The two newest snapshots: the one being written, and the one before it that a pass may
-    // not have drawn yet.
-    static constexpr std::size_t kMaxEntries = 2;
-
-    // Not under mutex: its own rules (the writer's lock, and the job's start).
-    CDecodeHandover handover;
-
-    std::mutex mutex;  // guards everything below; a leaf
-    std::condition_variable cvDecoded;
-    std::deque<Entry> entries;  // oldest first
-    std::uint64_t nPrepared = 0;
-    std::uint64_t nOnDemand = 0;
-    // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
-    // decoded state with flashes to draw ahead (TakeFlashAhead).
-    bool bAnnounced = false;
-    std::vector<CZelTenFlash> announced;
-    CFlashAhead ahead;
-
-    Entry* Find(std::uint64_t nCovers) {
-        for (Entry& e : entries)
-            if (e.nCovers == nCovers) return &e;
-        return nullptr;
-    }
-    void Erase(std::uint64_t nCovers) {
-        std::erase_if(entries, [&](const Entry& e) { return e.nCovers == nCovers; });
-    }
-    // The job on the output thread (bOutputThread); also run by the commit thread for a durable
-    // state, which it decodes itself when the job has not begun.
-    static void Decode(const std::shared_ptr<ShownPrep>& prep, std::uint64_t nCovers,
-                       bool bOutputThread) {
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-        {
-            std::unique_lock lock(prep->mutex);
-            Entry* e = prep->Find(nCovers);
-            if (e == nullptr) return;
-            if (e->bClaimed) {
-                // The commit thread waits for a decode under way on the output thread: it ends
-                // sooner than one of its own would.
-                if (!bOutputThread)
-                    prep->cvDecoded.wait(lock, [&] {
-                        const Entry* f = prep->Find(nCovers);
-                        return f == nullptr || f->pState != nullptr;
-                    });
-                return;
-            }
-            e->bClaimed = true;
-            bytes = e->pBytes;
-        }
-        auto state = std::make_shared<CZelTenConfiguration>();
-        DecodeConfigurationFile(*bytes, *state);
-        TracePoint(ETracePoint::kShownPrepared, static_cast<std::int64_t>(nCovers));
-        std::shared_ptr<const CZelTenConfiguration> dropped;  // if the entry went meanwhile
-        bool flashes = false;
-        {
-            std::lock_guard lock(prep->mutex);
-            ++prep->nPrepared;
-            if (Entry* e = prep->Find(nCovers)) {
-                // Not when a pass took the entry meanwhile: it has drawn this state itself.
-                flashes = e->bFlashes && nCovers > prep->ahead.nGen;
-                if (flashes) prep->ahead = CFlashAhead{nCovers, state, e->flashes};
-                e->pState = std::move(state);
-            } else {
-                dropped = std::move(state);
-            }
-        }
-        prep->cvDecoded.notify_all();
-        // This job runs on the output thread between passes: every output looks at the state
-        // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
-        // The commit thread draws them itself next (WriteFlashPicturesAhead).
-        if (flashes && bOutputThread) CZelTenOutputClock::Instance().MarkAllDue();
-    }
-};
 
 std::shared_ptr<CZelTenConfiguration::ShownPrep> CZelTenConfiguration::NewShownPrep() {
     return std::make_shared<ShownPrep>();
@@ -421,6 +455,7 @@ void CZelTenConfiguration::PrepareShown(std::uint64_t nCovers,
 
 void CZelTenConfiguration::NoteSaveDuration(std::int64_t ns) {
     m_pShownPrep->handover.SaveTook(ns);
+    m_commitPlace.SaveTook(ns);
 }
 
 void CZelTenConfiguration::AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes) {
@@ -585,12 +620,20 @@ void CZelTenConfiguration::ReportSaveOutcome(CFailureReport::Say say, const std:
 void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashes,
                                          std::uint64_t nMessages) {
     bool commitHere = false;
+    bool inlineCommit = false;
     bool wakes = false;
     {
         std::lock_guard<std::mutex> commit(m_commitMutex);
         wakes = m_bCommitThreadIdle;
         if (m_bCommitsStopped) {
             commitHere = true;
+        } else if (wakes && m_nCommitsAsked == m_nCommitsDone && m_pendingFlashes.empty() &&
+                   m_commitPlace.Here()) {
+            // Saves are fast and the commit thread has nothing to do: committed here, the press
+            // stays on this thread up to the picture's write (config/commit_place.h).
+            commitHere = true;
+            inlineCommit = true;
+            ++m_commitPlace.nUnderWay;
         } else {
             for (const CZelTenFlash& flash : flashes) {
                 if (m_pendingFlashes.size() >= kMaxPendingFlashes) {
@@ -616,6 +659,16 @@ void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashe
     }
     if (commitHere) {
         Commit(flashes, nMessages);
+        if (inlineCommit) {
+            {
+                std::lock_guard<std::mutex> commit(m_commitMutex);
+                --m_commitPlace.nUnderWay;
+            }
+            m_commitDone.notify_all();
+            // The commit thread makes the next save's file ready once nothing has come for a
+            // while.
+            m_evCommitArrival.SetEvent();
+        }
         return;
     }
     TracePoint(ETracePoint::kCommitAsked, static_cast<std::int64_t>(nMessages));
@@ -628,7 +681,8 @@ void CZelTenConfiguration::RequestCommit(const std::vector<CZelTenFlash>& flashe
 void CZelTenConfiguration::WaitForCommits() {
     std::unique_lock<std::mutex> commit(m_commitMutex);
     const std::uint64_t asked = m_nCommitsAsked;
-    m_commitDone.wait(commit, [&] { return m_nCommitsDone >= asked; });
+    m_commitDone.wait(commit,
+                      [&] { return m_nCommitsDone >= asked && m_commitPlace.nUnderWay == 0; });
 }
 
 void CZelTenConfiguration::CommitThread() {
@@ -710,11 +764,10 @@ void CZelTenConfiguration::Commit(const std::vector<CZelTenFlash>& flashes,
     if (!flashes.empty()) {
         AnnounceFlashes(nullptr);
         if (saved) WriteFlashPicturesAhead();
+        SignalCommitFlashes(*this, flashes);
     }
-    for (const CZelTenFlash& flash : flashes) {
-        SignalOutputs(flash.nDsplyPosition, flash.nFlashItem);
-        if (m_flashSink) m_flashSink(flash);
-    }
+    if (m_flashSink)
+        for (const CZelTenFlash& flash : flashes) m_flashSink(flash);
     m_nMessagesCommitted.fetch_add(nMessages);
     PostRefresh();
 }

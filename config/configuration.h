@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "config/commit_place.h"
 #include "config/player.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
@@ -217,7 +218,9 @@ class CZelTenConfiguration {
     // once. The commit thread ("zel-save", started by the first request) takes every request
     // made so far, makes one SaveToFile (its snapshot, taken after the requests, covers them
     // all), then signals their flashes in order (SignalOutputs) and posts one refresh: a board
-    // woken by a flash draws a state that is on disk. A failed save is reported as SaveToFile
+    // woken by a flash draws a state that is on disk. While saves are fast and the commit thread
+    // has nothing to do, the caller commits itself the same way and returns after it
+    // (config/commit_place.h). A failed save is reported as SaveToFile
     // reports it, and the flashes are signalled all the same (the boards draw the live state
     // while saves fail). Safe from any thread; call it without holding GetLock(). At most
     // kMaxPendingFlashes flashes wait: past that an older flash of the same display position
@@ -242,7 +245,8 @@ class CZelTenConfiguration {
     void SetRefreshSink(std::function<void()> sink);
     void PostRefresh() const;
     // Told of every flash of a commit once the outputs have been signalled, in order, on the
-    // commit thread (for observers of the boards' flashes). Set it before any input opens.
+    // thread that commits (the commit thread, or the caller of RequestCommit while saves are
+    // fast; for observers of the boards' flashes). Set it before any input opens.
     void SetFlashSink(std::function<void(const CZelTenFlash&)> sink);
     // File errors for the operator; without a sink they go to standard error.
     void SetErrorSink(std::function<void(const std::string&)> sink);
@@ -389,6 +393,7 @@ class CZelTenConfiguration {
     std::atomic<std::uint64_t> m_nMessagesCommitted{0};
     bool m_bCommitsStopped = false;    // under m_commitMutex
     bool m_bCommitThreadIdle = false;  // under m_commitMutex: it waits for a request
+    CCommitPlace m_commitPlace;        // whether a request is committed by the caller itself
     CEvent m_evCommitStop{true};
     CEvent m_evCommitArrival;
     // Owned here, started under m_commitMutex by the first request, joined by StopCommits

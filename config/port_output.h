@@ -10,8 +10,10 @@
 // not know opens nothing and draws nothing.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "devices/comm_port.h"
@@ -27,6 +29,17 @@ inline constexpr int kOutputRtd = 0;          // through a Norvex controller
 inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
 inline constexpr int kOutputMdpBrenmoor = 2;  // drivers directly, Brenmoor outdoor layout
 inline constexpr int kOutputMdpZorrin = 3;    // drivers directly, Zorrin layout
+
+// One pass of an output as its schedule asks for it.
+struct CZelTenPass {
+    bool bFlashPhase = false;  // flashing items dark, or lit when empty
+    // A flash-phase pass that counts towards the end of the flash; a redraw of the flash phase
+    // with a newer state (bCount false) shows the same phase again and counts nothing.
+    bool bCount = true;
+    // Written only where the picture differs from the last one this output wrote (a redraw for
+    // a save, which may not have changed anything this output shows).
+    bool bOnlyIfChanged = false;
+};
 
 class CZelTenPortOutput : public CQxCommPort {
   public:
@@ -73,6 +86,9 @@ class CZelTenPortOutput : public CQxCommPort {
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
     // library, so IsOpen() does not tell).
     BOOL IsRunning() const { return m_bOpen; }
+    // True while the output runs passes that draw (open, on the clock, of a type the table
+    // knows, not switched off): the outputs that count a flash. Any thread.
+    bool DrawsPictures() const { return m_bDraws.load(); }
     // TRUE while the line of a running output is up. A running output whose line was not there
     // at Open (SetKeepTrying) waits for it; GetLastOpenError says why.
     BOOL IsLineUp() const { return m_bLineUp.load() ? TRUE : FALSE; }
@@ -84,10 +100,11 @@ class CZelTenPortOutput : public CQxCommPort {
     BOOL MarkFlash(int nDsplyPosition, int nFlashItem);
 
     // --- The output clock's side (its thread only) -----------------------------------------
-    // Runs what is due at `now` (at most one pass; *pDrew tells whether it drew) and returns when
-    // this output is due next (time_point::max(): only when woken).
+    // Runs what is due at `now` (at most one pass, and the rest of one that paused; *pDrew tells
+    // whether it drew) and returns when this output is due next (time_point::max(): only when
+    // woken). bShownChanged: a save has changed the state to show since the last call.
     std::chrono::steady_clock::time_point RunSchedule(std::chrono::steady_clock::time_point now,
-                                                      bool* pDrew);
+                                                      bool bShownChanged, bool* pDrew);
     // A flash runs or has been signalled: its pass goes before the redraws of the same round.
     bool WantsFlashFirst() const;
     // Where this output's flash picture drawn ahead of a save waits for the save to be durable
@@ -126,10 +143,25 @@ class CZelTenPortOutput : public CQxCommPort {
     void LineChanged(bool bUp);
     // Takes the output off the clock; a pass of it under way ends first.
     void StopThreads();
+    // One pass of the type's layout (takes m_csUpdate); true when it wrote a picture.
+    bool Draw(const CZelTenPass& pass);
+    // From a pass (under m_csUpdate): the rest of it is written `pause` later, from the clock's
+    // thread, with the other outputs' passes in between (drivers that want a moment between two
+    // writes never hold up another output). A redraw for a save waits for it; a pass due by its
+    // own time replaces it (RunDue).
+    void LeaveRestOfPass(std::chrono::microseconds pause, std::function<void()> rest);
+    // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
+    std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
+    // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
+    // only for a save.
+    bool PassDueAtItsTime(std::chrono::steady_clock::time_point now) const;
+    // Whether a picture (its text, or what stands for it) differs from the last one this output
+    // wrote, and, when it is to be written, makes it the last one. Under m_csUpdate.
+    bool IsNewPicture(const std::string& picture, bool bOnlyIfChanged);
     BOOL AllFlashItemsClear() const;
     // When the next redraw or refresh of an output idle since m_tLastPicture is due.
     std::chrono::steady_clock::time_point NextIdleDue() const;
-    void RtdPass(BOOL bFlashPhase);
+    bool RtdPass(const CZelTenPass& pass);
     // Draws the flash picture of a save still running (TakeFlashAhead) into the slot; called
     // with m_csUpdate held.
     void RtdFlashAhead();
@@ -137,8 +169,10 @@ class CZelTenPortOutput : public CQxCommPort {
     // The steps of RunSchedule.
     std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
                                                  bool* pDrew);
-    void StandardMdpPass(BOOL bFlashPhase);
-    void OutdoorMdpPass(BOOL bFlashPhase);
+    std::chrono::steady_clock::time_point RunOutsideFlash(std::chrono::steady_clock::time_point now,
+                                                          bool* pDrew);
+    bool StandardMdpPass(const CZelTenPass& pass);
+    bool OutdoorMdpPass(const CZelTenPass& pass);
 
     // Persistent.
     int m_nOutputType = kOutputRtd;
@@ -151,12 +185,15 @@ class CZelTenPortOutput : public CQxCommPort {
     std::atomic<bool> m_bDrawAtOnce{false};      // opened, or the line came back: draw in full
     std::atomic<bool> m_bDeclareAgain{false};    // the next pass declares the drivers first
     std::atomic<bool> m_bLineUp{false};
-    bool m_bOnClock = false;  // between a successful Add at Open and StopThreads
+    std::atomic<bool> m_bDraws{false};  // see DrawsPictures
+    bool m_bOnClock = false;            // between a successful Add at Open and StopThreads
     std::recursive_mutex m_csUpdate;
     // The schedule, read and written by the clock's thread only (set by Open before Add).
     enum class EFlashStep { kNone, kNormalNext, kTurnEnd };
     EFlashStep m_eFlashStep = EFlashStep::kNone;
     std::chrono::steady_clock::time_point m_tFlashDue{};
+    // A save changed the state to show and this output has not drawn it yet.
+    bool m_bShownDue = false;
     // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
     std::chrono::steady_clock::time_point m_tLastPicture{};
     // Shares ownership of the state the last RTD pass drew (clock thread only): the state that a
@@ -176,6 +213,12 @@ class CZelTenPortOutput : public CQxCommPort {
     bool m_bAheadAllowed = false;
     // Made with the record, never shared with a copy; emptied at Open.
     const std::shared_ptr<CFlashPictureSlot> m_pFlashSlot;
+    // Under m_csUpdate: the last picture a pass wrote (its text, or what stands for it), so that
+    // a redraw for a save that changed nothing shown here writes nothing; and the rest of a pass
+    // that paused (LeaveRestOfPass) with when it is due.
+    std::string m_strLastPicture;
+    std::function<void()> m_restOfPass;
+    std::chrono::steady_clock::time_point m_tRestDue{};
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;
@@ -197,11 +240,14 @@ struct CZelTenOutputType {
     bool bDriverConnection = false;
     // Null: nothing to declare.
     bool (CZelTenPortOutput::*pfnDeclareDrivers)(IZelMdp& lib, int nPort) = nullptr;
-    void (CZelTenPortOutput::*pfnPass)(BOOL bFlashPhase) = nullptr;
+    // One pass; true when it wrote a picture (false: the same picture as the last, not asked for
+    // again).
+    bool (CZelTenPortOutput::*pfnPass)(const CZelTenPass& pass) = nullptr;
     // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it);
     // called with the output's update lock held.
     void (CZelTenPortOutput::*pfnFlashAhead)() = nullptr;
     // Redrawn once a second outside flash loops: on a serial line, and over a network line.
+    // Every type is also redrawn at once when a save changes what it shows.
     bool bSecondRedrawSerial = false;
     bool bSecondRedrawNetwork = false;
     // Redrawn every 5 s over a network line (a controller that missed a picture gets it again).

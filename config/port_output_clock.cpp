@@ -2,15 +2,32 @@
 #include "config/port_output_clock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/port_output.h"
 
-CZelTenOutputClock::TimePoint CZelTenOutputClock::FloorTick(TimePoint t) {
-    return std::chrono::floor<Tick>(t);
+namespace {
+class CSteadyOutputTime : public IOutputTime {
+  public:
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    TimePoint CeilTick(TimePoint t) const override {
+        return std::chrono::ceil<CZelTenOutputClock::Tick>(t);
+    }
+    TimePoint FloorTick(TimePoint t) const override {
+        return std::chrono::floor<CZelTenOutputClock::Tick>(t);
+    }
+};
+const CSteadyOutputTime g_steadyTime;
+}  // namespace
+
+const IOutputTime& CZelTenOutputClock::Time() const {
+    const IOutputTime* time = m_pTime.load();
+    return time != nullptr ? *time : g_steadyTime;
 }
 
-CZelTenOutputClock::TimePoint CZelTenOutputClock::CeilTick(TimePoint t) {
-    return std::chrono::ceil<Tick>(t);
+void CZelTenOutputClock::SetTime(const IOutputTime* pTime) {
+    m_pTime = pTime;
+    Notify();
 }
 
 CZelTenOutputClock& CZelTenOutputClock::Instance() {
@@ -25,12 +42,12 @@ CZelTenOutputClock::Entry* CZelTenOutputClock::Find(CZelTenPortOutput* pOutput) 
     return nullptr;
 }
 
-bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, std::string* pError) {
+bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, const void* pOwner, std::string* pError) {
     std::lock_guard life(m_lifeMutex);
     {
         std::lock_guard lock(m_mutex);
         if (Find(pOutput) != nullptr) return true;
-        m_entries.push_back(Entry{pOutput, Clock::now(), false});
+        m_entries.push_back(Entry{pOutput, pOwner, TimePoint::min(), false, false});
         m_bStop = false;
     }
     if (!m_thread.Joinable() && !m_thread.Start([this] { Run(); }, pError)) {
@@ -101,6 +118,16 @@ void CZelTenOutputClock::MarkAllDue() {
     for (Entry& e : m_entries) e.due = TimePoint::min();
 }
 
+void CZelTenOutputClock::MarkShownChanged(const void* pOwner) {
+    std::lock_guard lock(m_mutex);
+    for (Entry& e : m_entries) {
+        if (e.pOwner != pOwner) continue;
+        e.bShownChanged = true;
+        e.due = TimePoint::min();
+        e.bWoken = true;
+    }
+}
+
 // Outside the lock, so that the woken thread finds it free.
 void CZelTenOutputClock::Notify() { m_cvWake.notify_one(); }
 
@@ -120,7 +147,7 @@ void CZelTenOutputClock::Run() {
     std::vector<CZelTenPortOutput*> due;
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
-        const TimePoint now = Clock::now();
+        const TimePoint now = Now();
         TimePoint next = TimePoint::max();
         due.clear();
         for (const Entry& e : m_entries) {
@@ -141,10 +168,11 @@ void CZelTenOutputClock::Run() {
         }
         if (due.empty()) {
             // The stop, a mark, a job or the earliest deadline ends the wait.
+            // In the clock's own time, which a test may hold or move by hand.
             if (next == TimePoint::max())
                 m_cvWake.wait(lock);
             else
-                m_cvWake.wait_until(lock, next);
+                m_cvWake.wait_for(lock, next - now);
             continue;
         }
         // Flashes first: a press waits for no other output's redraw.
@@ -156,12 +184,13 @@ void CZelTenOutputClock::Run() {
             Entry* e = Find(p);
             if (e == nullptr) continue;  // removed meanwhile
             e->bWoken = false;
+            const bool shownChanged = std::exchange(e->bShownChanged, false);
             m_pRunning = p;
             lock.unlock();
             bool drew = false;
             // The round's own time for every output in it: outputs signalled together keep
             // their flash steps together, one wake for all of them.
-            const TimePoint after = p->RunSchedule(now, &drew);
+            const TimePoint after = p->RunSchedule(now, shownChanged, &drew);
             lock.lock();
             m_pRunning = nullptr;
             m_cvPassDone.notify_all();

@@ -2,8 +2,10 @@
 // The one clock of every running output: a single thread ("zel-outputs") runs the passes of all
 // open outputs in turn, each when its own schedule says (CZelTenPortOutput::RunSchedule: the
 // redraw on the shared one-second tick, the steps of a flash, the 5 s refresh of a network line,
-// a full redraw at once after a restore), outputs with a flash first. Redraws fall on the same
-// ticks for every output, so an idle venue wakes once a second whatever the number of outputs.
+// a full redraw at once after a restore, a redraw at once when a save changed what the boards
+// show, the rest of a pass whose drivers want a pause), outputs with a flash first. Redraws fall
+// on the same ticks for every output, so an idle venue wakes once a second whatever the number of
+// outputs.
 //
 // A pass never waits for a line: every picture is a keyed write that replaces the one still
 // waiting, so a slow or flow-held line costs its own output a replaced picture, never another
@@ -13,6 +15,7 @@
 // runs while at least one output is on the clock and is joined when the last one leaves. It holds
 // a pointer to each output between Add and Remove, and never uses it after Remove has returned;
 // the output calls Remove (its Close) before it goes away.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +29,20 @@
 
 class CZelTenPortOutput;
 
+// The time the output clock and every schedule on it run by: now, and where the redraw ticks
+// fall. The steady clock with a tick every whole second, unless a test installs another
+// (CZelTenOutputClock::SetTime) to hold the tick back or to move the time by hand.
+class IOutputTime {
+  public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~IOutputTime() = default;
+    virtual TimePoint Now() const = 0;
+    // The first tick at or after t; TimePoint::max() when no tick is to come.
+    virtual TimePoint CeilTick(TimePoint t) const = 0;
+    // The last tick at or before t.
+    virtual TimePoint FloorTick(TimePoint t) const = 0;
+};
+
 class CZelTenOutputClock {
   public:
     using Clock = std::chrono::steady_clock;
@@ -33,16 +50,21 @@ class CZelTenOutputClock {
     // The shared tick of the redraws: whole seconds of the steady clock.
     using Tick = std::chrono::seconds;
     static constexpr Tick kTick{1};
-    // The first tick at or after t.
-    static TimePoint CeilTick(TimePoint t);
-    // The last tick at or before t.
-    static TimePoint FloorTick(TimePoint t);
 
     static CZelTenOutputClock& Instance();
 
-    // Puts the output on the clock, due at once; starts the thread with the first output. False
-    // with the system's reason in *pError when the thread cannot be started.
-    bool Add(CZelTenPortOutput* pOutput, std::string* pError);
+    // The time of the clock: the steady clock unless SetTime installed another.
+    const IOutputTime& Time() const;
+    TimePoint Now() const { return Time().Now(); }
+    // For tests: the time every output runs by (null: the steady clock again). It must outlive
+    // its use; install it while no output is on the clock. After moving a time of its own, a
+    // test calls Notify so that the thread looks at the schedule again.
+    void SetTime(const IOutputTime* pTime);
+
+    // Puts the output on the clock, due at once; starts the thread with the first output. pOwner
+    // names the configuration whose saves concern it (MarkShownChanged). False with the system's
+    // reason in *pError when the thread cannot be started.
+    bool Add(CZelTenPortOutput* pOutput, const void* pOwner, std::string* pError);
     // Takes the output off the clock and waits for a pass of it under way; the thread ends with
     // the last output. Never from a pass (the clock's own thread). Call it without holding a lock
     // that a pass takes (the configuration's).
@@ -55,6 +77,10 @@ class CZelTenOutputClock {
     // which looks at the schedule again right after it: each output's RunSchedule then sees
     // what the job left for it.
     void MarkAllDue();
+    // A save of pOwner's state is durable (or failed, and the boards show the live state): every
+    // output of that owner is due at once and told so by its next RunSchedule, without waking
+    // the thread yet (safe under the configuration's lock); Notify then wakes it.
+    void MarkShownChanged(const void* pOwner);
     void Wake(CZelTenPortOutput* pOutput) {
         MarkDue(pOutput);
         Notify();
@@ -79,11 +105,14 @@ class CZelTenOutputClock {
 
     struct Entry {
         CZelTenPortOutput* pOutput = nullptr;
+        const void* pOwner = nullptr;
         TimePoint due{};
-        bool bWoken = false;  // marked due during its own pass: due again at once after it
+        bool bWoken = false;         // marked due during its own pass: due again at once after it
+        bool bShownChanged = false;  // a save changed the state to show since its last schedule
     };
     Entry* Find(CZelTenPortOutput* pOutput);
 
+    std::atomic<const IOutputTime*> m_pTime{nullptr};  // null: the steady clock
     std::mutex m_lifeMutex;  // Add and Remove one at a time (start and join of the thread)
     CWorkerThread m_thread;  // under m_lifeMutex
 

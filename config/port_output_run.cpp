@@ -4,6 +4,7 @@
 // entry in the installed table.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 
 #include "config/configuration.h"
@@ -58,23 +59,28 @@ BOOL CZelTenPortOutput::Open() {
     m_bFlashSignalled = false;
     m_bDrawAtOnce = true;
     m_eFlashStep = EFlashStep::kNone;
+    m_bShownDue = false;
     {
         std::lock_guard update(m_csUpdate);
         m_pFlashAhead.reset();
         m_nDrawnGen = m_nFlashAheadSeen = 0;
         m_bAheadAllowed = false;
         m_pFlashSlot->Reset();
+        m_strLastPicture.clear();
+        m_restOfPass = nullptr;
     }
-    m_tLastPicture = std::chrono::steady_clock::now();
+    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
+    m_tLastPicture = clock.Now();
     m_bOpen = true;
     std::string error;
-    m_bOnClock = CZelTenOutputClock::Instance().Add(this, &error);
+    m_bOnClock = clock.Add(this, m_pConfig, &error);
     if (!m_bOnClock) {
         // Reported as a port that did not open, with the system's reason.
         Close();
         SetLastOpenError(error);
         return FALSE;
     }
+    m_bDraws = m_pRunType != nullptr && m_pRunType->pfnPass != nullptr;
     return TRUE;
 }
 
@@ -128,11 +134,18 @@ void CZelTenPortOutput::StopThreads() {
     // Passes never wait for a line (keyed writes replace what still waits), so a pass under way
     // ends soon; nothing is ever ended by force.
     if (!m_bOnClock) return;
+    // No longer one of the outputs a flash waits for.
+    m_bDraws = false;
     CZelTenOutputClock::Instance().Remove(this);
     m_bOnClock = false;
+    std::function<void()> rest;
     {
         std::lock_guard update(m_csUpdate);
         m_bAheadAllowed = false;
+        // The rest of a pass is never written once the output is off the clock (after a
+        // switch-off, for instance); let go outside the lock.
+        rest = std::move(m_restOfPass);
+        m_restOfPass = nullptr;
     }
     m_pDrawnState.reset();
 }
@@ -167,17 +180,19 @@ bool CZelTenPortOutput::WantsFlashFirst() const {
 TimePoint CZelTenPortOutput::NextIdleDue() const {
     if (m_pRunType == nullptr) return TimePoint::max();
     const bool network = m_nRunKind == kPortNetwork;
-    // Direct outdoor layouts are drawn only by flash loops; RTD on a network port by the slow
-    // refresh only. Both fall on the shared tick.
+    const IOutputTime& time = CZelTenOutputClock::Instance().Time();
+    // Direct outdoor layouts are redrawn only by flash loops and saves; RTD on a network port
+    // by the slow refresh. Both fall on the shared tick.
     TimePoint due = TimePoint::max();
     if (network ? m_pRunType->bSecondRedrawNetwork : m_pRunType->bSecondRedrawSerial)
-        due = CZelTenOutputClock::CeilTick(m_tLastPicture + kRedrawInterval);
+        due = time.CeilTick(m_tLastPicture + kRedrawInterval);
     if (network && m_pRunType->bSlowRefreshNetwork)
-        due = std::min(due, CZelTenOutputClock::CeilTick(m_tLastPicture + kSlowRefreshInterval));
+        due = std::min(due, time.CeilTick(m_tLastPicture + kSlowRefreshInterval));
     return due;
 }
 
-TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool* pDrew) {
+TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool bShownChanged, bool* pDrew) {
+    if (bShownChanged) m_bShownDue = true;
     const bool drawsAhead = m_pRunType != nullptr && m_pRunType->pfnFlashAhead != nullptr;
     {
         std::lock_guard update(m_csUpdate);
@@ -211,48 +226,111 @@ void CZelTenPortOutput::DrawFlashAheadHere() {
 
 TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
     *pDrew = false;
+    // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
+    // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
+    // it: that pass writes the whole picture again, and its own rest replaces the older one
+    // (LeaveRestOfPass), so that outputs signalled together draw together.
+    const TimePoint rest = RunRestOfPass(now);
+    if (rest != TimePoint::max() && !PassDueAtItsTime(now)) return rest;
+    TimePoint due = TimePoint::max();
     // A flash loop: a flash-phase picture, a normal one a step later, and after another step the
     // next turn unless every item has ended. Restores and signals meanwhile wait for its end.
     if (m_eFlashStep != EFlashStep::kNone) {
-        if (now < m_tFlashDue) return m_tFlashDue;
-        const TimePoint step = std::max(m_tFlashDue + kFlashStep, now);
-        if (m_eFlashStep == EFlashStep::kNormalNext) {
-            UpdateScoreboard(FALSE);
-            m_eFlashStep = EFlashStep::kTurnEnd;
-        } else if (!AllFlashItemsClear()) {
-            UpdateScoreboard(TRUE);
-            m_eFlashStep = EFlashStep::kNormalNext;
+        if (now < m_tFlashDue) {
+            // A save changed the state meanwhile: the phase on the board is drawn again with it
+            // at once, and the flash keeps its steps and its count.
+            if (m_bShownDue) {
+                m_bShownDue = false;
+                *pDrew = Draw({m_eFlashStep == EFlashStep::kNormalNext, false, true});
+            }
+            due = m_tFlashDue;
         } else {
-            m_eFlashStep = EFlashStep::kNone;
-        }
-        if (m_eFlashStep != EFlashStep::kNone) {
-            *pDrew = true;
-            m_tLastPicture = now;
-            m_tFlashDue = step;
-            return step;
+            const TimePoint step = std::max(m_tFlashDue + kFlashStep, now);
+            if (m_eFlashStep == EFlashStep::kNormalNext) {
+                Draw({false, true, false});
+                m_eFlashStep = EFlashStep::kTurnEnd;
+            } else if (!AllFlashItemsClear()) {
+                Draw({true, true, false});
+                m_eFlashStep = EFlashStep::kNormalNext;
+            } else {
+                m_eFlashStep = EFlashStep::kNone;
+            }
+            if (m_eFlashStep != EFlashStep::kNone) {
+                *pDrew = true;
+                m_bShownDue = false;
+                m_tLastPicture = now;
+                m_tFlashDue = step;
+                due = step;
+            }
         }
     }
+    if (m_eFlashStep == EFlashStep::kNone) due = RunOutsideFlash(now, pDrew);
+    // The rest of a pass just drawn, if it left one, goes before what is due next.
+    std::lock_guard update(m_csUpdate);
+    return m_restOfPass ? std::min(due, m_tRestDue) : due;
+}
+
+TimePoint CZelTenPortOutput::RunOutsideFlash(TimePoint now, bool* pDrew) {
     if (m_bDrawAtOnce.exchange(false)) {
         // Opened, or the line came back: one full redraw at once (the pass declares the drivers
         // first).
-        UpdateScoreboard(FALSE);
+        Draw({false, true, false});
         m_tLastPicture = now;
+        m_bShownDue = false;
         *pDrew = true;
     } else if (m_bFlashSignalled.exchange(false)) {
-        UpdateScoreboard(TRUE);
+        Draw({true, true, false});
         m_eFlashStep = EFlashStep::kNormalNext;
         m_tLastPicture = now;
         m_tFlashDue = now + kFlashStep;
+        m_bShownDue = false;
         *pDrew = true;
         return m_tFlashDue;
     } else if (now >= NextIdleDue()) {
-        UpdateScoreboard(FALSE);
+        Draw({false, true, false});
         // Counted from its tick, so that the next redraw falls on the next tick.
-        m_tLastPicture = CZelTenOutputClock::FloorTick(now);
+        m_tLastPicture = CZelTenOutputClock::Instance().Time().FloorTick(now);
+        m_bShownDue = false;
         *pDrew = true;
+    } else if (m_bShownDue) {
+        // A save changed what the boards show: drawn at once where this output shows something
+        // else now. The redraws on the tick keep their time.
+        m_bShownDue = false;
+        *pDrew = Draw({false, true, true});
     }
     if (m_bDrawAtOnce.load() || m_bFlashSignalled.load()) return now;
     return NextIdleDue();
+}
+
+void CZelTenPortOutput::LeaveRestOfPass(std::chrono::microseconds pause,
+                                        std::function<void()> rest) {
+    // A rest still waiting belongs to an older picture: this one's replaces it.
+    m_restOfPass.swap(rest);
+    m_tRestDue = CZelTenOutputClock::Instance().Now() + pause;
+}
+
+bool CZelTenPortOutput::PassDueAtItsTime(TimePoint now) const {
+    if (m_eFlashStep != EFlashStep::kNone) return now >= m_tFlashDue;
+    return m_bDrawAtOnce.load() || m_bFlashSignalled.load() || now >= NextIdleDue();
+}
+
+TimePoint CZelTenPortOutput::RunRestOfPass(TimePoint now) {
+    std::function<void()> rest;
+    {
+        std::lock_guard update(m_csUpdate);
+        if (!m_restOfPass) return TimePoint::max();
+        if (now < m_tRestDue) return m_tRestDue;
+        rest = std::move(m_restOfPass);
+        m_restOfPass = nullptr;
+        if (m_bOpen) rest();
+    }
+    return TimePoint::max();
+}
+
+bool CZelTenPortOutput::IsNewPicture(const std::string& picture, bool bOnlyIfChanged) {
+    if (bOnlyIfChanged && picture == m_strLastPicture) return false;
+    m_strLastPicture = picture;
+    return true;
 }
 
 BOOL CZelTenPortOutput::AllFlashItemsClear() const {
@@ -263,11 +341,21 @@ BOOL CZelTenPortOutput::AllFlashItemsClear() const {
 }
 
 void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
-    if (m_pConfig == nullptr || !m_bOpen) return;
+    Draw({bFlashPhase != FALSE, true, false});
+}
+
+bool CZelTenPortOutput::Draw(const CZelTenPass& pass) {
+    if (m_pConfig == nullptr || !m_bOpen) return false;
     std::lock_guard update(m_csUpdate);
-    TracePoint(ETracePoint::kPassStart, bFlashPhase ? 1 : 0);
-    // A restored line first gets its drivers declared again, so that this pass is seen whole.
-    if (m_bDeclareAgain.exchange(false)) DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
-    if (m_pRunType != nullptr && m_pRunType->pfnPass != nullptr)
-        (this->*m_pRunType->pfnPass)(bFlashPhase);
+    TracePoint(ETracePoint::kPassStart, pass.bFlashPhase ? 1 : 0);
+    CZelTenPass asked = pass;
+    // A restored line first gets its drivers declared again, which blanks them: this pass is
+    // then written whole, whatever was written before.
+    if (m_bDeclareAgain.exchange(false)) {
+        DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
+        m_strLastPicture.clear();
+        asked.bOnlyIfChanged = false;
+    }
+    if (m_pRunType == nullptr || m_pRunType->pfnPass == nullptr) return false;
+    return (this->*m_pRunType->pfnPass)(asked);
 }

@@ -15,9 +15,20 @@ std::vector<CFlashShown> NonZeroFlashItems(const CZelTenConfiguration& snapshot)
     return shown;
 }
 
+int DrawingOutputs(CZelTenConfiguration& live) {
+    std::lock_guard lock(live.GetLock());
+    int drawing = 0;
+    for (int i = 0; i < live.GetNumOutputs(); ++i)
+        drawing += live.GetOutputPtr(i)->DrawsPictures() ? 1 : 0;
+    return drawing;
+}
+
 void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>& shown) {
     std::lock_guard lock(live.GetLock());
-    const int limit = 3 * live.GetNumOutputs();
+    // Three passes of every output that draws: one that never runs (a port refused or not
+    // opened, a type without a layout) counts nothing and must not make the flash last longer.
+    // At least one, for a pass of an output that is closing.
+    const int limit = 3 * std::max(1, DrawingOutputs(live));
     for (const CFlashShown& s : shown) {
         if (s.nDsplyPosition < 0 || s.nDsplyPosition >= live.GetNumDsplyPositions()) continue;
         CZelTenDsplyPosition* p = live.GetDsplyPositionPtr(s.nDsplyPosition);

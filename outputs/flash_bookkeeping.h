@@ -13,10 +13,13 @@ struct CFlashShown {
 // The positions of the snapshot with a non-zero flash item (what the direct layouts count).
 std::vector<CFlashShown> NonZeroFlashItems(const CZelTenConfiguration& snapshot);
 
+// The outputs of the live configuration that draw (CZelTenPortOutput::DrawsPictures).
+int DrawingOutputs(CZelTenConfiguration& live);
+
 // Counts one flash-phase pass for each shown item on the live configuration, under its lock.
 // A position whose item changed since the snapshot (a new signal) is left alone, so that the new
 // item gets all its passes. The item and its count are cleared once the count reaches three
-// times the number of outputs.
+// times the number of outputs that draw.
 void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>& shown);
 
 // Ends the flash of the given positions at once (item and count 0).

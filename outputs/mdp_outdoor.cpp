@@ -5,13 +5,15 @@
 #include "outputs/mdp_standard.h"
 
 std::string BuildBrenmoorOutdoorDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase) {
-    const bool teamDark = MdpTeamScoresDark(snapshot, bFlashPhase, kMdpOutdoorCourts, 6);
+    const bool teamDark =
+        MdpTeamScoresDark(snapshot, bFlashPhase, kMdpOutdoorCourts, EMdpFlash::kTeamScores);
     std::string text(kBrenmoorOutdoorLength, ' ');
     for (int c = 1; c <= kMdpOutdoorCourts; ++c) {
         const std::size_t base = 16 * static_cast<std::size_t>(c - 1);
         const int index = snapshot.FindDsplyPositionByController(c);
         if (index >= 0) {
-            const CMdpCourtDigits d = MdpCourtDigits(snapshot.GetDsplyPosition(index), bFlashPhase);
+            const CZelTenDsplyPosition dp = snapshot.GetDsplyPosition(index);
+            const CMdpCourtDigits d = MdpCourtDigits(dp, MdpCourtFlash(snapshot, dp, bFlashPhase));
             text.replace(base, 2, d.game, 0, 2);
             text.replace(base + 2, 3, d.homeSets);
             text.replace(base + 5, 2, d.game, 2, 2);
@@ -41,7 +43,10 @@ constexpr CZorrinCourt kZorrinCourts[kMdpOutdoorCourts] = {
 }  // namespace
 
 std::string BuildZorrinDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase) {
-    const bool teamDark = MdpTeamScoresDark(snapshot, bFlashPhase, kMdpOutdoorCourts, 5);
+    // Zorrin boards have no serve digit: a Brenmoor controller's item 5 flashes the team scores
+    // there, and its page of team scores (item 6) nothing.
+    const bool teamDark =
+        MdpTeamScoresDark(snapshot, bFlashPhase, kMdpOutdoorCourts, EMdpFlash::kServe);
     std::string text(kZorrinLength, ' ');
     if (!teamDark)
         text.replace(0, 4,
@@ -50,7 +55,8 @@ std::string BuildZorrinDigits(const CZelTenConfiguration& snapshot, bool bFlashP
     for (int c = 1; c <= kMdpOutdoorCourts; ++c) {
         const int index = snapshot.FindDsplyPositionByController(c);
         if (index < 0) continue;
-        const CMdpCourtDigits d = MdpCourtDigits(snapshot.GetDsplyPosition(index), bFlashPhase);
+        const CZelTenDsplyPosition dp = snapshot.GetDsplyPosition(index);
+        const CMdpCourtDigits d = MdpCourtDigits(dp, MdpCourtFlash(snapshot, dp, bFlashPhase));
         const CZorrinCourt& z = kZorrinCourts[c - 1];
         text.replace(z.homeGame, 2, d.game, 0, 2);
         text.replace(z.homeSets, 3, d.homeSets);

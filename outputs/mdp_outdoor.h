@@ -10,6 +10,8 @@ inline constexpr int kMdpOutdoorCourts = 6;
 inline constexpr int kBrenmoorOutdoorLength = 96;
 inline constexpr int kZorrinLength = 80;
 
-// Item 6 makes the team scores flash on Brenmoor outdoor; item 5 on Zorrin.
+// The flash items read by controller type (MdpFlashOf): the game and the sets flash as on the
+// standard layout; a Brenmoor controller's team-score page (item 6) makes the team scores flash
+// on Brenmoor outdoor, its item 5 on Zorrin; nothing shows the winner or the serve.
 std::string BuildBrenmoorOutdoorDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase);
 std::string BuildZorrinDigits(const CZelTenConfiguration& snapshot, bool bFlashPhase);

@@ -10,12 +10,19 @@
 
 int MdpHalfColumns(int nTNMCSize) { return nTNMCSize == 0 ? 48 : 32; }
 
+EMdpFlash MdpCourtFlash(const CZelTenConfiguration& snapshot, const CZelTenDsplyPosition& dp,
+                        bool bFlashPhase) {
+    if (!bFlashPhase) return EMdpFlash::kNone;
+    return MdpFlashOf(snapshot.GetControllerType(), dp.GetFlashItem());
+}
+
 bool MdpTeamScoresDark(const CZelTenConfiguration& snapshot, bool bFlashPhase, int nCourts,
-                       int nItem) {
+                       EMdpFlash which) {
     if (!bFlashPhase) return false;
     for (int c = 1; c <= nCourts; ++c) {
         const int index = snapshot.FindDsplyPositionByController(c);
-        if (index >= 0 && snapshot.GetDsplyPosition(index).GetFlashItem() == nItem) return true;
+        if (index >= 0 && MdpCourtFlash(snapshot, snapshot.GetDsplyPosition(index), true) == which)
+            return true;
     }
     return false;
 }
@@ -30,9 +37,10 @@ std::string BuildStandardCourtDigits(const CZelTenConfiguration& snapshot, bool 
             continue;
         }
         const CZelTenDsplyPosition dp = snapshot.GetDsplyPosition(index);
-        const CMdpCourtDigits d = MdpCourtDigits(dp, bFlashPhase);
+        const EMdpFlash flash = MdpCourtFlash(snapshot, dp, bFlashPhase);
+        const CMdpCourtDigits d = MdpCourtDigits(dp, flash);
         char serve = dp.GetHomeServe() ? '6' : dp.GetVisitorServe() ? '1' : ' ';
-        if (bFlashPhase && dp.GetFlashItem() == 5) serve = serve == ' ' ? '8' : ' ';
+        if (flash == EMdpFlash::kServe) serve = serve == ' ' ? '8' : ' ';
         text += d.game.substr(0, 2);
         text += d.homeSets;
         text += "  ";
@@ -93,26 +101,53 @@ std::vector<CMdpMatrixWrite> BuildStandardMatrixWrites(const CZelTenConfiguratio
     return writes;
 }
 
+std::string CStandardMdpPicture::Fingerprint() const {
+    std::string f = digits;
+    f += time;
+    for (const CMdpMatrixWrite& w : matrices) {
+        f += '\0';
+        f += std::to_string(w.nAddress) + ' ' + std::to_string(w.nColumn) + ' ';
+        f += w.text;
+    }
+    return f;
+}
+
+CStandardMdpPicture BuildStandardMdpPicture(const CZelTenConfiguration& snapshot,
+                                            const CLocalTime& now, bool bFlashPhase,
+                                            int nPlayerColumns, int nTeamColumns) {
+    CStandardMdpPicture p;
+    const bool teamDark =
+        MdpTeamScoresDark(snapshot, bFlashPhase, kMdpStandardCourts, EMdpFlash::kTeamScores);
+    p.digits = BuildStandardCourtDigits(snapshot, bFlashPhase);
+    p.time = BuildTimeAndTeamText(now, snapshot.GetHomeTeamScore(), snapshot.GetVisitorTeamScore(),
+                                  teamDark);
+    p.matrices = BuildStandardMatrixWrites(snapshot, nPlayerColumns, nTeamColumns);
+    if (bFlashPhase) p.shown = NonZeroFlashItems(snapshot);
+    return p;
+}
+
+void WriteStandardMdpFirst(IZelMdp& lib, int nPort, const CStandardMdpPicture& picture) {
+    lib.SetDigitString(nPort, kMdpCourtDriver, 1, picture.digits.c_str());
+    lib.SetDigitString(nPort, kMdpTimeDriver, 1, picture.time.c_str());
+}
+
+void WriteStandardMdpRest(IZelMdp& lib, int nPort, const CStandardMdpPicture& picture) {
+    lib.SetSegment(nPort, kMdpTimeDriver, 3, 7, 1);
+    lib.SetSegment(nPort, kMdpTimeDriver, 4, 7, 1);
+    for (const CMdpMatrixWrite& w : picture.matrices)
+        lib.SetMatrixString(nPort, w.nAddress, w.nColumn, 1, w.text.c_str(), kMdpMatrixFont);
+    lib.SetDigitString(nPort, kMdpFixedDriver, 1, kMdpFixedText);
+}
+
 std::vector<CFlashShown> RunStandardMdpPass(IZelMdp& lib, int nPort,
                                             const CZelTenConfiguration& snapshot,
                                             const CLocalTime& now, bool bFlashPhase,
                                             int nPlayerColumns, int nTeamColumns) {
-    const bool teamDark = MdpTeamScoresDark(snapshot, bFlashPhase, kMdpStandardCourts, 6);
-    const std::string digits = BuildStandardCourtDigits(snapshot, bFlashPhase);
-    lib.SetDigitString(nPort, kMdpCourtDriver, 1, digits.c_str());
-
-    const std::string time = BuildTimeAndTeamText(now, snapshot.GetHomeTeamScore(),
-                                                  snapshot.GetVisitorTeamScore(), teamDark);
-    lib.SetDigitString(nPort, kMdpTimeDriver, 1, time.c_str());
+    CStandardMdpPicture picture =
+        BuildStandardMdpPicture(snapshot, now, bFlashPhase, nPlayerColumns, nTeamColumns);
+    WriteStandardMdpFirst(lib, nPort, picture);
     // The drivers want a moment between the time text and the segment writes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lib.SetSegment(nPort, kMdpTimeDriver, 3, 7, 1);
-    lib.SetSegment(nPort, kMdpTimeDriver, 4, 7, 1);
-
-    for (const CMdpMatrixWrite& w :
-         BuildStandardMatrixWrites(snapshot, nPlayerColumns, nTeamColumns))
-        lib.SetMatrixString(nPort, w.nAddress, w.nColumn, 1, w.text.c_str(), kMdpMatrixFont);
-
-    lib.SetDigitString(nPort, kMdpFixedDriver, 1, kMdpFixedText);
-    return bFlashPhase ? NonZeroFlashItems(snapshot) : std::vector<CFlashShown>{};
+    std::this_thread::sleep_for(kMdpTimePause);
+    WriteStandardMdpRest(lib, nPort, picture);
+    return std::move(picture.shown);
 }

@@ -27,7 +27,7 @@ constexpr int kRtdPictureKey = 1;
 // The state a pass of a direct layout draws. Passes outside the flash phase share one decoded
 // state per save; a flash-phase pass takes a copy of it with the live flash items.
 std::shared_ptr<const CZelTenConfiguration> PassState(CZelTenConfiguration& live,
-                                                      BOOL bFlashPhase) {
+                                                      bool bFlashPhase) {
     std::shared_ptr<const CZelTenConfiguration> shown = live.GetShownState();
     if (!bFlashPhase) return shown;
     auto withFlash = std::make_shared<CZelTenConfiguration>(*shown);
@@ -42,6 +42,7 @@ struct CZelTenPortOutput::CFlashAheadDrawn {
     std::vector<int> items;  // the flash items it shows, the live ones after the signal
     std::vector<CFlashShown> counted;
     std::vector<int> disabled;
+    std::string text;  // the picture, the last on the line once the pass finds it written
 };
 
 void CZelTenPortOutput::RtdFlashAhead() {
@@ -63,19 +64,21 @@ void CZelTenPortOutput::RtdFlashAhead() {
     const bool network = m_nRunKind == kPortNetwork;
     auto prepared = PreparePicture(!network, network ? kRtdPictureKey : 1, picture.text);
     if (!prepared) return;
-    m_pFlashAhead = std::make_shared<CFlashAheadDrawn>(CFlashAheadDrawn{
-        ahead.nGen, std::move(items), std::move(picture.counted), std::move(picture.disabled)});
+    m_pFlashAhead = std::make_shared<CFlashAheadDrawn>(
+        CFlashAheadDrawn{ahead.nGen, std::move(items), std::move(picture.counted),
+                         std::move(picture.disabled), std::move(picture.text)});
     TracePoint(ETracePoint::kPicturePrepared, static_cast<std::int64_t>(ahead.nGen));
     m_pFlashSlot->Prepared(ahead.nGen, [prepared] { return WritePreparedNow(*prepared); });
 }
 
-void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
+bool CZelTenPortOutput::RtdPass(const CZelTenPass& pass) {
+    const bool flashPhase = pass.bFlashPhase;
     // The text takes the live flash items apart from the state: no copy of the whole state.
     std::uint64_t generation = 0;
     const std::shared_ptr<const CZelTenConfiguration> shown = m_pConfig->GetShownState(&generation);
     std::vector<int> flash;
-    if (bFlashPhase) flash = LiveFlashItems(*m_pConfig);
-    if (bFlashPhase && m_pFlashAhead && m_pFlashAhead->nGen == generation) {
+    if (flashPhase) flash = LiveFlashItems(*m_pConfig);
+    if (flashPhase && pass.bCount && m_pFlashAhead && m_pFlashAhead->nGen == generation) {
         // Drawn ahead of this state's save and written when it became durable: when it shows
         // exactly what this pass would and is still the last picture on the line, the pass only
         // does its bookkeeping.
@@ -84,15 +87,19 @@ void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
         if (ahead->items == flash && m_pFlashSlot->TakeWritten(generation)) {
             ClearFlashItemsOfDisabled(*m_pConfig, ahead->disabled);
             CountFlashPasses(*m_pConfig, ahead->counted);
+            m_strLastPicture = ahead->text;
             m_pDrawnState = shown;
             m_nDrawnGen = generation;
-            return;
+            return true;
         }
     }
-    const CRtdPicture picture =
-        BuildRtdText(*shown, bFlashPhase != FALSE, bFlashPhase ? &flash : nullptr);
+    const CRtdPicture picture = BuildRtdText(*shown, flashPhase, flashPhase ? &flash : nullptr);
     ClearFlashItemsOfDisabled(*m_pConfig, picture.disabled);
-    if (bFlashPhase) CountFlashPasses(*m_pConfig, picture.counted);
+    if (flashPhase && pass.bCount) CountFlashPasses(*m_pConfig, picture.counted);
+    // The state a save has replaced goes away after this picture, not in GetShownState.
+    m_pDrawnState = shown;
+    m_nDrawnGen = generation;
+    if (!IsNewPicture(picture.text, pass.bOnlyIfChanged)) return false;
 
     const int length = static_cast<int>(picture.text.size());
     // Through the slot: never after a picture of a newer state written ahead.
@@ -102,27 +109,35 @@ void CZelTenPortOutput::RtdPass(BOOL bFlashPhase) {
         return ERTDSendData(1, reinterpret_cast<const unsigned char*>(picture.text.data()), length,
                             2, 1, 0) >= 0;
     });
-    // The state a save has replaced goes away here, after the picture, not in GetShownState.
-    m_pDrawnState = shown;
-    m_nDrawnGen = generation;
+    return true;
 }
 
-void CZelTenPortOutput::StandardMdpPass(BOOL bFlashPhase) {
-    const auto state = PassState(*m_pConfig, bFlashPhase);
-    const std::vector<CFlashShown> shown = RunStandardMdpPass(
-        m_pConfig->GetDriverLibrary(), m_nRunPort, *state, m_pConfig->GetClock().Now(),
-        bFlashPhase != FALSE, MdpHalfColumns(m_nRunPlayerTNMCSize),
+bool CZelTenPortOutput::StandardMdpPass(const CZelTenPass& pass) {
+    const auto state = PassState(*m_pConfig, pass.bFlashPhase);
+    CStandardMdpPicture picture = BuildStandardMdpPicture(
+        *state, m_pConfig->GetClock().Now(), pass.bFlashPhase, MdpHalfColumns(m_nRunPlayerTNMCSize),
         MdpHalfColumns(m_nRunTeamTNMCSize));
-    if (bFlashPhase) CountFlashPasses(*m_pConfig, shown);
+    if (pass.bFlashPhase && pass.bCount) CountFlashPasses(*m_pConfig, picture.shown);
+    if (!IsNewPicture(picture.Fingerprint(), pass.bOnlyIfChanged)) return false;
+    IZelMdp& lib = m_pConfig->GetDriverLibrary();
+    WriteStandardMdpFirst(lib, m_nRunPort, picture);
+    // The drivers want a moment between the time text and the segment writes: the rest is
+    // written from the schedule, the other outputs' passes in between, never slept here.
+    LeaveRestOfPass(kMdpTimePause, [&lib, port = m_nRunPort, picture = std::move(picture)] {
+        WriteStandardMdpRest(lib, port, picture);
+    });
+    return true;
 }
 
-void CZelTenPortOutput::OutdoorMdpPass(BOOL bFlashPhase) {
-    const auto state = PassState(*m_pConfig, bFlashPhase);
+bool CZelTenPortOutput::OutdoorMdpPass(const CZelTenPass& pass) {
+    const auto state = PassState(*m_pConfig, pass.bFlashPhase);
     const std::string text = m_nRunType == kOutputMdpBrenmoor
-                                 ? BuildBrenmoorOutdoorDigits(*state, bFlashPhase != FALSE)
-                                 : BuildZorrinDigits(*state, bFlashPhase != FALSE);
+                                 ? BuildBrenmoorOutdoorDigits(*state, pass.bFlashPhase)
+                                 : BuildZorrinDigits(*state, pass.bFlashPhase);
+    if (pass.bFlashPhase && pass.bCount) CountFlashPasses(*m_pConfig, NonZeroFlashItems(*state));
+    if (!IsNewPicture(text, pass.bOnlyIfChanged)) return false;
     m_pConfig->GetDriverLibrary().SetDigitString(m_nRunPort, kMdpCourtDriver, 1, text.c_str());
-    if (bFlashPhase) CountFlashPasses(*m_pConfig, NonZeroFlashItems(*state));
+    return true;
 }
 
 bool CZelTenPortOutput::DeclareStandardDrivers(IZelMdp& lib, int nPort) {

@@ -532,6 +532,50 @@ TEST(FileSave, StoppingTheCommitsSavesWhatIsPendingFirstAndLaterOnesOnTheCaller)
     EXPECT_EQ(flashes[2].second, std::this_thread::get_id());
 }
 
+// Where commits run: on the commit thread, and on the caller's own thread once saves have been
+// fast several times in a row; one slow or failed save sends them back to the commit thread.
+TEST(CommitPlace, FastSavesInARowLetTheCallerCommit) {
+    CCommitPlace place;
+    for (unsigned i = 1; i < CCommitPlace::kInARow; ++i) place.SaveTook(50'000);
+    EXPECT_FALSE(place.Here());
+    place.SaveTook(CCommitPlace::kFastSaveNs);
+    EXPECT_TRUE(place.Here());
+    place.SaveTook(CCommitPlace::kFastSaveNs + 1);
+    EXPECT_FALSE(place.Here());
+    for (unsigned i = 0; i < CCommitPlace::kInARow; ++i) place.SaveTook(10'000);
+    EXPECT_TRUE(place.Here());
+    place.SaveFailed();
+    EXPECT_FALSE(place.Here());
+}
+
+// On a memory file system saves are fast, and later commits run on the caller's thread: every
+// commit, wherever it runs, saves before its flash is signalled, and a wait for the commits
+// returns only once the last one has ended.
+TEST(FileSave, CommitsOnEitherThreadSaveBeforeTheirFlash) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path folder =
+        std::filesystem::path("/dev/shm") / ("zelten-commits-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        CommitVenue v(folder);
+        CZelTenConfiguration& c = v.q.config;
+        std::vector<int> onDiskAtFlash;
+        c.SetFlashSink(
+            [&](const CZelTenFlash&) { onDiskAtFlash.push_back(v.HomeTeamScoreOnDisk()); });
+        for (int k = 1; k <= 3 * static_cast<int>(CCommitPlace::kInARow); ++k) {
+            c.SetHomeTeamScore(k % 10);
+            c.RequestCommit({{0, 1 + k % 4}}, 1);
+            c.WaitForCommits();
+            ASSERT_EQ(onDiskAtFlash.size(), static_cast<std::size_t>(k));
+            EXPECT_EQ(onDiskAtFlash.back(), k % 10) << k;
+            EXPECT_EQ(c.GetDsplyPosition(0).GetFlashItem(), 1 + k % 4) << k;
+        }
+        EXPECT_EQ(c.GetCourtMessagesCommitted(), 3u * CCommitPlace::kInARow);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(FileSave, TheCommitThreadMakesTheNextSaveReadyAndTheConfigurationRemovesItAtTheEnd) {
     TempFolder folder;
     {

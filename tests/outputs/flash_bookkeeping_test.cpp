@@ -2,15 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_mdp.h"
 #include "venue.h"
 
 namespace {
-struct TwoOutputVenue : TestVenue {
-    TwoOutputVenue() {
-        cfg.SetOutput(-1, CZelTenPortOutput());
-        cfg.SetOutput(-1, CZelTenPortOutput());
+// Outputs that draw (open on the recording library) and outputs that do not, in one list. No
+// flash is signalled, so the outputs' own passes count nothing here.
+struct OutputsVenue : TestVenue {
+    RecordingMdp lib;
+    explicit OutputsVenue(int nDrawing, int nNotDrawing = 0) {
+        cfg.SetDriverLibrary(&lib);
         Positions(3);
+        for (int i = 0; i < nDrawing + nNotDrawing; ++i) {
+            CZelTenPortOutput out;
+            CQxPortSettings s;
+            s.nKind = kPortSerial;
+            s.nPort = 20 + i;
+            out.SetSettings(s);
+            out.SetOutputType(kOutputMdpZorrin);
+            cfg.SetOutput(-1, out);
+            cfg.GetOutputPtr(i)->SetLiveConfiguration(&cfg);
+        }
+        for (int i = 0; i < nDrawing; ++i) EXPECT_TRUE(cfg.GetOutputPtr(i)->Open());
     }
+    ~OutputsVenue() { ports.CloseAll(); }
+};
+struct TwoOutputVenue : OutputsVenue {
+    TwoOutputVenue() : OutputsVenue(2) {}
 };
 }  // namespace
 
@@ -28,6 +46,20 @@ TEST(FlashBookkeeping, AnItemEndsAfterThreePassesPerOutput) {
     CountFlashPasses(v.cfg, shown);
     EXPECT_EQ(v.At(1).GetFlashItem(), 0);
     EXPECT_EQ(v.At(1).GetFlashCount(), 0);
+}
+
+// A port refused or not opened, or closed again, never counts: the item ends after three passes
+// of the one output that draws, not three per entry of the list.
+TEST(FlashBookkeeping, OnlyTheOutputsThatDrawSetTheEnd) {
+    OutputsVenue v(1, 2);
+    v.At(0).SetFlashItem(1);
+    const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
+    CountFlashPasses(v.cfg, shown);
+    CountFlashPasses(v.cfg, shown);
+    EXPECT_EQ(v.At(0).GetFlashItem(), 1);
+    CountFlashPasses(v.cfg, shown);
+    EXPECT_EQ(v.At(0).GetFlashItem(), 0);
+    EXPECT_EQ(DrawingOutputs(v.cfg), 1);
 }
 
 TEST(FlashBookkeeping, ANewItemSignalledDuringThePassIsNotCountedForTheOldOne) {

@@ -113,7 +113,7 @@ TEST(MdpStandard, TimeOfDayOnTheTwelveHourDial) {
     EXPECT_EQ(BuildTimeAndTeamText(t, 7, 10, true), " 930" + Spaces(124));
 }
 
-TEST(MdpStandard, FlashPhaseOfEachItem) {
+TEST(MdpStandard, FlashPhaseOfEachBrenmoorItem) {
     struct Case {
         int item;
         std::string court3;  // the 16 digits of court 3 in the flash phase
@@ -128,6 +128,7 @@ TEST(MdpStandard, FlashPhaseOfEachItem) {
     };
     for (const Case& c : cases) {
         StandardVenue v;
+        v.cfg.SetControllerType(kControllerBrenmoor);
         v.At(0).SetFlashItem(c.item);
         RecordingMdp lib;
         const auto shown = RunStandardMdpPass(lib, 1, v.cfg, CLocalTime{}, true, 48, 48);
@@ -145,6 +146,7 @@ TEST(MdpStandard, FlashPhaseOfEachItem) {
     }
     // Nobody serving: item 5 lights the serve digit.
     StandardVenue v;
+    v.cfg.SetControllerType(kControllerBrenmoor);
     v.At(0).SetHomeServe(0);
     v.At(0).SetFlashItem(5);
     EXPECT_EQ(BuildStandardCourtDigits(v.cfg, true).substr(32 + 7, 1), "8");
@@ -226,6 +228,7 @@ TEST(MdpOutdoor, ZorrinCourtFieldsDoNotOverlap) {
 
 TEST(MdpOutdoor, TeamScoreFlashItemsDifferByLayout) {
     TestVenue v;
+    v.cfg.SetControllerType(kControllerBrenmoor);
     v.cfg.SetHomeTeamScore(12);
     v.cfg.SetVisitorTeamScore(7);
     v.Positions(1);
@@ -242,4 +245,51 @@ TEST(MdpOutdoor, TeamScoreFlashItemsDifferByLayout) {
     EXPECT_EQ(BuildBrenmoorOutdoorDigits(v.cfg, true).substr(0, 10), Spaces(2) + "   " + Spaces(5));
     EXPECT_EQ(BuildZorrinDigits(v.cfg, true).substr(16, 10), Spaces(10));
     EXPECT_EQ(BuildZorrinDigits(v.cfg, false).substr(16, 10), " 0    0   ");
+}
+
+// An Orvale controller selects set 1, set 2, set 3 and the winner (items 1 to 4): every direct
+// layout flashes that set, and nothing for the winner, which none of them shows; every item is
+// counted all the same. Court 1 (the Brenmoor item 1 would blank its game): game 30-15, set 1
+// 6-4, set 2 2-3, set 3 not played.
+TEST(MdpLayouts, OrvaleItemsFlashTheirSetOnEveryDirectLayout) {
+    struct Case {
+        int item;
+        const char* homeSets;  // court 1's home sets in the flash phase, the visitor's alike
+        const char* visitorSets;
+    } cases[] = {
+        {1, " 2 ", " 3 "},                     // set 1 played: dark
+        {2, "6  ", "4  "}, {3, "628", "438"},  // set 3 not played: lit
+        {4, "62 ", "43 "},                     // the winner: nothing dark
+        {5, "62 ", "43 "},                     // no such item: nothing dark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("item " + std::to_string(c.item));
+        TestVenue v;
+        v.cfg.SetControllerType(kControllerOrvale);
+        v.Positions(1);
+        CZelTenDsplyPosition& dp = v.Court(0, 1);
+        dp.SetHomeGame(30);
+        dp.SetVisitorGame(15);
+        dp.SetHomeSetScore(0, 6);
+        dp.SetVisitorSetScore(0, 4);
+        dp.SetHomeSetScore(1, 2);
+        dp.SetVisitorSetScore(1, 3);
+        dp.SetFlashItem(c.item);
+        const std::string standard = BuildStandardCourtDigits(v.cfg, true);
+        EXPECT_EQ(standard.substr(0, 16),
+                  std::string("30") + c.homeSets + "   " + "15" + c.visitorSets + "   ");
+        const std::string brenmoor = BuildBrenmoorOutdoorDigits(v.cfg, true);
+        EXPECT_EQ(brenmoor.substr(0, 10), std::string("30") + c.homeSets + "15" + c.visitorSets);
+        const std::string zorrin = BuildZorrinDigits(v.cfg, true);
+        EXPECT_EQ(zorrin.substr(16, 10), std::string("30") + c.homeSets + "15" + c.visitorSets);
+        // Team scores never flash with an Orvale controller.
+        EXPECT_EQ(BuildTimeAndTeamText(CLocalTime{}, 3, 12, false).substr(4, 4), " 312");
+        EXPECT_EQ(zorrin.substr(0, 4), " 312");
+        EXPECT_EQ(brenmoor.substr(10, 2), " 3");
+        RecordingMdp lib;
+        const auto shown = RunStandardMdpPass(lib, 1, v.cfg, CLocalTime{}, true, 48, 48);
+        EXPECT_EQ(lib.DigitTexts(1, 20).at(0).substr(4, 4), " 312");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].nFlashItem, c.item);
+    }
 }

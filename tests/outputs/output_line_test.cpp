@@ -130,6 +130,7 @@ TEST(OutputLine, OutdoorLayoutsFlashThreeTimesOnTheirLines) {
     PtyPair brenmoorLine, zorrinLine;
     ASSERT_TRUE(brenmoorLine.Ok() && zorrinLine.Ok());
     LineVenue v;
+    v.cfg.SetControllerType(kControllerBrenmoor);  // item 1: the game
     v.cfg.SetHomeTeamScore(12);
     v.cfg.SetVisitorTeamScore(7);
     v.Positions(1);
@@ -384,7 +385,7 @@ TEST(OutputLine, CloseOfOneOutputLeavesTheOthersRunning) {
             .empty());
     EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { v.cfg.GetOutputPtr(0)->Close(); }));
     EXPECT_FALSE(v.cfg.GetOutputPtr(0)->IsRunning());
-    // Two outputs in the list: the flash ends after six passes, counted by the one still open.
+    // The flash ends after three passes of the output still open (the closed one draws no more).
     const std::vector<std::string> pictures = secondReader.ReadUntil(
         20s, [&](const auto&) { return v.cfg.GetDsplyPosition(0).GetFlashItem() == 0; });
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);

@@ -11,6 +11,7 @@
 #include "platform/thread.h"
 #include "recording_mdp.h"
 #include "support/bounded_wait.h"
+#include "support/output_time.h"
 #include "venue.h"
 
 using namespace std::chrono_literals;
@@ -39,7 +40,8 @@ CZelTenPortOutput MakeOutput(int type, int port, int teamSize = 0, int playerSiz
     return out;
 }
 
-// A venue with court 1 at 30-15 on position 0, the recording library and a clock at 12:05:09.
+// A venue with court 1 at 30-15 on position 0 (Brenmoor controllers: item 1 flashes the game),
+// the recording library and a clock at 12:05:09.
 struct OutputVenue : TestVenue {
     RecordingMdp lib;
     FixedClock clock;
@@ -47,6 +49,7 @@ struct OutputVenue : TestVenue {
         clock.now = CLocalTime{2026, 12, 18, 12, 5, 9};
         cfg.SetDriverLibrary(&lib);
         cfg.SetClock(&clock);
+        cfg.SetControllerType(kControllerBrenmoor);
         Positions(2);
         Court(0, 1).SetHomeGame(30);
         At(0).SetVisitorGame(15);
@@ -258,22 +261,102 @@ TEST(PortOutput, SignalOutsideTheListChangesNothing) {
 }
 
 TEST(PortOutput, CloseCutsAFlashLoopShort) {
+    // The flash's steps wait for a time that stands still: Close comes in the middle of the
+    // loop, after its first flash-phase picture.
+    ManualTime time;
     OutputVenue v;
-    // Five outputs in the list, one open: the item would need fifteen flash passes (about ten
-    // seconds) before it ends.
-    v.cfg.SetOutput(-1, MakeOutput(kOutputMdpBrenmoor, 1));
-    for (int i = 0; i < 4; ++i) v.cfg.SetOutput(-1, MakeOutput(kOutputMdpBrenmoor, 10 + i));
-    CZelTenPortOutput* out = v.cfg.GetOutputPtr(0);
-    out->SetLiveConfiguration(&v.cfg);
-    ASSERT_TRUE(out->Open());
+    CZelTenPortOutput* out = v.Open({MakeOutput(kOutputMdpBrenmoor, 1)})[0];
+    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() == 1; }, 20s));
     out->Signal(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() >= 4; }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return v.DarkGamePictures(1, 0) == 1; }, 20s));
     BOOL closed = FALSE;
     EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = out->Close(); }));
     EXPECT_TRUE(closed);
-    EXPECT_NE(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);  // the loop was cut short
+    EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 1);  // the loop was cut short
     const std::size_t calls = v.lib.Calls().size();
+    time.Advance(1000ms);
     EXPECT_TRUE(StaysFalseFor(800ms, [&] { return v.lib.Calls().size() != calls; }));
+}
+
+// A flash ends after three flash-phase passes of every output that draws: outputs in the list
+// that never run (one whose open failed or was refused, one of a type without a layout, one
+// closed again) count nothing, and the flash lasts as long as with the drawing output alone.
+TEST(PortOutput, AFlashEndsAfterThreePassesOfEachOutputThatDraws) {
+    enum class Other { kNeverOpened, kUnknownType, kClosed };
+    for (const Other other : {Other::kNeverOpened, Other::kUnknownType, Other::kClosed}) {
+        SCOPED_TRACE("case " + std::to_string(static_cast<int>(other)));
+        ManualTime time;
+        OutputVenue v;
+        v.cfg.SetOutput(-1, MakeOutput(kOutputMdpZorrin, 1));
+        v.cfg.SetOutput(-1, MakeOutput(other == Other::kUnknownType ? 9 : kOutputMdpZorrin, 2));
+        for (int i = 0; i < 2; ++i) v.cfg.GetOutputPtr(i)->SetLiveConfiguration(&v.cfg);
+        ASSERT_TRUE(v.cfg.GetOutputPtr(0)->Open());
+        if (other != Other::kNeverOpened) {
+            ASSERT_TRUE(v.cfg.GetOutputPtr(1)->Open());
+        }
+        if (other == Other::kClosed) {
+            ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(2, 11).size() == 1; }, 20s));
+            v.cfg.GetOutputPtr(1)->Close();
+        }
+        EXPECT_FALSE(v.cfg.GetOutputPtr(1)->DrawsPictures());
+        EXPECT_TRUE(v.cfg.GetOutputPtr(0)->DrawsPictures());
+        ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() == 1; }, 20s));
+        v.cfg.SignalOutputs(0, 1);
+        ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() == 2; }, 20s));
+        // Step by step: each step of the loop draws one picture, until the item has ended.
+        for (int step = 0; step < 20 && v.cfg.GetDsplyPosition(0).GetFlashItem() != 0; ++step) {
+            const std::size_t drawn = v.lib.DigitTexts(1, 11).size();
+            time.Advance(333ms);
+            ASSERT_TRUE(WaitUntil([&] { return v.lib.DigitTexts(1, 11).size() > drawn; }, 20s));
+        }
+        EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
+        EXPECT_EQ(v.DarkGamePictures(1, 16), 3);
+        v.ports.CloseAll();
+    }
+}
+
+// The standard layout's drivers want 1 ms between the time text and the segment writes: the
+// rest of the pass waits on the schedule, not on the clock's thread, so that another output's
+// pass comes in between. Here the time stands still until the test moves it: both outputs have
+// written their digits and time texts before either writes a segment. A flash signalled while the
+// rests still wait is drawn at once all the same, and its own rest replaces the older one.
+TEST(PortOutput, TheStandardLayoutsPauseHoldsUpNoOtherOutput) {
+    ManualTime time;
+    OutputVenue v;
+    v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpStandard, 2)});
+    auto count = [&](const std::string& head, int port) {
+        int n = 0;
+        for (const MdpCall& c : v.lib.Calls()) n += c.port == port && c.Head() == head;
+        return n;
+    };
+    auto both = [&](const std::string& head, int n) {
+        return count(head, 1) == n && count(head, 2) == n;
+    };
+    // The pictures drawn at open: digits and time texts, no segment yet.
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 20 1", 1); }, 20s));
+    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0));
+
+    v.cfg.SignalOutputs(0, 1);
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 20 1", 2); }, 20s));
+    EXPECT_TRUE(both("SetSegment 20 3 7 1", 0))
+        << "a pass slept between its time text and its segments";
+    time.Advance(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return both("SetDigitString 254 1", 1); }, 20s));
+    // Each output: the picture at open, then the flash picture with its rest, in the drivers'
+    // order; the rest of the picture at open was not written after the flash.
+    for (int port : {1, 2}) {
+        std::vector<std::string> heads;
+        for (const MdpCall& c : v.lib.Calls())
+            if (c.port == port && c.fn != "SetMatrixString" && c.fn.rfind("Set", 0) == 0 &&
+                c.fn != "SetTOD")
+                heads.push_back(c.Head());
+        EXPECT_EQ(heads, (std::vector<std::string>{"SetDigitString 11 1", "SetDigitString 20 1",
+                                                   "SetDigitString 11 1", "SetDigitString 20 1",
+                                                   "SetSegment 20 3 7 1", "SetSegment 20 4 7 1",
+                                                   "SetDigitString 254 1"}))
+            << port;
+    }
+    EXPECT_EQ(v.lib.DigitTexts(1, 11).back().substr(0, 2), "  ");  // the flash phase
 }
 
 TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {

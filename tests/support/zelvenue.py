@@ -5,6 +5,7 @@ Used by the benchmarks (bench/) and the reliability scripts (tests/reliability/)
 only.
 """
 
+import binascii
 import json
 import os
 import select
@@ -21,7 +22,10 @@ SWITCH_FRAME_LENGTH = 39
 # Output types and port kinds as the configuration stores them.
 OUTPUT_RTD = 0
 OUTPUT_MDP_STANDARD = 1
+OUTPUT_MDP_BRENMOOR = 2
+OUTPUT_MDP_ZORRIN = 3
 PORT_SERIAL = 1
+PORT_NETWORK = 2  # a TCP connection to a serial device server: the name is host:port
 
 # RTD picture frame: STX ADDR CMD LEN_HI LEN_LO TEXT ETX CRC_HI CRC_LO (docs/rtd-framing.md).
 RTD_STX = 0x02
@@ -50,12 +54,9 @@ def switch_frame(number, text=None):
 
 
 def crc16_ccitt_false(data):
-    crc = 0xFFFF
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
-    return crc
+    """CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF): binascii's CRC-CCITT, in C, so that
+    checking a 4108-byte picture does not hold up the reading of the other lines."""
+    return binascii.crc_hqx(data, 0xFFFF)
 
 
 class RtdReader:
@@ -155,13 +156,13 @@ class Pty:
                 pass
 
 
-def port_json(number, path, baud=115200):
-    return {"kind": PORT_SERIAL, "number": number, "name": path, "baudRate": baud}
+def port_json(number, path, baud=115200, kind=PORT_SERIAL):
+    return {"kind": kind, "number": number, "name": path, "baudRate": baud}
 
 
 def venue_json(num_positions, inputs=(), outputs=(), players=0, max_set_score=7):
-    """A configuration. inputs: (path, first controller, last controller); outputs: (path, type).
-    Display position i is driven by controller i + 1 and enabled."""
+    """A configuration. inputs: (path, first controller, last controller); outputs: (path, type)
+    or (path, type, port kind). Display position i is driven by controller i + 1 and enabled."""
     doc = {
         "numDsplyPositions": num_positions,
         "maxSetScore": max_set_score,
@@ -181,8 +182,10 @@ def venue_json(num_positions, inputs=(), outputs=(), players=0, max_set_score=7)
                 "dsplyPosMap": mapping,
             }
         )
-    for k, (path, kind) in enumerate(outputs):
-        doc["outputs"].append({"port": port_json(100 + k, path), "outputType": kind})
+    for k, output in enumerate(outputs):
+        path, kind = output[0], output[1]
+        port_kind = output[2] if len(output) > 2 else PORT_SERIAL
+        doc["outputs"].append({"port": port_json(100 + k, path, kind=port_kind), "outputType": kind})
     for i in range(num_positions):
         p = {"controller": i + 1, "enabled": 1}
         if players:
