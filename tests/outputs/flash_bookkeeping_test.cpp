@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "recording_mdp.h"
 #include "venue.h"
 
 namespace {
 // Outputs that draw (open on the recording library) and outputs that do not, in one list. No
-// flash is signalled, so the outputs' own passes count nothing here.
+// flash is signalled, so the outputs' own passes count nothing here; they read the positions,
+// so a test changes them under the lock (Edit).
 struct OutputsVenue : TestVenue {
     RecordingMdp lib;
     explicit OutputsVenue(int nDrawing, int nNotDrawing = 0) {
@@ -26,6 +29,11 @@ struct OutputsVenue : TestVenue {
         for (int i = 0; i < nDrawing; ++i) EXPECT_TRUE(cfg.GetOutputPtr(i)->Open());
     }
     ~OutputsVenue() { ports.CloseAll(); }
+    template <typename F>
+    void Edit(F change) {
+        std::lock_guard lock(cfg.GetLock());
+        change();
+    }
 };
 struct TwoOutputVenue : OutputsVenue {
     TwoOutputVenue() : OutputsVenue(2) {}
@@ -34,7 +42,7 @@ struct TwoOutputVenue : OutputsVenue {
 
 TEST(FlashBookkeeping, AnItemEndsAfterThreePassesPerOutput) {
     TwoOutputVenue v;
-    v.At(1).SetFlashItem(2);
+    v.Edit([&] { v.At(1).SetFlashItem(2); });
     const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].nDsplyPosition, 1);
@@ -52,7 +60,7 @@ TEST(FlashBookkeeping, AnItemEndsAfterThreePassesPerOutput) {
 // of the one output that draws, not three per entry of the list.
 TEST(FlashBookkeeping, OnlyTheOutputsThatDrawSetTheEnd) {
     OutputsVenue v(1, 2);
-    v.At(0).SetFlashItem(1);
+    v.Edit([&] { v.At(0).SetFlashItem(1); });
     const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
     CountFlashPasses(v.cfg, shown);
     CountFlashPasses(v.cfg, shown);
@@ -64,9 +72,9 @@ TEST(FlashBookkeeping, OnlyTheOutputsThatDrawSetTheEnd) {
 
 TEST(FlashBookkeeping, ANewItemSignalledDuringThePassIsNotCountedForTheOldOne) {
     TwoOutputVenue v;
-    v.At(0).SetFlashItem(1);
+    v.Edit([&] { v.At(0).SetFlashItem(1); });
     const std::vector<CFlashShown> shown = NonZeroFlashItems(v.cfg);
-    v.At(0).SetFlashItem(4);  // the court selected another item after the snapshot
+    v.Edit([&] { v.At(0).SetFlashItem(4); });  // the court selected another item after the snapshot
     CountFlashPasses(v.cfg, shown);
     EXPECT_EQ(v.At(0).GetFlashCount(), 0);
     EXPECT_EQ(v.At(0).GetFlashItem(), 4);
@@ -75,18 +83,22 @@ TEST(FlashBookkeeping, ANewItemSignalledDuringThePassIsNotCountedForTheOldOne) {
 TEST(FlashBookkeeping, ACountPastTheLimitStillEndsTheItem) {
     // An output was removed during the flash: the limit fell from 9 to 6 under a count of 7.
     TwoOutputVenue v;
-    v.At(2).SetFlashItem(3);
-    v.At(2).SetFlashCount(7);
+    v.Edit([&] {
+        v.At(2).SetFlashItem(3);
+        v.At(2).SetFlashCount(7);
+    });
     CountFlashPasses(v.cfg, NonZeroFlashItems(v.cfg));
     EXPECT_EQ(v.At(2).GetFlashItem(), 0);
 }
 
 TEST(FlashBookkeeping, ClearingEndsTheFlashOfTheGivenPositionsOnly) {
     TwoOutputVenue v;
-    for (int i = 0; i < 3; ++i) {
-        v.At(i).SetFlashItem(1);
-        v.At(i).SetFlashCount(2);
-    }
+    v.Edit([&] {
+        for (int i = 0; i < 3; ++i) {
+            v.At(i).SetFlashItem(1);
+            v.At(i).SetFlashCount(2);
+        }
+    });
     ClearFlashItems(v.cfg, {0, 2, 7, -1});
     EXPECT_EQ(v.At(0).GetFlashItem(), 0);
     EXPECT_EQ(v.At(0).GetFlashCount(), 0);
