@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "changes/court_fields.h"
+#include "match/court_fields.h"
 #include "config/player.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
