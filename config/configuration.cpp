@@ -11,9 +11,6 @@
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-template <typename F>
-using FieldType = typename std::decay_t<F>::Type;
-
 // A copy of a field: a port list is copied record by record, each on the heap of its own.
 template <typename T>
 void CopyField(T& to, const T& from) {
@@ -123,7 +120,7 @@ void CZelTenConfiguration::SetDefaults() {
     RemovedPorts removed;
     Lock lock(m_csLock);
     ForEachField<Stored>([&](const auto& f) {
-        if constexpr (kIsRecordList<FieldType<decltype(f)>>)
+        if constexpr (kIsRecordList<FieldTypeOf<decltype(f)>>)
             EmptyList(f.Of(StoredFields()), removed);
         else
             f.Of(StoredFields()) = f.Of(defaults);
@@ -136,7 +133,7 @@ void CZelTenConfiguration::RemoveAll() {
     RemovedPorts removed;
     Lock lock(m_csLock);
     ForEachField<Stored>([&](const auto& f) {
-        if constexpr (kIsRecordList<FieldType<decltype(f)>>)
+        if constexpr (kIsRecordList<FieldTypeOf<decltype(f)>>)
             EmptyList(f.Of(StoredFields()), removed);
     });
 }
@@ -147,12 +144,12 @@ void CZelTenConfiguration::CopyOptionsFrom(const CZelTenConfiguration& other) {
     {
         Lock source(other.m_csLock);
         ForEachField<Stored>([&](const auto& f) {
-            if constexpr (!kIsRecordList<FieldType<decltype(f)>>) f.Of(options) = f.Of(other);
+            if constexpr (!kIsRecordList<FieldTypeOf<decltype(f)>>) f.Of(options) = f.Of(other);
         });
     }
     Lock lock(m_csLock);
     ForEachField<Stored>([&](const auto& f) {
-        if constexpr (!kIsRecordList<FieldType<decltype(f)>>)
+        if constexpr (!kIsRecordList<FieldTypeOf<decltype(f)>>)
             f.Of(StoredFields()) = std::move(f.Of(options));
     });
 }

@@ -74,15 +74,10 @@ void CZelTenConfiguration::Serialize(CArchive& ar) {
     RestoreDsplyPositionCount();
 }
 
-namespace {
-template <typename F>
-using FieldType = typename std::decay_t<F>::Type;
-}  // namespace
-
 void CZelTenConfiguration::StoreBody(CArchive& ar) {
     ar.WriteUInt(kFileVersion);
     ForEachField<Stored>([&](const auto& f) {
-        using T = FieldType<decltype(f)>;
+        using T = FieldTypeOf<decltype(f)>;
         auto& value = f.Of(StoredFields());
         if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
             // No count in front: the number of display positions is. As many records as it
@@ -116,7 +111,7 @@ void CZelTenConfiguration::LoadBody(CArchive& ar, RemovedPorts& removed) {
     if (version < 1 || version > kFileVersion) return;
 
     ForEachField<Stored>([&](const auto& f) {
-        using T = FieldType<decltype(f)>;
+        using T = FieldTypeOf<decltype(f)>;
         if (version < f.nSince) return;
         auto& value = f.Of(StoredFields());
         if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortInput>>>) {

@@ -135,6 +135,10 @@ constexpr CStoredField<S, T> StoredField(const char* pszName, const char* pszWor
     return f;
 }
 
+// The type of a field from its descriptor, in a walk: FieldTypeOf<decltype(f)>.
+template <typename F>
+using FieldTypeOf = typename std::decay_t<F>::Type;
+
 // The table of S, as one constant.
 template <typename S>
 inline constexpr auto kStoredFields = S::Fields();
