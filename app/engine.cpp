@@ -171,7 +171,7 @@ RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) 
     const CZelTenChangeService::Snapshot running = m_changes.TakeSnapshot();
     CZelTenChange change = SettingsChange(*running.config, restored);
     change.strSource = "Restore Backup";
-    change.numDsplyPositions = restored.GetNumDsplyPositions();
+    change.settings.Set("numDsplyPositions", restored.GetNumDsplyPositions());
     change.courts = WholeCourts(courts);
     change.homeTeamScore = restored.GetHomeTeamScore();
     change.visitorTeamScore = restored.GetVisitorTeamScore();
