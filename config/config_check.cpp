@@ -412,7 +412,7 @@ void CheckDsplyPositions(Findings& f, const CZelTenConfiguration& c, const Lists
     }
 }
 
-// Bytes of one record or text in the file form.
+// Bytes of one record in the file form.
 template <typename Record>
 std::size_t StoredSize(Record record) {
     CArchive ar;
@@ -420,28 +420,28 @@ std::size_t StoredSize(Record record) {
     return ar.Data().size();
 }
 
-std::size_t StoredTextSize(const std::string& text) {
-    CArchive ar;
-    ar.WriteString(text);
-    return ar.Data().size();
-}
-
-// The part of the configuration that takes the most bytes of its file, for a file too large.
+// The field of the configuration that takes the most bytes of its file, for a file too large.
+// The caller holds the configuration's lock.
 std::pair<std::string, std::size_t> LargestPart(const CZelTenConfiguration& c) {
-    std::vector<std::pair<std::string, std::size_t>> parts = {
-        {"homeTeamName", StoredTextSize(c.GetHomeTeamName())},
-        {"visitorTeamName", StoredTextSize(c.GetVisitorTeamName())},
-        {"homeIndicator", StoredTextSize(c.GetHomeIndicator())},
-        {"visitorIndicator", StoredTextSize(c.GetVisitorIndicator())},
-        {"inputs", 0},
-        {"outputs", 0},
-        {"players", 0},
-        {"dsplyPositions", 0}};
-    for (int i = 0; i < c.GetNumInputs(); ++i) parts[4].second += StoredSize(c.GetInput(i));
-    for (int i = 0; i < c.GetNumOutputs(); ++i) parts[5].second += StoredSize(c.GetOutput(i));
-    for (int i = 0; i < c.GetNumPlayers(); ++i) parts[6].second += StoredSize(c.GetPlayer(i));
-    for (int i = 0; i < c.GetNumDsplyPositions(); ++i)
-        parts[7].second += StoredSize(c.GetDsplyPosition(i));
+    std::vector<std::pair<std::string, std::size_t>> parts;
+    ForEachField<CZelTenConfiguration::Stored>([&](const auto& d) {
+        using T = FieldTypeOf<decltype(d)>;
+        const T& value = d.Of(c.StoredFields());
+        std::size_t size = 0;
+        if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            for (int i = 0; i < c.GetNumDsplyPositions(); ++i)
+                size += StoredSize(c.GetDsplyPosition(i));
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenPlayer>>) {
+            for (const CZelTenPlayer& p : value) size += StoredSize(p);
+        } else if constexpr (kIsRecordList<T>) {
+            for (const auto& record : value) size += StoredSize(*record);
+        } else {
+            CArchive ar;
+            StoreFieldValue(ar, value);
+            size = ar.Data().size();
+        }
+        parts.emplace_back(d.pszName, size);
+    });
     return *std::max_element(parts.begin(), parts.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; });
 }

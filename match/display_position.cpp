@@ -20,6 +20,13 @@ void CZelTenDsplyPosition::ResetRunState() {
     });
 }
 
+bool SameMatchState(const CZelTenDsplyPosition& a, const CZelTenDsplyPosition& b) {
+    using Stored = CZelTenDsplyPosition::Stored;
+    return ForEachFieldWhile<Stored>([&](const auto& f) {
+        return f.Has(kFieldRunState) || f.Of(a.StoredFields()) == f.Of(b.StoredFields());
+    });
+}
+
 int CZelTenDsplyPosition::GetHomePlayer(int i) const { return Entry(m_arrHomePlayers, i, 0); }
 BOOL CZelTenDsplyPosition::SetHomePlayer(int i, const int& v) {
     return Store(m_arrHomePlayers, i, v);

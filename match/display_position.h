@@ -220,3 +220,6 @@ class CZelTenDsplyPosition : private CZelTenDsplyPositionFields {
 
     bool operator==(const CZelTenDsplyPosition& other) const = default;
 };
+
+// The same match on both: every stored field alike but the run state (kFieldRunState).
+bool SameMatchState(const CZelTenDsplyPosition& a, const CZelTenDsplyPosition& b);
