@@ -40,8 +40,7 @@ bool CZelTenSettings::Set(std::string_view key, CZelTenSettingValue value) {
     ForEachField<Stored>([&](const auto& d) {
         using T = typename SettingType<FieldTypeOf<decltype(d)>>::type;
         if constexpr (std::is_constructible_v<CZelTenSettingValue, T>) {
-            if (!set && IsSettingField(d) && key == d.pszName &&
-                std::holds_alternative<T>(value)) {
+            if (!set && IsSettingField(d) && key == d.pszName && std::holds_alternative<T>(value)) {
                 m_values[i] = std::move(value);
                 set = true;
             }
@@ -136,10 +135,9 @@ std::vector<CZelTenCourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>
 }
 
 bool SameInputs(const std::vector<CZelTenPortInput>& a, const std::vector<CZelTenPortInput>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CZelTenPortInput& x, const CZelTenPortInput& y) {
-                          return SamePortRecord(x, y);
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const CZelTenPortInput& x, const CZelTenPortInput& y) { return SamePortRecord(x, y); });
 }
 
 bool SameOutputs(const std::vector<CZelTenPortOutput>& a, const std::vector<CZelTenPortOutput>& b) {
@@ -162,8 +160,7 @@ bool SameSetting(const T& a, const T& b) {
 bool SameSetting(const std::vector<CZelTenPortInput>& a, const std::vector<CZelTenPortInput>& b) {
     return SameInputs(a, b);
 }
-bool SameSetting(const std::vector<CZelTenPortOutput>& a,
-                 const std::vector<CZelTenPortOutput>& b) {
+bool SameSetting(const std::vector<CZelTenPortOutput>& a, const std::vector<CZelTenPortOutput>& b) {
     return SameOutputs(a, b);
 }
 }  // namespace

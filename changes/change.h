@@ -24,8 +24,9 @@
 
 // A value of one of the configuration's settings, as a change carries it: an int, a text, or a
 // list of port records (closed copies) or of players.
-using CZelTenSettingValue = std::variant<int, std::string, std::vector<CZelTenPortInput>,
-                                         std::vector<CZelTenPortOutput>, std::vector<CZelTenPlayer>>;
+using CZelTenSettingValue =
+    std::variant<int, std::string, std::vector<CZelTenPortInput>, std::vector<CZelTenPortOutput>,
+                 std::vector<CZelTenPlayer>>;
 
 // The settings are the fields of the configuration's declaration (CZelTenConfigurationFields)
 // that a dialog's working copy or a file hands over: all of them but the match state (the team
@@ -60,8 +61,7 @@ class CZelTenSettings {
     // The place of a field in the declaration; past the end for a key no field has.
     static std::size_t IndexOf(std::string_view key);
 
-    std::array<std::optional<CZelTenSettingValue>,
-               kNumStoredFields<CZelTenConfiguration::Stored>>
+    std::array<std::optional<CZelTenSettingValue>, kNumStoredFields<CZelTenConfiguration::Stored>>
         m_values;
 };
 

@@ -255,10 +255,9 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
         const int first = in.GetFirstController(), last = in.GetLastController();
         auto range = [&] {
             if (first > last) {
-                f.Warn(path + ".firstController", std::to_string(first) +
-                                                      " is above the last controller " +
-                                                      std::to_string(last) +
-                                                      "; the input serves no controller");
+                f.Warn(path + ".firstController",
+                       std::to_string(first) + " is above the last controller " +
+                           std::to_string(last) + "; the input serves no controller");
                 return;
             }
             if (first < 1 || last > kMaxController) return;
@@ -290,10 +289,9 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
                 const std::vector<std::int32_t>& map = in.GetDsplyPosMap();
                 for (std::size_t k = 0; k < map.size(); ++k)
                     if (map[k] < -1 || map[k] >= positions)
-                        f.Warn(Index(at, k), std::to_string(map[k]) +
-                                                 " is not a display position (" +
-                                                 DsplyPosRange(positions) +
-                                                 "); the controller drives none");
+                        f.Warn(Index(at, k),
+                               std::to_string(map[k]) + " is not a display position (" +
+                                   DsplyPosRange(positions) + "); the controller drives none");
             }
             return true;
         });
@@ -397,14 +395,13 @@ void CheckDsplyPositions(Findings& f, const CZelTenConfiguration& c, const Lists
             if (key == "enabled") {
                 CheckReach(f, l, dp, path);
             } else if (key == "homePlayers" || key == "visitorPlayers") {
-                CheckPlayerNumbers(f, l, at,
-                                   key == "homePlayers" ? dp.GetHomePlayers()
-                                                        : dp.GetVisitorPlayers());
+                CheckPlayerNumbers(
+                    f, l, at, key == "homePlayers" ? dp.GetHomePlayers() : dp.GetVisitorPlayers());
             } else if (key == "homeSetScores" || key == "visitorSetScores") {
-                CheckSetScores(f, at,
-                               key == "homeSetScores" ? dp.GetHomeSetScores()
-                                                      : dp.GetVisitorSetScores(),
-                               maxSetScore);
+                CheckSetScores(
+                    f, at,
+                    key == "homeSetScores" ? dp.GetHomeSetScores() : dp.GetVisitorSetScores(),
+                    maxSetScore);
             }
             return true;
         };
@@ -472,8 +469,8 @@ std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
     bool withinLimits = true;
     bool recordsChecked = false;
     auto rules = [&](std::string_view key, const std::string&) {
-        const bool list = key == "inputs" || key == "outputs" || key == "players" ||
-                          key == "dsplyPositions";
+        const bool list =
+            key == "inputs" || key == "outputs" || key == "players" || key == "dsplyPositions";
         if (!list || recordsChecked) return true;
         // At the first list, all four of them: a configuration with a list longer than any
         // venue's is not looked into further.
@@ -491,9 +488,8 @@ std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
              "display positions"},
         };
         for (const auto& l : lists)
-            withinLimits &=
-                CheckListLength(f, l.field, static_cast<std::size_t>(std::max(l.length, 0)),
-                                l.most, l.what);
+            withinLimits &= CheckListLength(
+                f, l.field, static_cast<std::size_t>(std::max(l.length, 0)), l.most, l.what);
         if (!withinLimits) return false;
         const Lists records(c);
         CheckInputs(f, c, records);

@@ -115,8 +115,8 @@ void CZelTenConfiguration::LoadBody(CArchive& ar, RemovedPorts& removed) {
         if (version < f.nSince) return;
         auto& value = f.Of(StoredFields());
         if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortInput>>>) {
-            ReadPortRecords(ar, value, removed.inputs, ar.ReadInt(), StoredRecord::kInput,
-                            "inputs", [&](CZelTenPortInput& r) { r.Serialize(ar); });
+            ReadPortRecords(ar, value, removed.inputs, ar.ReadInt(), StoredRecord::kInput, "inputs",
+                            [&](CZelTenPortInput& r) { r.Serialize(ar); });
         } else if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortOutput>>>) {
             // Version 2 stored the outputs' port settings only.
             if (version == 2)

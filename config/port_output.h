@@ -51,8 +51,7 @@ struct CZelTenPortOutputFields {
                 .Flags(kFieldReopens)
                 .Limit(LimitTable(2, "message centre size", "0 8x48, 1 8x32",
                                   "; the standard layout draws it as 8x32")),
-            StoredField("playerTNMCSize", "player-name message centre size",
-                        &F::m_nPlayerTNMCSize)
+            StoredField("playerTNMCSize", "player-name message centre size", &F::m_nPlayerTNMCSize)
                 .Since(5)
                 .Flags(kFieldReopens)
                 .Limit(LimitTable(2, "message centre size", "0 8x48, 1 8x32",

@@ -58,9 +58,7 @@ struct CZelTenDsplyPositionFields {
             StoredField("selectedItem", "selected item", &F::m_nSelectedItem)
                 .Since(3)
                 .Flags(kFieldRunState),
-            StoredField("flashItem", "flash item", &F::m_nFlashItem)
-                .Since(2)
-                .Flags(kFieldRunState),
+            StoredField("flashItem", "flash item", &F::m_nFlashItem).Since(2).Flags(kFieldRunState),
             StoredField("flashCount", "flash count", &F::m_nFlashCount)
                 .Since(2)
                 .Flags(kFieldRunState),

@@ -105,7 +105,8 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         for (const CZelTenPortOutput& rec : *pOutputs) {
             int keep = -1;
             for (int j = 0; j < m_live.GetNumOutputs() && keep < 0; ++j)
-                if (!used[static_cast<std::size_t>(j)] && SameRunningSetup(*m_live.GetOutputPtr(j), rec))
+                if (!used[static_cast<std::size_t>(j)] &&
+                    SameRunningSetup(*m_live.GetOutputPtr(j), rec))
                     keep = j;
             if (keep >= 0) used[static_cast<std::size_t>(keep)] = true;
             outputs.push_back({keep, keep >= 0 ? CZelTenPortOutput() : rec});
@@ -116,7 +117,8 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         for (const CZelTenPortInput& rec : *pInputs) {
             int keep = -1;
             for (int j = 0; j < m_live.GetNumInputs() && keep < 0; ++j)
-                if (!used[static_cast<std::size_t>(j)] && SameRunningSetup(*m_live.GetInputPtr(j), rec))
+                if (!used[static_cast<std::size_t>(j)] &&
+                    SameRunningSetup(*m_live.GetInputPtr(j), rec))
                     keep = j;
             if (keep >= 0) used[static_cast<std::size_t>(keep)] = true;
             keptFirstBefore.push_back(keep >= 0 ? m_live.GetInputPtr(keep)->GetFirstController()

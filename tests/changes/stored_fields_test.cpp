@@ -391,10 +391,9 @@ TEST_F(StoredFieldsTakeOver, EveryCourtFieldIsSetByAChangeAndFollowedByTheHistor
         const int entries = std::is_same_v<FieldTypeOf<decltype(d)>, int> ? 1 : d.nEntries;
         ASSERT_GT(entries, 0) << d.pszName;
         for (int e = 0; e < entries; ++e) {
-            const std::string name =
-                entries == 1 && d.nEntries == 0
-                    ? std::string(d.pszName)
-                    : std::string(d.pszName) + "[" + std::to_string(e) + "]";
+            const std::string name = entries == 1 && d.nEntries == 0
+                                         ? std::string(d.pszName)
+                                         : std::string(d.pszName) + "[" + std::to_string(e) + "]";
             SCOPED_TRACE(name);
             ECourtField field;
             ASSERT_TRUE(CourtFieldByName(name, &field));

@@ -418,10 +418,11 @@ std::vector<ConfigFinding> ReadConfigurationJson(const json& document, CZelTenCo
                 value.push_back(RecordFromJson<CZelTenPlayer>(v, at, problems));
             });
         } else if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
-            listed = list(d.pszName, kMaxListedDsplyPositions, "display positions",
-                          [&](const json& v, const std::string& at) {
-                              value.push_back(RecordFromJson<CZelTenDsplyPosition>(v, at, problems));
-                          });
+            listed =
+                list(d.pszName, kMaxListedDsplyPositions, "display positions",
+                     [&](const json& v, const std::string& at) {
+                         value.push_back(RecordFromJson<CZelTenDsplyPosition>(v, at, problems));
+                     });
         } else {
             static_assert(!kIsRecordList<T>, "a record list needs its JSON form here");
         }
