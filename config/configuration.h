@@ -22,6 +22,9 @@
 // Records in an assignment are copied field by field into the records that stay, so a running
 // port keeps its threads and its line; a port reads the fields that may change under it only
 // under the lock, or keeps a copy made at Open.
+// The stored fields are declared once, in CZelTenConfigurationFields below and in the records'
+// own declarations (docs/config-file.md, "Declaring a stored field"); they are this object's,
+// guarded by its lock, and StoredFields() hands them to the users that walk the declaration.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -4,6 +4,8 @@
 // its order, and of a number list its first entries ("homePlayers[0]", "homeSetScores[2]"),
 // each with its key, its words for the operator ("home game score", "visitor set 3"), its value
 // and a setter. A field added to the declaration is a court field with nothing more to write.
+// The names and words are made once, on first use, and never change: any thread may read them;
+// a court field of a live record is read and set under the configuration's lock.
 #include <cstdint>
 #include <string>
 #include <string_view>

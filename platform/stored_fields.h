@@ -13,6 +13,10 @@
 //
 // The table is walked at compile time (a fold over a tuple of constant descriptors), so what it
 // does is the code that would be written field by field: no allocation, no indirect call.
+//
+// Ownership: a table is a constant of its struct, shared by every thread; its descriptors name
+// members and hold no state. The stored struct is part of its record and follows the record's
+// rules (a live configuration's fields only under its lock).
 #include <cstddef>
 #include <cstdint>
 #include <string>
