@@ -120,11 +120,14 @@ struct CZelTenConfigurationFields {
 };
 static_assert(DeclaresEveryMember<CZelTenConfigurationFields>());
 
-// A field of the configuration that is one of its record lists (not a scalar or a text).
+// A field of the configuration that is one of its record lists (not a scalar, a text or a
+// number list).
 template <typename T>
 inline constexpr bool kIsRecordList = false;
 template <typename T>
 inline constexpr bool kIsRecordList<std::vector<T>> = true;
+template <>
+inline constexpr bool kIsRecordList<std::vector<std::int32_t>> = false;
 
 class CZelTenConfiguration : private CZelTenConfigurationFields {
   public:
