@@ -165,16 +165,13 @@ RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) 
     std::vector<CZelTenDsplyPosition> courts;
     for (int i = 0; i < restored.GetNumDsplyPositions(); ++i) {
         CZelTenDsplyPosition dp = restored.GetDsplyPosition(i);
-        dp.SetFlashItem(0);
-        dp.SetFlashCount(0);
-        dp.SetSelectedItem(1);
-        dp.SetControllerPage(1);
+        dp.ResetRunState();
         courts.push_back(dp);
     }
     const CZelTenChangeService::Snapshot running = m_changes.TakeSnapshot();
     CZelTenChange change = SettingsChange(*running.config, restored);
     change.strSource = "Restore Backup";
-    change.numDsplyPositions = restored.GetNumDsplyPositions();
+    change.settings.Set("numDsplyPositions", restored.GetNumDsplyPositions());
     change.courts = WholeCourts(courts);
     change.homeTeamScore = restored.GetHomeTeamScore();
     change.visitorTeamScore = restored.GetVisitorTeamScore();
@@ -201,11 +198,7 @@ void CZelTenEngine::ResetRunState() {
     // No port is open yet, but the lock is the rule for changes through a record pointer.
     std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
     for (int i = 0; i < m_config.GetNumDsplyPositions(); ++i) {
-        CZelTenDsplyPosition* dp = m_config.GetDsplyPositionPtr(i);
-        dp->SetFlashItem(0);
-        dp->SetFlashCount(0);
-        dp->SetSelectedItem(1);
-        dp->SetControllerPage(1);
+        m_config.GetDsplyPositionPtr(i)->ResetRunState();
     }
 }
 

@@ -4,26 +4,19 @@
 #include <mutex>
 
 #include "config/configuration.h"
+#include "config/port_record_fields.h"
 
 namespace {
-struct SettingKey {
-    const char* key;
-    const char* words;
+using Stored = CZelTenConfiguration::Stored;
+
+// A setting's value type: a port list is carried as the records themselves.
+template <typename T>
+struct SettingType {
+    using type = T;
 };
-constexpr SettingKey kSettingKeys[] = {
-    {"numDsplyPositions", "number of display positions"},
-    {"maxSetScore", "maximum set score"},
-    {"homeTeamName", "home team name"},
-    {"visitorTeamName", "visitor team name"},
-    {"homeIndicator", "home indicator"},
-    {"visitorIndicator", "visitor indicator"},
-    {"controllerType", "controller type"},
-    {"scoringSystem", "scoring system"},
-    {"inputs", "the inputs"},
-    {"outputs", "the outputs"},
-    {"players", "the player list"},
-    {"homeTeamScore", "home team score"},
-    {"visitorTeamScore", "visitor team score"},
+template <typename R>
+struct SettingType<std::vector<std::unique_ptr<R>>> {
+    using type = std::vector<R>;
 };
 
 template <typename T>
@@ -31,6 +24,45 @@ void KeyOf(std::vector<std::string>& keys, const std::optional<T>& field, const 
     if (field) keys.emplace_back(key);
 }
 }  // namespace
+
+std::size_t CZelTenSettings::IndexOf(std::string_view key) {
+    std::size_t i = 0, found = kNumStoredFields<Stored>;
+    ForEachField<Stored>([&](const auto& d) {
+        if (found == kNumStoredFields<Stored> && IsSettingField(d) && key == d.pszName) found = i;
+        ++i;
+    });
+    return found;
+}
+
+bool CZelTenSettings::Set(std::string_view key, CZelTenSettingValue value) {
+    bool set = false;
+    std::size_t i = 0;
+    ForEachField<Stored>([&](const auto& d) {
+        using T = typename SettingType<FieldTypeOf<decltype(d)>>::type;
+        if constexpr (std::is_constructible_v<CZelTenSettingValue, T>) {
+            if (!set && IsSettingField(d) && key == d.pszName && std::holds_alternative<T>(value)) {
+                m_values[i] = std::move(value);
+                set = true;
+            }
+        }
+        ++i;
+    });
+    return set;
+}
+
+void CZelTenSettings::Drop(std::string_view key) {
+    const std::size_t i = IndexOf(key);
+    if (i < m_values.size()) m_values[i].reset();
+}
+
+std::vector<std::string> CZelTenSettings::Keys() const {
+    std::vector<std::string> keys;
+    std::size_t i = 0;
+    ForEachField<Stored>([&](const auto& d) {
+        if (m_values[i++]) keys.emplace_back(d.pszName);
+    });
+    return keys;
+}
 
 std::string CourtKey(int nCourt, ECourtField field) {
     return "dp" + std::to_string(nCourt) + "." + CourtFieldName(field);
@@ -55,24 +87,15 @@ std::string DescribeChangeKey(const std::string& key) {
     ECourtField field;
     if (ParseCourtKey(key, &court, &field))
         return DescribeCourtField(field) + " of display position " + std::to_string(court + 1);
-    for (const SettingKey& k : kSettingKeys)
-        if (key == k.key) return k.words;
-    return key;
+    std::string words = key;
+    ForEachField<Stored>([&](const auto& d) {
+        if (key == d.pszName) words = d.pszWords;
+    });
+    return words;
 }
 
 std::vector<std::string> CZelTenChange::Keys() const {
-    std::vector<std::string> keys;
-    KeyOf(keys, numDsplyPositions, "numDsplyPositions");
-    KeyOf(keys, maxSetScore, "maxSetScore");
-    KeyOf(keys, homeTeamName, "homeTeamName");
-    KeyOf(keys, visitorTeamName, "visitorTeamName");
-    KeyOf(keys, homeIndicator, "homeIndicator");
-    KeyOf(keys, visitorIndicator, "visitorIndicator");
-    KeyOf(keys, controllerType, "controllerType");
-    KeyOf(keys, scoringSystem, "scoringSystem");
-    KeyOf(keys, inputs, "inputs");
-    KeyOf(keys, outputs, "outputs");
-    KeyOf(keys, players, "players");
+    std::vector<std::string> keys = settings.Keys();
     for (const CZelTenCourtSet& set : courts) {
         std::string key = CourtKey(set.nCourt, set.field);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
@@ -86,17 +109,7 @@ void CZelTenChange::Drop(const std::vector<std::string>& keys) {
     auto named = [&](const char* key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
-    if (named("numDsplyPositions")) numDsplyPositions.reset();
-    if (named("maxSetScore")) maxSetScore.reset();
-    if (named("homeTeamName")) homeTeamName.reset();
-    if (named("visitorTeamName")) visitorTeamName.reset();
-    if (named("homeIndicator")) homeIndicator.reset();
-    if (named("visitorIndicator")) visitorIndicator.reset();
-    if (named("controllerType")) controllerType.reset();
-    if (named("scoringSystem")) scoringSystem.reset();
-    if (named("inputs")) inputs.reset();
-    if (named("outputs")) outputs.reset();
-    if (named("players")) players.reset();
+    for (const std::string& key : keys) settings.Drop(key);
     std::erase_if(courts, [&](const CZelTenCourtSet& set) {
         return std::find(keys.begin(), keys.end(), CourtKey(set.nCourt, set.field)) != keys.end();
     });
@@ -122,28 +135,35 @@ std::vector<CZelTenCourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>
 }
 
 bool SameInputs(const std::vector<CZelTenPortInput>& a, const std::vector<CZelTenPortInput>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CZelTenPortInput& x, const CZelTenPortInput& y) {
-                          return x.GetSettings() == y.GetSettings() &&
-                                 x.GetFirstController() == y.GetFirstController() &&
-                                 x.GetLastController() == y.GetLastController() &&
-                                 x.GetInputType() == y.GetInputType();
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const CZelTenPortInput& x, const CZelTenPortInput& y) { return SamePortRecord(x, y); });
 }
 
 bool SameOutputs(const std::vector<CZelTenPortOutput>& a, const std::vector<CZelTenPortOutput>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const CZelTenPortOutput& x, const CZelTenPortOutput& y) {
-                          return x.GetSettings() == y.GetSettings() &&
-                                 x.GetOutputType() == y.GetOutputType() &&
-                                 x.GetTeamTNMCSize() == y.GetTeamTNMCSize() &&
-                                 x.GetPlayerTNMCSize() == y.GetPlayerTNMCSize();
+                          return SamePortRecord(x, y);
                       });
 }
 
 bool SamePlayers(const std::vector<CZelTenPlayer>& a, const std::vector<CZelTenPlayer>& b) {
     return a == b;
 }
+
+namespace {
+// Two values of one setting: port lists as a change compares them.
+template <typename T>
+bool SameSetting(const T& a, const T& b) {
+    return a == b;
+}
+bool SameSetting(const std::vector<CZelTenPortInput>& a, const std::vector<CZelTenPortInput>& b) {
+    return SameInputs(a, b);
+}
+bool SameSetting(const std::vector<CZelTenPortOutput>& a, const std::vector<CZelTenPortOutput>& b) {
+    return SameOutputs(a, b);
+}
+}  // namespace
 
 std::vector<CZelTenPortInput> InputsOf(const CZelTenConfiguration& c) {
     std::lock_guard lock(c.GetLock());
@@ -166,53 +186,40 @@ std::vector<CZelTenPlayer> PlayersOf(const CZelTenConfiguration& c) {
     return list;
 }
 
-namespace {
-// Everything a change can set of the settings, read under one lock.
-struct Settings {
-    int numDsplyPositions = 0, maxSetScore = 0, controllerType = 0, scoringSystem = 0;
-    std::string homeTeamName, visitorTeamName, homeIndicator, visitorIndicator;
-    std::vector<CZelTenPortInput> inputs;
-    std::vector<CZelTenPortOutput> outputs;
-    std::vector<CZelTenPlayer> players;
-};
-Settings ReadSettings(const CZelTenConfiguration& c) {
+CZelTenSettings SettingsOf(const CZelTenConfiguration& c) {
     std::lock_guard lock(c.GetLock());
-    Settings s;
-    s.numDsplyPositions = c.GetNumDsplyPositions();
-    s.maxSetScore = c.GetMaxSetScore();
-    s.controllerType = c.GetControllerType();
-    s.scoringSystem = c.GetScoringSystem();
-    s.homeTeamName = c.GetHomeTeamName();
-    s.visitorTeamName = c.GetVisitorTeamName();
-    s.homeIndicator = c.GetHomeIndicator();
-    s.visitorIndicator = c.GetVisitorIndicator();
-    s.inputs = InputsOf(c);
-    s.outputs = OutputsOf(c);
-    s.players = PlayersOf(c);
-    return s;
+    CZelTenSettings settings;
+    ForEachField<Stored>([&](const auto& d) {
+        using T = FieldTypeOf<decltype(d)>;
+        if constexpr (kIsSettingType<T>) {
+            if (!IsSettingField(d)) return;
+            if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortInput>>>)
+                settings.Set(d.pszName, InputsOf(c));
+            else if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortOutput>>>)
+                settings.Set(d.pszName, OutputsOf(c));
+            else if constexpr (std::is_constructible_v<CZelTenSettingValue, T>)
+                settings.Set(d.pszName, d.Of(c.StoredFields()));
+            else
+                static_assert(!sizeof(T*), "a setting of this type needs a form in a change");
+        }
+    });
+    return settings;
 }
-template <typename T>
-void IfChanged(std::optional<T>& field, const T& before, const T& after) {
-    if (!(before == after)) field = after;
-}
-}  // namespace
 
 CZelTenChange SettingsChange(const CZelTenConfiguration& base, const CZelTenConfiguration& edited) {
     // One lock at a time: a working copy is made from the live configuration under the live
     // lock, so holding both here in the other order could deadlock.
-    const Settings a = ReadSettings(base);
-    const Settings b = ReadSettings(edited);
+    const CZelTenSettings a = SettingsOf(base);
+    const CZelTenSettings b = SettingsOf(edited);
     CZelTenChange change;
-    IfChanged(change.numDsplyPositions, a.numDsplyPositions, b.numDsplyPositions);
-    IfChanged(change.maxSetScore, a.maxSetScore, b.maxSetScore);
-    IfChanged(change.controllerType, a.controllerType, b.controllerType);
-    IfChanged(change.scoringSystem, a.scoringSystem, b.scoringSystem);
-    IfChanged(change.homeTeamName, a.homeTeamName, b.homeTeamName);
-    IfChanged(change.visitorTeamName, a.visitorTeamName, b.visitorTeamName);
-    IfChanged(change.homeIndicator, a.homeIndicator, b.homeIndicator);
-    IfChanged(change.visitorIndicator, a.visitorIndicator, b.visitorIndicator);
-    if (!SameInputs(a.inputs, b.inputs)) change.inputs = b.inputs;
-    if (!SameOutputs(a.outputs, b.outputs)) change.outputs = b.outputs;
-    if (!SamePlayers(a.players, b.players)) change.players = b.players;
+    ForEachField<Stored>([&](const auto& d) {
+        using T = typename SettingType<FieldTypeOf<decltype(d)>>::type;
+        if constexpr (kIsSettingType<T>) {
+            const T* before = a.Get<T>(d.pszName);
+            const T* after = b.Get<T>(d.pszName);
+            if (before && after && !SameSetting(*before, *after))
+                change.settings.Set(d.pszName, *after);
+        }
+    });
     return change;
 }

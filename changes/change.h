@@ -7,18 +7,63 @@
 //
 // Ownership: a plain value; its port records are closed copies (the service's port supervisor
 // decides which live records they keep, restart or add).
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
-#include "changes/court_fields.h"
+#include "config/configuration.h"
 #include "config/player.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
+#include "match/court_fields.h"
 
-class CZelTenConfiguration;
+// A value of one of the configuration's settings, as a change carries it: an int, a text, or a
+// list of port records (closed copies) or of players.
+using CZelTenSettingValue =
+    std::variant<int, std::string, std::vector<CZelTenPortInput>, std::vector<CZelTenPortOutput>,
+                 std::vector<CZelTenPlayer>>;
+
+// The settings are the fields of the configuration's declaration (CZelTenConfigurationFields)
+// that a dialog's working copy or a file hands over: all of them but the match state (the team
+// scores) and the display positions, which are court fields. A field added there is a setting
+// with nothing more to write.
+template <typename T>
+inline constexpr bool kIsSettingType = !std::is_same_v<T, std::vector<CZelTenDsplyPosition>>;
+template <typename D>
+constexpr bool IsSettingField(const D& d) {
+    return kIsSettingType<FieldTypeOf<D>> && !d.Has(kFieldMatchState);
+}
+
+// The settings one change sets, each under the key of its field ("maxSetScore", "inputs").
+class CZelTenSettings {
+  public:
+    // Sets the setting of that key; false (nothing set) for a key that is no setting, or a
+    // value of another type than its field's (a port list as the records themselves).
+    bool Set(std::string_view key, CZelTenSettingValue value);
+    // The value set under that key, if it is of type T; null otherwise.
+    template <typename T>
+    const T* Get(std::string_view key) const {
+        const std::size_t i = IndexOf(key);
+        if (i >= m_values.size() || !m_values[i]) return nullptr;
+        return std::get_if<T>(&*m_values[i]);
+    }
+    void Drop(std::string_view key);
+    // The keys set, in the order of the declaration.
+    std::vector<std::string> Keys() const;
+    bool IsEmpty() const { return Keys().empty(); }
+
+  private:
+    // The place of a field in the declaration; past the end for a key no field has.
+    static std::size_t IndexOf(std::string_view key);
+
+    std::array<std::optional<CZelTenSettingValue>, kNumStoredFields<CZelTenConfiguration::Stored>>
+        m_values;
+};
 
 // One field of one court: the value to set, and for undo and redo the value the field must
 // still hold (a court message that changed it since is reported, not overwritten unasked).
@@ -41,11 +86,7 @@ struct CZelTenChange {
     std::uint64_t nBaseGeneration = kOnCurrentState;
 
     // Settings; each unset one is left as it is.
-    std::optional<int> numDsplyPositions, maxSetScore, controllerType, scoringSystem;
-    std::optional<std::string> homeTeamName, visitorTeamName, homeIndicator, visitorIndicator;
-    std::optional<std::vector<CZelTenPortInput>> inputs;
-    std::optional<std::vector<CZelTenPortOutput>> outputs;
-    std::optional<std::vector<CZelTenPlayer>> players;
+    CZelTenSettings settings;
 
     // The match state: court fields (applied after the number of display positions; a court
     // that does not exist then is left out) and the team scores.
@@ -78,11 +119,15 @@ std::string DescribeChangeKey(const std::string& key);
 // for the changes that put whole records in place (Clear All, a restore).
 std::vector<CZelTenCourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>& records);
 
-// The input records as a change compares them: their port, range and type (the controller map is
-// live match state, kept by the supervisor for an input that stays).
+// The port records as a change compares them: their port settings and every persistent field but
+// the live state (an input's controller map follows the courts, kept by the supervisor for an
+// input that stays).
 bool SameInputs(const std::vector<CZelTenPortInput>& a, const std::vector<CZelTenPortInput>& b);
 bool SameOutputs(const std::vector<CZelTenPortOutput>& a, const std::vector<CZelTenPortOutput>& b);
 bool SamePlayers(const std::vector<CZelTenPlayer>& a, const std::vector<CZelTenPlayer>& b);
+
+// Every setting of a configuration, read under its lock.
+CZelTenSettings SettingsOf(const CZelTenConfiguration& c);
 
 std::vector<CZelTenPortInput> InputsOf(const CZelTenConfiguration& c);
 std::vector<CZelTenPortOutput> OutputsOf(const CZelTenConfiguration& c);

@@ -148,36 +148,27 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
 
         // 3. The fields, each only where it differs, with what it held before.
         before = TakeMatchStateLocked();
-        auto setting = [](auto& undoField, auto& redoField, const auto& wanted, auto now,
-                          auto set) {
-            if (!wanted || *wanted == now) return;
-            undoField = now;
-            redoField = *wanted;
-            set(*wanted);
-        };
         CZelTenConfiguration& c = m_live;
-        setting(undo.maxSetScore, redo.maxSetScore, change.maxSetScore, c.GetMaxSetScore(),
-                [&](int v) { c.SetMaxSetScore(v); });
-        setting(undo.controllerType, redo.controllerType, change.controllerType,
-                c.GetControllerType(), [&](int v) { c.SetControllerType(v); });
-        setting(undo.scoringSystem, redo.scoringSystem, change.scoringSystem, c.GetScoringSystem(),
-                [&](int v) { c.SetScoringSystem(v); });
-        setting(undo.homeTeamName, redo.homeTeamName, change.homeTeamName, c.GetHomeTeamName(),
-                [&](const std::string& v) { c.SetHomeTeamName(v); });
-        setting(undo.visitorTeamName, redo.visitorTeamName, change.visitorTeamName,
-                c.GetVisitorTeamName(), [&](const std::string& v) { c.SetVisitorTeamName(v); });
-        setting(undo.homeIndicator, redo.homeIndicator, change.homeIndicator, c.GetHomeIndicator(),
-                [&](const std::string& v) { c.SetHomeIndicator(v); });
-        setting(undo.visitorIndicator, redo.visitorIndicator, change.visitorIndicator,
-                c.GetVisitorIndicator(), [&](const std::string& v) { c.SetVisitorIndicator(v); });
-
+        // The options and texts, each where it differs from the live value.
+        ForEachField<CZelTenConfiguration::Stored>([&](const auto& d) {
+            using T = FieldTypeOf<decltype(d)>;
+            if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
+                if (!IsSettingField(d) || d.Has(kFieldCount)) return;
+                const T* wanted = change.settings.Get<T>(d.pszName);
+                T& now = d.Of(c.StoredFields());
+                if (!wanted || *wanted == now) return;
+                undo.settings.Set(d.pszName, now);
+                redo.settings.Set(d.pszName, *wanted);
+                now = *wanted;
+            }
+        });
         // The number of display positions: records past it go from the end (undo brings them
         // back whole), missing ones are appended as default records.
-        if (change.numDsplyPositions && *change.numDsplyPositions != nCourts &&
-            *change.numDsplyPositions >= 0) {
-            const int n = *change.numDsplyPositions;
-            undo.numDsplyPositions = nCourts;
-            redo.numDsplyPositions = n;
+        const int* wantedCourts = change.settings.Get<int>("numDsplyPositions");
+        if (wantedCourts && *wantedCourts != nCourts && *wantedCourts >= 0) {
+            const int n = *wantedCourts;
+            undo.settings.Set("numDsplyPositions", nCourts);
+            redo.settings.Set("numDsplyPositions", n);
             std::vector<CZelTenDsplyPosition> removed;
             for (int i = n; i < nCourts; ++i) removed.push_back(c.GetDsplyPosition(i));
             for (CZelTenCourtSet set : WholeCourts(removed)) {
@@ -210,12 +201,14 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
 
         // The player list; a visitor player it takes off the list leaves the courts too (the
         // window shows no name for a number the list does not hold).
-        if (change.players && !SamePlayers(*change.players, PlayersOf(c))) {
-            undo.players = PlayersOf(c);
-            redo.players = *change.players;
+        const auto* players = change.settings.Get<std::vector<CZelTenPlayer>>("players");
+        if (players && !SamePlayers(*players, PlayersOf(c))) {
+            const std::vector<CZelTenPlayer> before = PlayersOf(c);
+            undo.settings.Set("players", before);
+            redo.settings.Set("players", *players);
             c.ClearPlayers();
-            for (std::size_t i = 0; i < change.players->size(); ++i)
-                c.InsertPlayer(static_cast<int>(i), (*change.players)[i]);
+            for (std::size_t i = 0; i < players->size(); ++i)
+                c.InsertPlayer(static_cast<int>(i), (*players)[i]);
             auto listed = [](const std::vector<CZelTenPlayer>& list, int number) {
                 return std::any_of(list.begin(), list.end(), [number](const CZelTenPlayer& p) {
                     return p.GetNumber() == number;
@@ -224,8 +217,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
             for (int i = 0; i < count; ++i)
                 for (ECourtField f : {ECourtField::kVisitorPlayer1, ECourtField::kVisitorPlayer2}) {
                     const int number = GetCourtField(*c.GetDsplyPositionPtr(i), f);
-                    if (number != 0 && listed(*undo.players, number) &&
-                        !listed(*redo.players, number))
+                    if (number != 0 && listed(before, number) && !listed(*players, number))
                         courtField(i, f, 0);
                 }
         }
@@ -254,15 +246,17 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
         // The port lists last: a kept input whose range moved reads the courts set above.
         const std::vector<CZelTenPortInput>* pInputs = nullptr;
         const std::vector<CZelTenPortOutput>* pOutputs = nullptr;
-        if (change.inputs && !SameInputs(*change.inputs, InputsOf(c))) {
-            undo.inputs = InputsOf(c);
-            redo.inputs = *change.inputs;
-            pInputs = &*change.inputs;
+        const auto* inputs = change.settings.Get<std::vector<CZelTenPortInput>>("inputs");
+        if (inputs && !SameInputs(*inputs, InputsOf(c))) {
+            undo.settings.Set("inputs", InputsOf(c));
+            redo.settings.Set("inputs", *inputs);
+            pInputs = inputs;
         }
-        if (change.outputs && !SameOutputs(*change.outputs, OutputsOf(c))) {
-            undo.outputs = OutputsOf(c);
-            redo.outputs = *change.outputs;
-            pOutputs = &*change.outputs;
+        const auto* outputs = change.settings.Get<std::vector<CZelTenPortOutput>>("outputs");
+        if (outputs && !SameOutputs(*outputs, OutputsOf(c))) {
+            undo.settings.Set("outputs", OutputsOf(c));
+            redo.settings.Set("outputs", *outputs);
+            pOutputs = outputs;
         }
         if (pInputs || pOutputs) {
             plan = m_ports.TakeOver(pInputs, pOutputs);

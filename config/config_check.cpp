@@ -13,10 +13,7 @@
 #include "platform/archive.h"
 
 namespace {
-constexpr int kMaxController = 99;  // what the input and position editors accept
-constexpr int kMaxGameCode = 99;
-constexpr int kMaxTeamScore = 99;
-constexpr int kMinSetScore = 1, kMaxSetScore = 9;
+constexpr int kMaxController = kMaxControllerNumber;  // what the input and position editors accept
 
 std::string Index(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
@@ -78,12 +75,6 @@ bool CheckText(Findings& f, const std::string& field, const std::string& value) 
     return true;
 }
 
-void CheckIndicator(Findings& f, const std::string& field, const std::string& value) {
-    if (CheckText(f, field, value) && value.size() > 1)
-        f.Warn(field,
-               Quoted(value) + " is longer than one character; the scoreboards show the first");
-}
-
 // A list longer than any venue's: refused, naming the list.
 bool CheckListLength(Findings& f, const std::string& field, std::size_t length, std::size_t most,
                      const char* what) {
@@ -95,40 +86,85 @@ bool CheckListLength(Findings& f, const std::string& field, std::size_t length, 
     return false;
 }
 
+std::string Join(const std::string& path, const char* key) {
+    return path.empty() ? std::string(key) : path + "." + key;
+}
+
+// What the declaration of a field says of its value: what the file form cannot hold is refused
+// (a text too long or with a control character, a number list too long), a value outside the
+// field's declared limit is warned of, with `after` following what the limit says the program
+// makes of it. False after a refusal, so that nothing more is said of that field.
+template <typename D, typename T>
+bool CheckDeclared(Findings& f, const std::string& path, const D& d, const T& value,
+                   const std::string& after) {
+    const CFieldLimit& limit = d.limit;
+    const std::string then = limit.pszAfter + after;
+    if constexpr (std::is_same_v<T, int>) {
+        if (limit.eKind == CFieldLimit::EKind::kRange)
+            f.Range(path, value, limit.nLo, limit.nHi, then);
+        else if (limit.eKind == CFieldLimit::EKind::kTable)
+            f.Table(path, value, limit.nHi, limit.pszWhat, limit.pszValues, then);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!CheckText(f, path, value)) return false;
+        if (limit.eKind == CFieldLimit::EKind::kLength &&
+            value.size() > static_cast<std::size_t>(limit.nHi))
+            f.Warn(path, Quoted(value) + " is longer than " +
+                             (limit.nHi == 1 ? std::string("one character")
+                                             : std::to_string(limit.nHi) + " characters") +
+                             then);
+    } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>) {
+        return CheckListLength(f, path, value.size(), kMaxNumberListEntries, "entries");
+    }
+    return true;
+}
+
+// Every field of the stored struct s in the order of its table: what its declaration says of it,
+// then what the record's own rules say (rule(key, path), called unless the field was refused;
+// false ends the walk). Line settings are looked at only where bLineSettings says they count.
+template <typename S, typename Rule>
+void CheckFields(Findings& f, const std::string& path, const S& s, Rule&& rule,
+                 const std::string& after = {}, bool bLineSettings = true) {
+    ForEachFieldWhile<S>([&](const auto& d) {
+        if (d.Has(kFieldLineSetting) && !bLineSettings) return true;
+        const std::string at = Join(path, d.pszName);
+        if (!CheckDeclared(f, at, d, d.Of(s), after)) return true;
+        return rule(std::string_view(d.pszName), at);
+    });
+}
+
+constexpr auto kNoRules = [](std::string_view, const std::string&) { return true; };
+
 // The port settings of one record: what the port-configuration dialog offers and a line takes.
 // A port that cannot open stays closed and is reported when the program starts; the venue runs.
 void CheckPortSettings(Findings& f, const std::string& path, const CQxPortSettings& s,
                        const char* what) {
-    const std::string kind = path + ".kind";
     const std::string closed = "; the " + std::string(what) + " stays closed";
-    const bool nameOk = CheckText(f, path + ".name", s.strName);
-    if (s.nKind == kPortNone) {
-        f.Warn(kind, "0 is no port" + closed +
-                         " until it has a serial device (1) or a TCP "
-                         "address (2)");
-        return;
-    }
-    f.Table(kind, s.nKind, 3, "port kind", "0 none, 1 serial device, 2 TCP", closed);
-    if (s.strName.empty()) {
-        f.Warn(path + ".name", "empty" + closed +
+    CheckFields(
+        f, path, s,
+        [&](std::string_view key, const std::string& at) {
+            if (s.nKind == kPortNone) {
+                if (key == "kind")
+                    f.Warn(at, "0 is no port" + closed +
+                                   " until it has a serial device (1) or a TCP address (2)");
+                return true;
+            }
+            if (key == "name") {
+                if (s.strName.empty()) {
+                    f.Warn(at, "empty" + closed +
                                    (s.nKind == kPortNetwork
                                         ? " until it names the address as host:port"
                                         : " until it names the device, for example /dev/ttyUSB0"));
-    } else if (s.nKind == kPortNetwork && nameOk) {
-        CQxNetworkAddress address;
-        if (!ParseNetworkAddress(s.strName, &address))
-            f.Warn(path + ".name", Quoted(s.strName) + " is not a host:port address" + closed);
-    }
-    // The line settings count on a serial device only.
-    if (s.nKind != kPortSerial) return;
-    if (s.nBaudRate <= 0)
-        f.Warn(path + ".baudRate", std::to_string(s.nBaudRate) + " is not a line speed" + closed);
-    f.Range(path + ".dataBits", s.nDataBits, 5, 8, closed);
-    f.Table(path + ".parity", s.nParity, 5, "parity", "0 none, 1 even, 2 odd, 3 mark, 4 space",
-            closed);
-    f.Range(path + ".stopBits", s.nStopBits, 1, 2, closed);
-    f.Table(path + ".flowControl", s.nFlowControl, 3, "flow control",
-            "0 none, 1 hardware, 2 software", closed);
+                } else if (s.nKind == kPortNetwork) {
+                    CQxNetworkAddress address;
+                    if (!ParseNetworkAddress(s.strName, &address))
+                        f.Warn(at, Quoted(s.strName) + " is not a host:port address" + closed);
+                }
+            } else if (key == "baudRate" && s.nBaudRate <= 0) {
+                f.Warn(at, std::to_string(s.nBaudRate) + " is not a line speed" + closed);
+            }
+            return true;
+        },
+        closed, /*bLineSettings=*/s.nKind == kPortSerial);  // they count on a serial device only
 }
 
 std::string DsplyPosRange(int count) {
@@ -217,14 +253,14 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
         const std::string path = Index("inputs", i);
         CheckPortSettings(f, path + ".port", in.GetSettings(), "input");
         const int first = in.GetFirstController(), last = in.GetLastController();
-        const std::string closed = "; the input stays closed until its range lies in 1 to 99";
-        f.Range(path + ".firstController", first, 1, kMaxController, closed);
-        f.Range(path + ".lastController", last, 1, kMaxController, closed);
-        if (first > last) {
-            f.Warn(path + ".firstController",
-                   std::to_string(first) + " is above the last controller " + std::to_string(last) +
-                       "; the input serves no controller");
-        } else if (first >= 1 && last <= kMaxController) {
+        auto range = [&] {
+            if (first > last) {
+                f.Warn(path + ".firstController",
+                       std::to_string(first) + " is above the last controller " +
+                           std::to_string(last) + "; the input serves no controller");
+                return;
+            }
+            if (first < 1 || last > kMaxController) return;
             // One overlap is reported, with the first input it meets.
             for (int n = first; n <= last; ++n) {
                 const int j = served[n];
@@ -239,23 +275,26 @@ void CheckInputs(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
             }
             for (int n = first; n <= last; ++n)
                 if (served[n] < 0) served[n] = static_cast<int>(i);
-        }
-        f.Table(path + ".inputType", in.GetInputType(), 3, "input type",
-                "0 switch, 1 Kestrix, 2 HX 700", "; the input reads no frame");
-        if (in.GetInputType() == kInputKestrix && first < last)
-            f.Warn(path + ".lastController",
-                   "a Kestrix console usually serves one court, and Configure Input asks for one "
-                   "controller; this input serves controllers " +
-                       std::to_string(first) + " to " + std::to_string(last));
-        const std::vector<std::int32_t>& map = in.GetDsplyPosMap();
-        if (!CheckListLength(f, path + ".dsplyPosMap", map.size(), kMaxNumberListEntries,
-                             "entries"))
-            continue;
-        for (std::size_t k = 0; k < map.size(); ++k)
-            if (map[k] < -1 || map[k] >= positions)
-                f.Warn(Index(path + ".dsplyPosMap", k),
-                       std::to_string(map[k]) + " is not a display position (" +
-                           DsplyPosRange(positions) + "); the controller drives none");
+        };
+        CheckFields(f, path, in.StoredFields(), [&](std::string_view key, const std::string& at) {
+            if (key == "lastController") {
+                range();
+            } else if (key == "inputType") {
+                if (in.GetInputType() == kInputKestrix && first < last)
+                    f.Warn(path + ".lastController",
+                           "a Kestrix console usually serves one court, and Configure Input asks "
+                           "for one controller; this input serves controllers " +
+                               std::to_string(first) + " to " + std::to_string(last));
+            } else if (key == "dsplyPosMap") {
+                const std::vector<std::int32_t>& map = in.GetDsplyPosMap();
+                for (std::size_t k = 0; k < map.size(); ++k)
+                    if (map[k] < -1 || map[k] >= positions)
+                        f.Warn(Index(at, k),
+                               std::to_string(map[k]) + " is not a display position (" +
+                                   DsplyPosRange(positions) + "); the controller drives none");
+            }
+            return true;
+        });
     }
 }
 
@@ -264,37 +303,36 @@ void CheckOutputs(Findings& f, const Lists& l) {
         const CZelTenPortOutput& out = l.outputs[i];
         const std::string path = Index("outputs", i);
         CheckPortSettings(f, path + ".port", out.GetSettings(), "output");
-        f.Table(path + ".outputType", out.GetOutputType(), 4, "output type",
-                "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin", "; the output draws nothing");
-        f.Table(path + ".teamTNMCSize", out.GetTeamTNMCSize(), 2, "message centre size",
-                "0 8x48, 1 8x32", "; the standard layout draws it as 8x32");
-        f.Table(path + ".playerTNMCSize", out.GetPlayerTNMCSize(), 2, "message centre size",
-                "0 8x48, 1 8x32", "; the standard layout draws it as 8x32");
+        CheckFields(f, path, out.StoredFields(), kNoRules);
     }
 }
 
 void CheckPlayers(Findings& f, const Lists& l) {
     for (std::size_t i = 0; i < l.players.size(); ++i) {
         const CZelTenPlayer& p = l.players[i];
-        const std::string path = Index("players", i);
-        if (p.GetNumber() < 1) {
-            f.Warn(path + ".number", std::to_string(p.GetNumber()) +
-                                         " is not a player number (from 1); no display position "
-                                         "can name this player");
-        } else if (const int first = l.playerByNumber.at(p.GetNumber());
-                   first != static_cast<int>(i)) {
-            f.Warn(path + ".number", std::to_string(p.GetNumber()) + " is also the number of " +
-                                         Index("players", first) +
-                                         "; display positions show the first of them");
-        }
-        if (CheckText(f, path + ".name", p.GetName()) && p.GetName().empty())
-            f.Warn(path + ".name", "empty; the scoreboards show no name for this player");
+        auto rules = [&](std::string_view key, const std::string& at) {
+            if (key == "number") {
+                if (p.GetNumber() < 1) {
+                    f.Warn(at, std::to_string(p.GetNumber()) +
+                                   " is not a player number (from 1); no display position can "
+                                   "name this player");
+                } else if (const int first = l.playerByNumber.at(p.GetNumber());
+                           first != static_cast<int>(i)) {
+                    f.Warn(at, std::to_string(p.GetNumber()) + " is also the number of " +
+                                   Index("players", first) +
+                                   "; display positions show the first of them");
+                }
+            } else if (key == "name" && p.GetName().empty()) {
+                f.Warn(at, "empty; the scoreboards show no name for this player");
+            }
+            return true;
+        };
+        CheckFields(f, Index("players", i), p.StoredFields(), rules);
     }
 }
 
 void CheckPlayerNumbers(Findings& f, const Lists& l, const std::string& path,
                         const std::vector<std::int32_t>& numbers) {
-    if (!CheckListLength(f, path, numbers.size(), kMaxNumberListEntries, "entries")) return;
     for (std::size_t k = 0; k < numbers.size(); ++k) {
         const int n = numbers[k];
         if (n != 0 && n != -1 && !l.playerByNumber.contains(n))
@@ -306,7 +344,6 @@ void CheckPlayerNumbers(Findings& f, const Lists& l, const std::string& path,
 // form); the set-score buttons blank it at their next press.
 void CheckSetScores(Findings& f, const std::string& path, const std::vector<std::int32_t>& sets,
                     int maxSetScore) {
-    if (!CheckListLength(f, path, sets.size(), kMaxNumberListEntries, "entries")) return;
     for (std::size_t k = 0; k < sets.size(); ++k) {
         if (sets[k] > maxSetScore)
             f.Warn(Index(path, k), std::to_string(sets[k]) + " is above the maximum set score " +
@@ -314,6 +351,34 @@ void CheckSetScores(Findings& f, const std::string& path, const std::vector<std:
         else if (sets[k] < -1)
             f.Warn(Index(path, k), std::to_string(sets[k]) + " is below -1 (a set not played)");
     }
+}
+
+// Where a court's controller starts: an enabled court that no input serves, or whose input's map
+// leads nowhere, is reached by no controller.
+void CheckReach(Findings& f, const Lists& l, const CZelTenDsplyPosition& dp,
+                const std::string& path) {
+    if (!dp.GetEnabled()) {
+        f.Warn(path + ".enabled",
+               "the position is not enabled: no court controller reaches it and the "
+               "scoreboards leave it blank");
+        return;
+    }
+    const int input = l.InputServing(dp.GetController());
+    if (input < 0) {
+        f.Warn(path + ".controller", "no input serves controller " +
+                                         std::to_string(dp.GetController()) +
+                                         ", so no court controller reaches this position");
+        return;
+    }
+    // Its next button may still bring the controller here, but a venue set up this way usually
+    // forgot the map.
+    const CZelTenPortInput& in = l.inputs[static_cast<std::size_t>(input)];
+    const int offset = dp.GetController() - in.GetFirstController();
+    if (in.GetDsplyPosForController(offset) == -1)
+        f.Warn(Index(Index("inputs", static_cast<std::size_t>(input)) + ".dsplyPosMap",
+                     static_cast<std::size_t>(offset)),
+               "controller " + std::to_string(dp.GetController()) +
+                   " starts on no display position (-1), though " + path + " is enabled for it");
 }
 
 void CheckDsplyPositions(Findings& f, const CZelTenConfiguration& c, const Lists& l) {
@@ -326,39 +391,25 @@ void CheckDsplyPositions(Findings& f, const CZelTenConfiguration& c, const Lists
     for (int i = 0; i < count; ++i) {
         const CZelTenDsplyPosition dp = c.GetDsplyPosition(i);
         const std::string path = Index("dsplyPositions", static_cast<std::size_t>(i));
-        f.Range(path + ".controller", dp.GetController(), 0, kMaxController);
-        if (!dp.GetEnabled()) {
-            f.Warn(path + ".enabled",
-                   "the position is not enabled: no court controller reaches it and the "
-                   "scoreboards leave it blank");
-        } else if (const int input = l.InputServing(dp.GetController()); input < 0) {
-            f.Warn(path + ".controller", "no input serves controller " +
-                                             std::to_string(dp.GetController()) +
-                                             ", so no court controller reaches this position");
-        } else {
-            // Its next button may still bring the controller here, but a venue set up this
-            // way usually forgot the map.
-            const CZelTenPortInput& in = l.inputs[static_cast<std::size_t>(input)];
-            const int offset = dp.GetController() - in.GetFirstController();
-            if (in.GetDsplyPosForController(offset) == -1)
-                f.Warn(Index(Index("inputs", static_cast<std::size_t>(input)) + ".dsplyPosMap",
-                             static_cast<std::size_t>(offset)),
-                       "controller " + std::to_string(dp.GetController()) +
-                           " starts on no display position (-1), though " + path +
-                           " is enabled for it");
-        }
-        CheckPlayerNumbers(f, l, path + ".homePlayers", dp.GetHomePlayers());
-        CheckPlayerNumbers(f, l, path + ".visitorPlayers", dp.GetVisitorPlayers());
-        CheckSetScores(f, path + ".homeSetScores", dp.GetHomeSetScores(), maxSetScore);
-        CheckSetScores(f, path + ".visitorSetScores", dp.GetVisitorSetScores(), maxSetScore);
-        f.Table(path + ".matchType", dp.GetMatchType(), 2, "match type",
-                "0 singles, 1 doubles pro set");
-        f.Range(path + ".homeGame", dp.GetHomeGame(), 0, kMaxGameCode);
-        f.Range(path + ".visitorGame", dp.GetVisitorGame(), 0, kMaxGameCode);
+        auto rules = [&](std::string_view key, const std::string& at) {
+            if (key == "enabled") {
+                CheckReach(f, l, dp, path);
+            } else if (key == "homePlayers" || key == "visitorPlayers") {
+                CheckPlayerNumbers(
+                    f, l, at, key == "homePlayers" ? dp.GetHomePlayers() : dp.GetVisitorPlayers());
+            } else if (key == "homeSetScores" || key == "visitorSetScores") {
+                CheckSetScores(
+                    f, at,
+                    key == "homeSetScores" ? dp.GetHomeSetScores() : dp.GetVisitorSetScores(),
+                    maxSetScore);
+            }
+            return true;
+        };
+        CheckFields(f, path, dp.StoredFields(), rules);
     }
 }
 
-// Bytes of one record or text in the file form.
+// Bytes of one record in the file form.
 template <typename Record>
 std::size_t StoredSize(Record record) {
     CArchive ar;
@@ -366,28 +417,28 @@ std::size_t StoredSize(Record record) {
     return ar.Data().size();
 }
 
-std::size_t StoredTextSize(const std::string& text) {
-    CArchive ar;
-    ar.WriteString(text);
-    return ar.Data().size();
-}
-
-// The part of the configuration that takes the most bytes of its file, for a file too large.
+// The field of the configuration that takes the most bytes of its file, for a file too large.
+// The caller holds the configuration's lock.
 std::pair<std::string, std::size_t> LargestPart(const CZelTenConfiguration& c) {
-    std::vector<std::pair<std::string, std::size_t>> parts = {
-        {"homeTeamName", StoredTextSize(c.GetHomeTeamName())},
-        {"visitorTeamName", StoredTextSize(c.GetVisitorTeamName())},
-        {"homeIndicator", StoredTextSize(c.GetHomeIndicator())},
-        {"visitorIndicator", StoredTextSize(c.GetVisitorIndicator())},
-        {"inputs", 0},
-        {"outputs", 0},
-        {"players", 0},
-        {"dsplyPositions", 0}};
-    for (int i = 0; i < c.GetNumInputs(); ++i) parts[4].second += StoredSize(c.GetInput(i));
-    for (int i = 0; i < c.GetNumOutputs(); ++i) parts[5].second += StoredSize(c.GetOutput(i));
-    for (int i = 0; i < c.GetNumPlayers(); ++i) parts[6].second += StoredSize(c.GetPlayer(i));
-    for (int i = 0; i < c.GetNumDsplyPositions(); ++i)
-        parts[7].second += StoredSize(c.GetDsplyPosition(i));
+    std::vector<std::pair<std::string, std::size_t>> parts;
+    ForEachField<CZelTenConfiguration::Stored>([&](const auto& d) {
+        using T = FieldTypeOf<decltype(d)>;
+        const T& value = d.Of(c.StoredFields());
+        std::size_t size = 0;
+        if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            for (int i = 0; i < c.GetNumDsplyPositions(); ++i)
+                size += StoredSize(c.GetDsplyPosition(i));
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenPlayer>>) {
+            for (const CZelTenPlayer& p : value) size += StoredSize(p);
+        } else if constexpr (kIsRecordList<T>) {
+            for (const auto& record : value) size += StoredSize(*record);
+        } else {
+            CArchive ar;
+            StoreFieldValue(ar, value);
+            size = ar.Data().size();
+        }
+        parts.emplace_back(d.pszName, size);
+    });
     return *std::max_element(parts.begin(), parts.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; });
 }
@@ -413,42 +464,43 @@ void CheckFileForm(Findings& f, const CZelTenConfiguration& c) {
 
 std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
     Findings f;
-    f.Range("maxSetScore", c.GetMaxSetScore(), kMinSetScore, kMaxSetScore,
-            " (what General Options offers)");
-    CheckText(f, "homeTeamName", c.GetHomeTeamName());
-    CheckText(f, "visitorTeamName", c.GetVisitorTeamName());
-    CheckIndicator(f, "homeIndicator", c.GetHomeIndicator());
-    CheckIndicator(f, "visitorIndicator", c.GetVisitorIndicator());
-    // A configuration with a list longer than any venue's is not looked into further.
-    const struct {
-        const char* field;
-        int length;
-        std::size_t most;
-        const char* what;
-    } lists[] = {
-        {"inputs", c.GetNumInputs(), kMaxPortRecords, "inputs"},
-        {"outputs", c.GetNumOutputs(), kMaxPortRecords, "outputs"},
-        {"players", c.GetNumPlayers(), kMaxPlayers, "players"},
-        {"dsplyPositions", c.GetNumDsplyPositions(), kMaxListedDsplyPositions, "display positions"},
-    };
+    // One state throughout (the lock is re-entrant: the accessors below take it again).
+    std::lock_guard lock(c.GetLock());
     bool withinLimits = true;
-    for (const auto& list : lists)
-        withinLimits &=
-            CheckListLength(f, list.field, static_cast<std::size_t>(std::max(list.length, 0)),
-                            list.most, list.what);
-    if (!withinLimits) return f.Take();
-    const Lists records(c);
-    CheckInputs(f, c, records);
-    CheckOutputs(f, records);
-    CheckSamePorts(f, records);
-    CheckPlayers(f, records);
-    CheckDsplyPositions(f, c, records);
-    f.Table("controllerType", c.GetControllerType(), 2, "controller type", "0 Orvale, 1 Brenmoor");
-    f.Range("homeTeamScore", c.GetHomeTeamScore(), 0, kMaxTeamScore);
-    f.Range("visitorTeamScore", c.GetVisitorTeamScore(), 0, kMaxTeamScore);
-    f.Table("scoringSystem", c.GetScoringSystem(), 3, "scoring system",
-            "0 Standard, 1 No-Ad, 2 Collegiate");
-    CheckFileForm(f, c);
+    bool recordsChecked = false;
+    auto rules = [&](std::string_view key, const std::string&) {
+        const bool list =
+            key == "inputs" || key == "outputs" || key == "players" || key == "dsplyPositions";
+        if (!list || recordsChecked) return true;
+        // At the first list, all four of them: a configuration with a list longer than any
+        // venue's is not looked into further.
+        recordsChecked = true;
+        const struct {
+            const char* field;
+            int length;
+            std::size_t most;
+            const char* what;
+        } lists[] = {
+            {"inputs", c.GetNumInputs(), kMaxPortRecords, "inputs"},
+            {"outputs", c.GetNumOutputs(), kMaxPortRecords, "outputs"},
+            {"players", c.GetNumPlayers(), kMaxPlayers, "players"},
+            {"dsplyPositions", c.GetNumDsplyPositions(), kMaxListedDsplyPositions,
+             "display positions"},
+        };
+        for (const auto& l : lists)
+            withinLimits &= CheckListLength(
+                f, l.field, static_cast<std::size_t>(std::max(l.length, 0)), l.most, l.what);
+        if (!withinLimits) return false;
+        const Lists records(c);
+        CheckInputs(f, c, records);
+        CheckOutputs(f, records);
+        CheckSamePorts(f, records);
+        CheckPlayers(f, records);
+        CheckDsplyPositions(f, c, records);
+        return true;
+    };
+    CheckFields(f, "", c.StoredFields(), rules);
+    if (withinLimits) CheckFileForm(f, c);
     return f.Take();
 }
 

@@ -113,19 +113,11 @@ BOOL CZelTenConfiguration::LoadFromFile() {
     RemoveAll();
     const std::filesystem::path path = GetFilePath();
     // Read into a separate configuration with the same options and empty lists, so that no lock
-    // of this one is needed while the file is held against saves. The options are taken one by
-    // one: never holding two configurations' locks here except in the final assignment.
+    // of this one is needed while the file is held against saves (what an older file version
+    // lacks keeps the value it had). Never two configurations' locks at once, here or in the
+    // final assignment.
     CZelTenConfiguration loaded;
-    loaded.SetNumDsplyPositions(GetNumDsplyPositions());
-    loaded.SetMaxSetScore(GetMaxSetScore());
-    loaded.SetHomeTeamName(GetHomeTeamName());
-    loaded.SetVisitorTeamName(GetVisitorTeamName());
-    loaded.SetHomeIndicator(GetHomeIndicator());
-    loaded.SetVisitorIndicator(GetVisitorIndicator());
-    loaded.SetControllerType(GetControllerType());
-    loaded.SetHomeTeamScore(GetHomeTeamScore());
-    loaded.SetVisitorTeamScore(GetVisitorTeamScore());
-    loaded.SetScoringSystem(GetScoringSystem());
+    loaded.CopyOptionsFrom(*this);
     ConfigDecodeResult result;
     std::filesystem::path aside;
     std::string asideError;

@@ -10,36 +10,19 @@
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-CZelTenConfiguration::CZelTenConfiguration() { SetDefaults(); }
-
-CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
-    : CZelTenConfiguration(other, CopyOnly{}) {}
-
-CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly)
-    : CZelTenConfiguration() {
-    // No other thread knows this object yet: only the source is locked, so a copy never holds
-    // two configurations' locks (a working copy is made from the live configuration and later
-    // assigned back to it, the two orders of one pair).
-    Lock source(other.m_csLock);
-    m_nNumDsplyPositions = other.m_nNumDsplyPositions;
-    m_nMaxSetScore = other.m_nMaxSetScore;
-    m_strHomeTeamName = other.m_strHomeTeamName;
-    m_strVisitorTeamName = other.m_strVisitorTeamName;
-    m_strHomeIndicator = other.m_strHomeIndicator;
-    m_strVisitorIndicator = other.m_strVisitorIndicator;
-    for (const auto& input : other.m_arrInputs)
-        m_arrInputs.push_back(std::make_unique<CZelTenPortInput>(*input));
-    for (const auto& output : other.m_arrOutputs)
-        m_arrOutputs.push_back(std::make_unique<CZelTenPortOutput>(*output));
-    m_arrPlayers = other.m_arrPlayers;
-    m_arrDsplyPositions = other.m_arrDsplyPositions;
-    m_nControllerType = other.m_nControllerType;
-    m_nHomeTeamScore = other.m_nHomeTeamScore;
-    m_nVisitorTeamScore = other.m_nVisitorTeamScore;
-    m_nScoringSystem = other.m_nScoringSystem;
+namespace {
+// A copy of a field: a port list is copied record by record, each on the heap of its own.
+template <typename T>
+void CopyField(T& to, const T& from) {
+    to = from;
+}
+template <typename T>
+void CopyField(std::vector<std::unique_ptr<T>>& to, const std::vector<std::unique_ptr<T>>& from) {
+    to.clear();
+    to.reserve(from.size());
+    for (const auto& record : from) to.push_back(std::make_unique<T>(*record));
 }
 
-namespace {
 // Makes target hold the source's records: the records that stay are assigned in place (a
 // running port keeps running at its address), the source's further records are moved over, and
 // the surplus ones go to `removed`. The source's list is left empty.
@@ -64,6 +47,51 @@ void TakeAll(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
 }
 }  // namespace
 
+// A field taken over from a copy (operator=); port records that leave go to `removed`, to be
+// closed once the lock is released.
+template <typename T>
+void CZelTenConfiguration::TakeField(T& to, T& from, RemovedPorts&) {
+    to = std::move(from);
+}
+void CZelTenConfiguration::TakeField(std::vector<std::unique_ptr<CZelTenPortInput>>& to,
+                                     std::vector<std::unique_ptr<CZelTenPortInput>>& from,
+                                     RemovedPorts& removed) {
+    TakeOverRecords(to, from, removed.inputs);
+}
+void CZelTenConfiguration::TakeField(std::vector<std::unique_ptr<CZelTenPortOutput>>& to,
+                                     std::vector<std::unique_ptr<CZelTenPortOutput>>& from,
+                                     RemovedPorts& removed) {
+    TakeOverRecords(to, from, removed.outputs);
+}
+
+// A record list emptied.
+template <typename T>
+void CZelTenConfiguration::EmptyList(std::vector<T>& list, RemovedPorts&) {
+    list.clear();
+}
+void CZelTenConfiguration::EmptyList(std::vector<std::unique_ptr<CZelTenPortInput>>& list,
+                                     RemovedPorts& removed) {
+    TakeAll(list, removed.inputs);
+}
+void CZelTenConfiguration::EmptyList(std::vector<std::unique_ptr<CZelTenPortOutput>>& list,
+                                     RemovedPorts& removed) {
+    TakeAll(list, removed.outputs);
+}
+
+CZelTenConfiguration::CZelTenConfiguration() = default;
+
+CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other)
+    : CZelTenConfiguration(other, CopyOnly{}) {}
+
+CZelTenConfiguration::CZelTenConfiguration(const CZelTenConfiguration& other, CopyOnly)
+    : CZelTenConfiguration() {
+    // No other thread knows this object yet: only the source is locked, so a copy never holds
+    // two configurations' locks (a working copy is made from the live configuration and later
+    // assigned back to it, the two orders of one pair).
+    Lock source(other.m_csLock);
+    ForEachField<Stored>([&](const auto& f) { CopyField(f.Of(StoredFields()), f.Of(other)); });
+}
+
 CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration& other) {
     if (this == &other) return *this;
     // The source copied under its own lock first, then taken over under ours: never both locks
@@ -71,20 +99,9 @@ CZelTenConfiguration& CZelTenConfiguration::operator=(const CZelTenConfiguration
     CZelTenConfiguration copy(other, CopyOnly{});
     RemovedPorts removed;
     Lock lock(m_csLock);
-    m_nNumDsplyPositions = copy.m_nNumDsplyPositions;
-    m_nMaxSetScore = copy.m_nMaxSetScore;
-    m_strHomeTeamName = std::move(copy.m_strHomeTeamName);
-    m_strVisitorTeamName = std::move(copy.m_strVisitorTeamName);
-    m_strHomeIndicator = std::move(copy.m_strHomeIndicator);
-    m_strVisitorIndicator = std::move(copy.m_strVisitorIndicator);
-    TakeOverRecords(m_arrInputs, copy.m_arrInputs, removed.inputs);
-    TakeOverRecords(m_arrOutputs, copy.m_arrOutputs, removed.outputs);
-    m_arrPlayers = std::move(copy.m_arrPlayers);
-    m_arrDsplyPositions = std::move(copy.m_arrDsplyPositions);
-    m_nControllerType = copy.m_nControllerType;
-    m_nHomeTeamScore = copy.m_nHomeTeamScore;
-    m_nVisitorTeamScore = copy.m_nVisitorTeamScore;
-    m_nScoringSystem = copy.m_nScoringSystem;
+    ForEachField<Stored>([&](const auto& f) {
+        TakeField(f.Of(StoredFields()), f.Of(copy.StoredFields()), removed);
+    });
     return *this;
 }
 
@@ -99,22 +116,15 @@ CZelTenConfiguration::~CZelTenConfiguration() {
 }
 
 void CZelTenConfiguration::SetDefaults() {
+    const Stored defaults;
     RemovedPorts removed;
     Lock lock(m_csLock);
-    m_nNumDsplyPositions = 0;
-    m_nMaxSetScore = 7;
-    m_strHomeTeamName = "Home";
-    m_strVisitorTeamName = "Visitor";
-    m_strHomeIndicator.assign(1, 'H');
-    m_strVisitorIndicator.assign(1, 'V');
-    TakeAll(m_arrInputs, removed.inputs);
-    TakeAll(m_arrOutputs, removed.outputs);
-    m_arrPlayers.clear();
-    m_arrDsplyPositions.clear();
-    m_nControllerType = kControllerOrvale;
-    m_nHomeTeamScore = 0;
-    m_nVisitorTeamScore = 0;
-    m_nScoringSystem = kScoringStandard;
+    ForEachField<Stored>([&](const auto& f) {
+        if constexpr (kIsRecordList<FieldTypeOf<decltype(f)>>)
+            EmptyList(f.Of(StoredFields()), removed);
+        else
+            f.Of(StoredFields()) = f.Of(defaults);
+    });
 }
 
 void CZelTenConfiguration::RemoveAll() {
@@ -122,10 +132,26 @@ void CZelTenConfiguration::RemoveAll() {
     // first): a port thread waiting for the lock must be able to end.
     RemovedPorts removed;
     Lock lock(m_csLock);
-    TakeAll(m_arrInputs, removed.inputs);
-    TakeAll(m_arrOutputs, removed.outputs);
-    m_arrPlayers.clear();
-    m_arrDsplyPositions.clear();
+    ForEachField<Stored>([&](const auto& f) {
+        if constexpr (kIsRecordList<FieldTypeOf<decltype(f)>>)
+            EmptyList(f.Of(StoredFields()), removed);
+    });
+}
+
+void CZelTenConfiguration::CopyOptionsFrom(const CZelTenConfiguration& other) {
+    if (this == &other) return;
+    Stored options;
+    {
+        Lock source(other.m_csLock);
+        ForEachField<Stored>([&](const auto& f) {
+            if constexpr (!kIsRecordList<FieldTypeOf<decltype(f)>>) f.Of(options) = f.Of(other);
+        });
+    }
+    Lock lock(m_csLock);
+    ForEachField<Stored>([&](const auto& f) {
+        if constexpr (!kIsRecordList<FieldTypeOf<decltype(f)>>)
+            f.Of(StoredFields()) = std::move(f.Of(options));
+    });
 }
 
 #define ZELTEN_SCALAR(Name, member)                      \

@@ -22,6 +22,9 @@
 // Records in an assignment are copied field by field into the records that stay, so a running
 // port keeps its threads and its line; a port reads the fields that may change under it only
 // under the lock, or keeps a copy made at Open.
+// The stored fields are declared once, in CZelTenConfigurationFields below and in the records'
+// own declarations (docs/config-file.md, "Declaring a stored field"); they are this object's,
+// guarded by its lock, and StoredFields() hands them to the users that walk the declaration.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +45,7 @@
 #include "platform/event.h"
 #include "platform/failure_report.h"
 #include "platform/retry_thread.h"
+#include "platform/stored_fields.h"
 #include "platform/thread.h"
 #include "platform/win_types.h"
 
@@ -58,8 +62,80 @@ inline constexpr char kErrorReadingConfig[] = "Error reading configuration file.
 inline constexpr char kErrorWritingConfig[] = "Error writing the configuration file.";
 inline constexpr char kConfigSavedAgain[] = "Configuration saved again.";
 
-class CZelTenConfiguration {
+// The stored fields of the configuration, declared once (platform/stored_fields.h): each member
+// with its default, and its entry in the table in the order of the file form. Copies, defaults,
+// the file, the JSON form, the check and the change service's take-over walk the table; the four
+// record lists have each a form of their own there (and the port records are owned on the heap,
+// see below). A default-made struct holds the defaults of a new configuration.
+struct CZelTenConfigurationFields {
+    int m_nNumDsplyPositions = 0;  // the list below holds exactly this many records
+    int m_nMaxSetScore = 7;
+    std::string m_strHomeTeamName = "Home";
+    std::string m_strVisitorTeamName = "Visitor";
+    std::string m_strHomeIndicator = "H";
+    std::string m_strVisitorIndicator = "V";
+    std::vector<std::unique_ptr<CZelTenPortInput>> m_arrInputs;
+    std::vector<std::unique_ptr<CZelTenPortOutput>> m_arrOutputs;
+    std::vector<CZelTenPlayer> m_arrPlayers;  // in name order (InsertPlayer)
+    std::vector<CZelTenDsplyPosition> m_arrDsplyPositions;
+    int m_nControllerType = kControllerOrvale;
+    int m_nHomeTeamScore = 0;
+    int m_nVisitorTeamScore = 0;
+    int m_nScoringSystem = kScoringStandard;
+
+    static constexpr auto Fields() {
+        using F = CZelTenConfigurationFields;
+        // The ranges are what General Options and the main window offer.
+        return std::tuple{
+            StoredField("numDsplyPositions", "number of display positions",
+                        &F::m_nNumDsplyPositions)
+                .Flags(kFieldCount),
+            StoredField("maxSetScore", "maximum set score", &F::m_nMaxSetScore)
+                .Limit(LimitRange(1, 9, " (what General Options offers)")),
+            StoredField("homeTeamName", "home team name", &F::m_strHomeTeamName),
+            StoredField("visitorTeamName", "visitor team name", &F::m_strVisitorTeamName),
+            StoredField("homeIndicator", "home indicator", &F::m_strHomeIndicator)
+                .Limit(LimitLength(1, "; the scoreboards show the first")),
+            StoredField("visitorIndicator", "visitor indicator", &F::m_strVisitorIndicator)
+                .Limit(LimitLength(1, "; the scoreboards show the first")),
+            StoredField("inputs", "the inputs", &F::m_arrInputs).Since(2),
+            StoredField("outputs", "the outputs", &F::m_arrOutputs).Since(2),
+            StoredField("players", "the player list", &F::m_arrPlayers),
+            StoredField("dsplyPositions", "the display positions", &F::m_arrDsplyPositions),
+            StoredField("controllerType", "controller type", &F::m_nControllerType)
+                .Since(5)
+                .Limit(LimitTable(2, "controller type", "0 Orvale, 1 Brenmoor")),
+            StoredField("homeTeamScore", "home team score", &F::m_nHomeTeamScore)
+                .Since(4)
+                .Flags(kFieldMatchState)
+                .Limit(LimitRange(0, 99)),
+            StoredField("visitorTeamScore", "visitor team score", &F::m_nVisitorTeamScore)
+                .Since(4)
+                .Flags(kFieldMatchState)
+                .Limit(LimitRange(0, 99)),
+            StoredField("scoringSystem", "scoring system", &F::m_nScoringSystem)
+                .Since(6)
+                .Limit(LimitTable(3, "scoring system", "0 Standard, 1 No-Ad, 2 Collegiate")),
+        };
+    }
+};
+static_assert(DeclaresEveryMember<CZelTenConfigurationFields>());
+
+// A field of the configuration that is one of its record lists (not a scalar, a text or a
+// number list).
+template <typename T>
+inline constexpr bool kIsRecordList = false;
+template <typename T>
+inline constexpr bool kIsRecordList<std::vector<T>> = true;
+template <>
+inline constexpr bool kIsRecordList<std::vector<std::int32_t>> = false;
+
+class CZelTenConfiguration : private CZelTenConfigurationFields {
   public:
+    using Stored = CZelTenConfigurationFields;
+    // The newest file version: the one written.
+    static constexpr std::uint32_t kFileVersion = NewestFieldVersion<Stored>();
+
     CZelTenConfiguration();
     CZelTenConfiguration(const CZelTenConfiguration& other);
     // Copies every stored field; the run-time links (sinks, folder, driver library) stay. Takes
@@ -69,6 +145,14 @@ class CZelTenConfiguration {
 
     void SetDefaults();
     void RemoveAll();
+    // Every field but the record lists taken from `other` (its lock, then this one's, never
+    // both).
+    void CopyOptionsFrom(const CZelTenConfiguration& other);
+
+    // The stored fields, for the users that walk the table (the JSON form, the check, the change
+    // service). Hold GetLock() from before the call until the last access.
+    const Stored& StoredFields() const { return *this; }
+    Stored& StoredFields() { return *this; }
 
     int GetNumDsplyPositions() const;
     BOOL SetNumDsplyPositions(const int& v);
@@ -277,6 +361,20 @@ class CZelTenConfiguration {
         std::vector<std::unique_ptr<CZelTenPortOutput>> outputs;
         std::vector<std::unique_ptr<CZelTenPortInput>> inputs;
     };
+    template <typename T>
+    static void TakeField(T& to, T& from, RemovedPorts& removed);
+    static void TakeField(std::vector<std::unique_ptr<CZelTenPortInput>>& to,
+                          std::vector<std::unique_ptr<CZelTenPortInput>>& from,
+                          RemovedPorts& removed);
+    static void TakeField(std::vector<std::unique_ptr<CZelTenPortOutput>>& to,
+                          std::vector<std::unique_ptr<CZelTenPortOutput>>& from,
+                          RemovedPorts& removed);
+    template <typename T>
+    static void EmptyList(std::vector<T>& list, RemovedPorts& removed);
+    static void EmptyList(std::vector<std::unique_ptr<CZelTenPortInput>>& list,
+                          RemovedPorts& removed);
+    static void EmptyList(std::vector<std::unique_ptr<CZelTenPortOutput>>& list,
+                          RemovedPorts& removed);
     void StoreBody(CArchive& ar);
     void LoadBody(CArchive& ar, RemovedPorts& removed);
     // The list holds exactly the count again after a load, even a failed one.
@@ -318,20 +416,7 @@ class CZelTenConfiguration {
     void ReportSaveOutcome(CFailureReport::Say say, const std::string& error,
                            std::uint64_t nNotOnDisk) const;
 
-    int m_nNumDsplyPositions = 0;
-    int m_nMaxSetScore = 7;
-    std::string m_strHomeTeamName;
-    std::string m_strVisitorTeamName;
-    std::string m_strHomeIndicator;
-    std::string m_strVisitorIndicator;
-    std::vector<std::unique_ptr<CZelTenPortInput>> m_arrInputs;
-    std::vector<std::unique_ptr<CZelTenPortOutput>> m_arrOutputs;
-    std::vector<CZelTenPlayer> m_arrPlayers;
-    std::vector<CZelTenDsplyPosition> m_arrDsplyPositions;
-    int m_nControllerType = kControllerOrvale;
-    int m_nHomeTeamScore = 0;
-    int m_nVisitorTeamScore = 0;
-    int m_nScoringSystem = kScoringStandard;
+    // Guards every stored field (the base above).
     mutable std::recursive_mutex m_csLock;
 
     std::function<void()> m_refreshSink;

@@ -1,5 +1,7 @@
-// The body of the configuration file: the options, the four lists and the team scores, in the
-// order of file version 6; versions 1 to 5 are read as well. Byte layout: docs/config-file.md.
+// The body of the configuration file: the fields of the configuration's table (the options, the
+// four lists and the team scores) in its order, which is that of the newest file version; every
+// older version is read as well, each holding the fields whose first version it has reached.
+// Byte layout: docs/config-file.md.
 #include <limits>
 #include <string>
 #include <utility>
@@ -10,8 +12,6 @@
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-constexpr std::uint32_t kFileVersion = 6;
 
 std::int32_t StoredCount(std::size_t size) {
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -76,32 +76,33 @@ void CZelTenConfiguration::Serialize(CArchive& ar) {
 
 void CZelTenConfiguration::StoreBody(CArchive& ar) {
     ar.WriteUInt(kFileVersion);
-    ar.WriteInt(m_nNumDsplyPositions);
-    ar.WriteInt(m_nMaxSetScore);
-    ar.WriteString(m_strHomeTeamName);
-    ar.WriteString(m_strVisitorTeamName);
-    ar.WriteString(m_strHomeIndicator);
-    ar.WriteString(m_strVisitorIndicator);
-    ar.WriteInt(StoredCount(m_arrInputs.size()));
-    for (auto& input : m_arrInputs) input->Serialize(ar);
-    ar.WriteInt(StoredCount(m_arrOutputs.size()));
-    for (auto& output : m_arrOutputs) output->Serialize(ar);
-    ar.WriteInt(StoredCount(m_arrPlayers.size()));
-    for (CZelTenPlayer& player : m_arrPlayers) player.Serialize(ar);
-    // As many records as the count says, so that the file always reads back: a list shorter
-    // than the count is filled up with cleared records.
-    for (int i = 0; i < m_nNumDsplyPositions; ++i) {
-        if (static_cast<std::size_t>(i) < m_arrDsplyPositions.size()) {
-            m_arrDsplyPositions[i].Serialize(ar);
+    ForEachField<Stored>([&](const auto& f) {
+        using T = FieldTypeOf<decltype(f)>;
+        auto& value = f.Of(StoredFields());
+        if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            // No count in front: the number of display positions is. As many records as it
+            // says, so that the file always reads back: a list shorter than the count is
+            // filled up with cleared records.
+            for (int i = 0; i < m_nNumDsplyPositions; ++i) {
+                if (static_cast<std::size_t>(i) < value.size()) {
+                    value[static_cast<std::size_t>(i)].Serialize(ar);
+                } else {
+                    CZelTenDsplyPosition cleared;
+                    cleared.Serialize(ar);
+                }
+            }
+        } else if constexpr (kIsRecordList<T>) {
+            ar.WriteInt(StoredCount(value.size()));
+            for (auto& record : value) {
+                if constexpr (std::is_same_v<T, std::vector<CZelTenPlayer>>)
+                    record.Serialize(ar);
+                else
+                    record->Serialize(ar);
+            }
         } else {
-            CZelTenDsplyPosition cleared;
-            cleared.Serialize(ar);
+            StoreFieldValue(ar, value);
         }
-    }
-    ar.WriteInt(m_nControllerType);
-    ar.WriteInt(m_nHomeTeamScore);
-    ar.WriteInt(m_nVisitorTeamScore);
-    ar.WriteInt(m_nScoringSystem);
+    });
 }
 
 void CZelTenConfiguration::LoadBody(CArchive& ar, RemovedPorts& removed) {
@@ -109,53 +110,38 @@ void CZelTenConfiguration::LoadBody(CArchive& ar, RemovedPorts& removed) {
     // A file of another version is left alone; LoadFromFile keeps it aside.
     if (version < 1 || version > kFileVersion) return;
 
-    m_nNumDsplyPositions = ar.ReadInt();
-    m_nMaxSetScore = ar.ReadInt();
-    m_strHomeTeamName = ar.ReadString();
-    m_strVisitorTeamName = ar.ReadString();
-    m_strHomeIndicator = ar.ReadString();
-    m_strVisitorIndicator = ar.ReadString();
-
-    if (version >= 2) {
-        ReadPortRecords(ar, m_arrInputs, removed.inputs, ar.ReadInt(), StoredRecord::kInput,
-                        "inputs", [&](CZelTenPortInput& r) { r.Serialize(ar); });
-        // Version 2 stored the outputs' port settings only.
-        if (version == 2)
-            ReadPortRecords(ar, m_arrOutputs, removed.outputs, ar.ReadInt(),
-                            StoredRecord::kOutputShort, "outputs",
-                            [&](CZelTenPortOutput& r) { r.SerializeShort(ar); });
-        else
-            ReadPortRecords(ar, m_arrOutputs, removed.outputs, ar.ReadInt(), StoredRecord::kOutput,
-                            "outputs", [&](CZelTenPortOutput& r) { r.Serialize(ar); });
-    }
-    ReadRecords(ar, m_arrPlayers, ar.ReadInt(), StoredRecord::kPlayer, "players",
-                [&](CZelTenPlayer& r) { r.Serialize(ar); });
-    if (version == 1) ar.ReadInt();  // an early field, no longer used
-    ReadRecords(ar, m_arrDsplyPositions, m_nNumDsplyPositions, StoredRecord::kDsplyPosition,
-                "display positions", [&](CZelTenDsplyPosition& r) { r.Serialize(ar); });
-
-    switch (version) {
-        case 3:  // team scores came with version 3 but were not stored yet
-            m_nHomeTeamScore = 0;
-            m_nVisitorTeamScore = 0;
-            break;
-        case 4:
-            m_nHomeTeamScore = ar.ReadInt();
-            m_nVisitorTeamScore = ar.ReadInt();
-            break;
-        case 5:
-            m_nControllerType = ar.ReadInt();
-            m_nHomeTeamScore = ar.ReadInt();
-            m_nVisitorTeamScore = ar.ReadInt();
-            break;
-        case 6:
-            m_nControllerType = ar.ReadInt();
-            m_nHomeTeamScore = ar.ReadInt();
-            m_nVisitorTeamScore = ar.ReadInt();
-            m_nScoringSystem = ar.ReadInt();
-            break;
-        default:
-            break;
+    ForEachField<Stored>([&](const auto& f) {
+        using T = FieldTypeOf<decltype(f)>;
+        if (version < f.nSince) return;
+        auto& value = f.Of(StoredFields());
+        if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortInput>>>) {
+            ReadPortRecords(ar, value, removed.inputs, ar.ReadInt(), StoredRecord::kInput, "inputs",
+                            [&](CZelTenPortInput& r) { r.Serialize(ar); });
+        } else if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortOutput>>>) {
+            // Version 2 stored the outputs' port settings only.
+            if (version == 2)
+                ReadPortRecords(ar, value, removed.outputs, ar.ReadInt(),
+                                StoredRecord::kOutputShort, "outputs",
+                                [&](CZelTenPortOutput& r) { r.SerializeShort(ar); });
+            else
+                ReadPortRecords(ar, value, removed.outputs, ar.ReadInt(), StoredRecord::kOutput,
+                                "outputs", [&](CZelTenPortOutput& r) { r.Serialize(ar); });
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenPlayer>>) {
+            ReadRecords(ar, value, ar.ReadInt(), StoredRecord::kPlayer, "players",
+                        [&](CZelTenPlayer& r) { r.Serialize(ar); });
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            if (version == 1) ar.ReadInt();  // an early field, no longer used
+            ReadRecords(ar, value, m_nNumDsplyPositions, StoredRecord::kDsplyPosition,
+                        "display positions", [&](CZelTenDsplyPosition& r) { r.Serialize(ar); });
+        } else {
+            static_assert(!kIsRecordList<T>, "a record list needs its file form here");
+            LoadFieldValue(ar, value);
+        }
+    });
+    // Team scores came with version 3 but were not stored yet.
+    if (version == 3) {
+        m_nHomeTeamScore = 0;
+        m_nVisitorTeamScore = 0;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-CZelTenPortInput::CZelTenPortInput() : m_arrDsplyPosMap(kMinDsplyPosMapEntries, -1) {}
+CZelTenPortInput::CZelTenPortInput() = default;
 
 CZelTenPortInput::CZelTenPortInput(const CZelTenPortInput& other) : CZelTenPortInput() {
     *this = other;
@@ -14,10 +14,7 @@ CZelTenPortInput::CZelTenPortInput(const CZelTenPortInput& other) : CZelTenPortI
 CZelTenPortInput& CZelTenPortInput::operator=(const CZelTenPortInput& other) {
     if (this == &other) return *this;
     CQxCommPort::operator=(other);
-    m_nFirstController = other.m_nFirstController;
-    m_nLastController = other.m_nLastController;
-    m_nInputType = other.m_nInputType;
-    m_arrDsplyPosMap = other.m_arrDsplyPosMap;
+    StoredFields() = other.StoredFields();
     return *this;
 }
 

@@ -21,6 +21,7 @@
 
 #include "devices/comm_port.h"
 #include "devices/port_line.h"
+#include "platform/stored_fields.h"
 #include "platform/win_types.h"
 
 class CZelTenConfiguration;
@@ -43,17 +44,61 @@ struct CZelTenFlash {
     bool operator==(const CZelTenFlash&) const = default;
 };
 
+// The persistent fields of an input, after its port settings, declared once
+// (platform/stored_fields.h): each member with its default, and its entry in the table in the
+// order of the stored form.
+struct CZelTenPortInputFields {
+    int m_nFirstController = 1;
+    int m_nLastController = 1;
+    int m_nInputType = kInputSwitch;
+    // Entry i: the display position driven by controller m_nFirstController + i, or -1.
+    std::vector<std::int32_t> m_arrDsplyPosMap =
+        std::vector<std::int32_t>(kMinDsplyPosMapEntries, -1);
+
+    static constexpr auto Fields() {
+        using F = CZelTenPortInputFields;
+        // A running input takes a new controller range in place; its map follows the courts.
+        return std::tuple{
+            StoredField("firstController", "first controller", &F::m_nFirstController)
+                .Limit(LimitRange(kMinControllerNumber, kMaxControllerNumber,
+                                  "; the input stays closed until its range lies in 1 to 99")),
+            StoredField("lastController", "last controller", &F::m_nLastController)
+                .Limit(LimitRange(kMinControllerNumber, kMaxControllerNumber,
+                                  "; the input stays closed until its range lies in 1 to 99")),
+            StoredField("inputType", "input type", &F::m_nInputType)
+                .Since(3)
+                .Flags(kFieldReopens)
+                .Limit(LimitTable(3, "input type", "0 switch, 1 Kestrix, 2 HX 700",
+                                  "; the input reads no frame")),
+            StoredField("dsplyPosMap", "controller map", &F::m_arrDsplyPosMap)
+                .Since(2)
+                .Flags(kFieldLiveState),
+        };
+    }
+    bool operator==(const CZelTenPortInputFields&) const = default;
+};
+static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
+
 // Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
 // waits for a call under way, before the line goes); the configuration owns the input.
-class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
+class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, private IQxReceiver {
   public:
+    using Stored = CZelTenPortInputFields;
+    static constexpr std::uint32_t kVersion = NewestFieldVersion<Stored>();
+
     CZelTenPortInput();
     CZelTenPortInput(const CZelTenPortInput& other);
     // Copies the settings and the persistent fields; the target's run-time state is untouched.
     CZelTenPortInput& operator=(const CZelTenPortInput& other);
     ~CZelTenPortInput() override;
 
-    // Port settings, then version word 3 and the fields; loading accepts versions 1 to 3.
+    // The persistent fields, for the users that walk the table (file, JSON form, check, the
+    // change service and the port supervisor); the same rules as for the record apply.
+    const Stored& StoredFields() const { return *this; }
+    Stored& StoredFields() { return *this; }
+
+    // Port settings, then version word kVersion and the fields; loading accepts every version
+    // from 1.
     void Serialize(CArchive& ar) override;
 
     int GetFirstController() const { return m_nFirstController; }
@@ -177,12 +222,6 @@ class CZelTenPortInput : public CQxCommPort, private IQxReceiver {
     // a controller in the range or one already noticed. Receiver only.
     std::string ForeignControllerNotice(int nOffset);
     void MoveController(int nOffset, BOOL bResetPage, int& dp, int& item, BOOL& bFlash);
-
-    // Persistent.
-    int m_nFirstController = 1;
-    int m_nLastController = 1;
-    int m_nInputType = kInputSwitch;
-    std::vector<std::int32_t> m_arrDsplyPosMap;
 
     // Run-time, never copied or stored; used by the receiver (the line's I/O thread) while open.
     BOOL m_bLogInput = TRUE;

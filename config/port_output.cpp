@@ -12,8 +12,6 @@ CZelTenPortOutput::CZelTenPortOutput(const CZelTenPortOutput& other) : CZelTenPo
 CZelTenPortOutput& CZelTenPortOutput::operator=(const CZelTenPortOutput& other) {
     if (this == &other) return *this;
     CQxCommPort::operator=(other);
-    m_nOutputType = other.m_nOutputType;
-    m_nTeamTNMCSize = other.m_nTeamTNMCSize;
-    m_nPlayerTNMCSize = other.m_nPlayerTNMCSize;
+    StoredFields() = other.StoredFields();
     return *this;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devices/comm_port.h"
+#include "platform/stored_fields.h"
 #include "platform/win_types.h"
 
 class CFlashPictureSlot;
@@ -41,15 +42,57 @@ struct CZelTenPass {
     bool bOnlyIfChanged = false;
 };
 
-class CZelTenPortOutput : public CQxCommPort {
+// The persistent fields of an output, after its port settings, declared once
+// (platform/stored_fields.h): each member with its default, and its entry in the table in the
+// order of the stored form. A running output opens again when any of them changes.
+struct CZelTenPortOutputFields {
+    int m_nOutputType = kOutputRtd;
+    int m_nTeamTNMCSize = 0;    // team names' message centre: 0 = 8x48, 1 = 8x32
+    int m_nPlayerTNMCSize = 0;  // each court's player-name message centre: the same
+
+    static constexpr auto Fields() {
+        using F = CZelTenPortOutputFields;
+        return std::tuple{
+            StoredField("outputType", "output type", &F::m_nOutputType)
+                .Since(4)
+                .Flags(kFieldReopens)
+                .Limit(LimitTable(4, "output type",
+                                  "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin",
+                                  "; the output draws nothing")),
+            StoredField("teamTNMCSize", "team-name message centre size", &F::m_nTeamTNMCSize)
+                .Since(5)
+                .Flags(kFieldReopens)
+                .Limit(LimitTable(2, "message centre size", "0 8x48, 1 8x32",
+                                  "; the standard layout draws it as 8x32")),
+            StoredField("playerTNMCSize", "player-name message centre size", &F::m_nPlayerTNMCSize)
+                .Since(5)
+                .Flags(kFieldReopens)
+                .Limit(LimitTable(2, "message centre size", "0 8x48, 1 8x32",
+                                  "; the standard layout draws it as 8x32")),
+        };
+    }
+    bool operator==(const CZelTenPortOutputFields&) const = default;
+};
+static_assert(DeclaresEveryMember<CZelTenPortOutputFields>());
+
+class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
   public:
+    using Stored = CZelTenPortOutputFields;
+    static constexpr std::uint32_t kVersion = NewestFieldVersion<Stored>();
+
     CZelTenPortOutput();
     CZelTenPortOutput(const CZelTenPortOutput& other);
     // Copies the settings and the persistent fields; the target's run-time state is untouched.
     CZelTenPortOutput& operator=(const CZelTenPortOutput& other);
     ~CZelTenPortOutput() override;
 
-    // Port settings, then version word 5 and the fields; loading accepts versions 1 to 5.
+    // The persistent fields, for the users that walk the table (file, JSON form, check, the
+    // change service and the port supervisor); the same rules as for the record apply.
+    const Stored& StoredFields() const { return *this; }
+    Stored& StoredFields() { return *this; }
+
+    // Port settings, then version word kVersion and the fields; loading accepts every version
+    // from 1 (versions 1 and 2 held ints of an early layout, no longer used).
     void Serialize(CArchive& ar) override;
     // Port settings only: the outputs of a version-2 file.
     void SerializeShort(CArchive& ar);
@@ -173,11 +216,6 @@ class CZelTenPortOutput : public CQxCommPort {
                                                           bool* pDrew);
     bool StandardMdpPass(const CZelTenPass& pass);
     bool OutdoorMdpPass(const CZelTenPass& pass);
-
-    // Persistent.
-    int m_nOutputType = kOutputRtd;
-    int m_nTeamTNMCSize = 0;
-    int m_nPlayerTNMCSize = 0;
 
     // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;

@@ -14,10 +14,6 @@
 #include "platform/archive.h"
 
 namespace {
-constexpr std::uint32_t kPlayerVersion = 1;
-constexpr std::uint32_t kInputVersion = 3;
-constexpr std::uint32_t kOutputVersion = 5;
-
 [[noreturn]] void UnknownVersion(const char* record, std::uint32_t version) {
     throw CArchiveException(std::string("unknown ") + record + " record version " +
                             std::to_string(version));
@@ -51,67 +47,40 @@ std::size_t MinStoredRecordSize(StoredRecord record) {
 
 void CZelTenPlayer::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteUInt(kPlayerVersion);
-        ar.WriteInt(m_nNumber);
-        ar.WriteString(m_strName);
+        ar.WriteUInt(kVersion);
+        StoreFields(ar, StoredFields());
         return;
     }
     const std::uint32_t version = ar.ReadUInt();
-    if (version != 1) UnknownVersion("player", version);
-    m_nNumber = ar.ReadInt();
-    m_strName = ar.ReadString();
+    if (version < 1 || version > kVersion) UnknownVersion("player", version);
+    LoadFields(ar, StoredFields(), version);
 }
 
 void CZelTenPortInput::Serialize(CArchive& ar) {
     CQxCommPort::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteUInt(kInputVersion);
-        ar.WriteInt(m_nFirstController);
-        ar.WriteInt(m_nLastController);
-        ar.WriteInt(m_nInputType);
-        ar.WriteIntList(m_arrDsplyPosMap);
+        ar.WriteUInt(kVersion);
+        StoreFields(ar, StoredFields());
         return;
     }
     const std::uint32_t version = ar.ReadUInt();
-    if (version < 1 || version > kInputVersion) UnknownVersion("input", version);
-    m_nFirstController = ar.ReadInt();
-    m_nLastController = ar.ReadInt();
-    if (version == 1) return;
-    if (version >= 3) m_nInputType = ar.ReadInt();
-    m_arrDsplyPosMap = ar.ReadIntList();
+    if (version < 1 || version > kVersion) UnknownVersion("input", version);
+    LoadFields(ar, StoredFields(), version);
 }
 
 void CZelTenPortOutput::Serialize(CArchive& ar) {
     CQxCommPort::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteUInt(kOutputVersion);
-        ar.WriteInt(m_nOutputType);
-        ar.WriteInt(m_nTeamTNMCSize);
-        ar.WriteInt(m_nPlayerTNMCSize);
+        ar.WriteUInt(kVersion);
+        StoreFields(ar, StoredFields());
         return;
     }
     const std::uint32_t version = ar.ReadUInt();
-    switch (version) {
-        case 1:  // two ints of an early layout, no longer used
-            ar.ReadInt();
-            ar.ReadInt();
-            break;
-        case 2:  // one int of an early layout, no longer used
-            ar.ReadInt();
-            break;
-        case 3:
-            break;
-        case 4:
-            m_nOutputType = ar.ReadInt();
-            break;
-        case 5:
-            m_nOutputType = ar.ReadInt();
-            m_nTeamTNMCSize = ar.ReadInt();
-            m_nPlayerTNMCSize = ar.ReadInt();
-            break;
-        default:
-            UnknownVersion("output", version);
-    }
+    if (version < 1 || version > kVersion) UnknownVersion("output", version);
+    // Versions 1 and 2 held ints of an early layout, no longer used (two and one).
+    for (std::uint32_t skip = version == 1 ? 2 : version == 2 ? 1 : 0; skip > 0; --skip)
+        ar.ReadInt();
+    LoadFields(ar, StoredFields(), version);
 }
 
 void CZelTenPortOutput::SerializeShort(CArchive& ar) { CQxCommPort::Serialize(ar); }

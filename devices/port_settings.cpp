@@ -3,35 +3,17 @@
 #include "platform/archive.h"
 
 namespace {
-constexpr std::uint32_t kSettingsVersion = 1;
+constexpr std::uint32_t kVersion = NewestFieldVersion<CQxPortSettings>();
 }
 
 void CQxPortSettings::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteUInt(kSettingsVersion);
-        ar.WriteInt(nKind);
-        ar.WriteInt(nPort);
-        ar.WriteString(strName);
-        ar.WriteInt(nBaudRate);
-        ar.WriteInt(nDataBits);
-        ar.WriteInt(nParity);
-        ar.WriteInt(nStopBits);
-        ar.WriteInt(nFlowControl);
-        ar.WriteInt(bEnableRx);
-        ar.WriteInt(bEnableTx);
+        ar.WriteUInt(kVersion);
+        StoreFields(ar, *this);
         return;
     }
     const std::uint32_t version = ar.ReadUInt();
     // A version this program does not know cannot be skipped: its length is unknown.
-    if (version != kSettingsVersion) throw CArchiveException("unknown port settings version");
-    nKind = ar.ReadInt();
-    nPort = ar.ReadInt();
-    strName = ar.ReadString();
-    nBaudRate = ar.ReadInt();
-    nDataBits = ar.ReadInt();
-    nParity = ar.ReadInt();
-    nStopBits = ar.ReadInt();
-    nFlowControl = ar.ReadInt();
-    bEnableRx = ar.ReadInt();
-    bEnableTx = ar.ReadInt();
+    if (version < 1 || version > kVersion) throw CArchiveException("unknown port settings version");
+    LoadFields(ar, *this, version);
 }

@@ -8,21 +8,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "match/court_fields.h"
+
 namespace {
 using json = nlohmann::ordered_json;
 
 void Diff(std::vector<CHistoryChange>& out, const std::string& field, int before, int after) {
     if (before != after) out.push_back({field, before, after});
-}
-
-// "homeSetScores[1]": built by appending (a literal joined to a temporary trips GCC 12's
-// -Wrestrict at -O3).
-std::string Indexed(const char* name, int i) {
-    std::string field(name);
-    field += '[';
-    field += std::to_string(i);
-    field += ']';
-    return field;
 }
 
 std::tm UtcOf(std::int64_t ms) {
@@ -78,77 +70,36 @@ std::optional<std::int64_t> ParseTime(const std::string& text) {
 }
 }  // namespace
 
-std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& a,
-                                      const CZelTenDsplyPosition& b) {
-    std::vector<CHistoryChange> out;
-    Diff(out, "controller", a.GetController(), b.GetController());
-    Diff(out, "enabled", a.GetEnabled() != 0, b.GetEnabled() != 0);
-    for (int i = 0; i < 2; ++i) {
-        Diff(out, Indexed("homePlayers", i), a.GetHomePlayer(i), b.GetHomePlayer(i));
-        Diff(out, Indexed("visitorPlayers", i), a.GetVisitorPlayer(i), b.GetVisitorPlayer(i));
-    }
-    Diff(out, "homeGame", a.GetHomeGame(), b.GetHomeGame());
-    Diff(out, "visitorGame", a.GetVisitorGame(), b.GetVisitorGame());
-    for (int i = 0; i < 3; ++i) {
-        Diff(out, Indexed("homeSetScores", i), a.GetHomeSetScore(i), b.GetHomeSetScore(i));
-        Diff(out, Indexed("visitorSetScores", i), a.GetVisitorSetScore(i), b.GetVisitorSetScore(i));
-    }
-    Diff(out, "homeServe", a.GetHomeServe() != 0, b.GetHomeServe() != 0);
-    Diff(out, "visitorServe", a.GetVisitorServe() != 0, b.GetVisitorServe() != 0);
-    Diff(out, "homeWinner", a.GetHomeWinner() != 0, b.GetHomeWinner() != 0);
-    Diff(out, "visitorWinner", a.GetVisitorWinner() != 0, b.GetVisitorWinner() != 0);
-    Diff(out, "matchType", a.GetMatchType(), b.GetMatchType());
-    return out;
-}
-
 namespace {
-// "homeSetScores[2]" -> ("homeSetScores", 2); a name without an index gives -1.
-std::pair<std::string_view, int> SplitField(std::string_view field) {
-    if (field.size() > 3 && field.back() == ']' && field[field.size() - 3] == '[') {
-        const char digit = field[field.size() - 2];
-        if (digit >= '0' && digit <= '9') return {field.substr(0, field.size() - 3), digit - '0'};
-    }
-    return {field, -1};
+// The history follows every court field but the run state; a mark is 0 or 1 there.
+bool Followed(ECourtField field) { return !IsRunStateField(field); }
+int HistoryValue(const CZelTenDsplyPosition& dp, ECourtField field) {
+    const int v = GetCourtField(dp, field);
+    return (CourtFieldFlags(field) & kFieldMark) ? (v != 0 ? 1 : 0) : v;
 }
 }  // namespace
 
-std::optional<int> CourtFieldValue(const CZelTenDsplyPosition& dp, std::string_view field) {
-    const auto [name, i] = SplitField(field);
-    if (i < 0) {
-        if (name == "controller") return dp.GetController();
-        if (name == "enabled") return dp.GetEnabled() != 0;
-        if (name == "homeGame") return dp.GetHomeGame();
-        if (name == "visitorGame") return dp.GetVisitorGame();
-        if (name == "homeServe") return dp.GetHomeServe() != 0;
-        if (name == "visitorServe") return dp.GetVisitorServe() != 0;
-        if (name == "homeWinner") return dp.GetHomeWinner() != 0;
-        if (name == "visitorWinner") return dp.GetVisitorWinner() != 0;
-        if (name == "matchType") return dp.GetMatchType();
-        return std::nullopt;
+std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& a,
+                                      const CZelTenDsplyPosition& b) {
+    std::vector<CHistoryChange> out;
+    for (int i = 0; i < kNumCourtFields; ++i) {
+        const auto field = static_cast<ECourtField>(i);
+        if (Followed(field))
+            Diff(out, CourtFieldName(field), HistoryValue(a, field), HistoryValue(b, field));
     }
-    if (i < 2 && name == "homePlayers") return dp.GetHomePlayer(i);
-    if (i < 2 && name == "visitorPlayers") return dp.GetVisitorPlayer(i);
-    if (i < 3 && name == "homeSetScores") return dp.GetHomeSetScore(i);
-    if (i < 3 && name == "visitorSetScores") return dp.GetVisitorSetScore(i);
-    return std::nullopt;
+    return out;
 }
 
-bool SetCourtFieldValue(CZelTenDsplyPosition& dp, std::string_view field, int v) {
-    if (!CourtFieldValue(dp, field)) return false;
-    const auto [name, i] = SplitField(field);
-    if (name == "controller") dp.SetController(v);
-    if (name == "enabled") dp.SetEnabled(v);
-    if (name == "homeGame") dp.SetHomeGame(v);
-    if (name == "visitorGame") dp.SetVisitorGame(v);
-    if (name == "homeServe") dp.SetHomeServe(v);
-    if (name == "visitorServe") dp.SetVisitorServe(v);
-    if (name == "homeWinner") dp.SetHomeWinner(v);
-    if (name == "visitorWinner") dp.SetVisitorWinner(v);
-    if (name == "matchType") dp.SetMatchType(v);
-    if (name == "homePlayers") dp.SetHomePlayer(i, v);
-    if (name == "visitorPlayers") dp.SetVisitorPlayer(i, v);
-    if (name == "homeSetScores") dp.SetHomeSetScore(i, v);
-    if (name == "visitorSetScores") dp.SetVisitorSetScore(i, v);
+std::optional<int> CourtFieldValue(const CZelTenDsplyPosition& dp, std::string_view name) {
+    ECourtField field;
+    if (!CourtFieldByName(name, &field) || !Followed(field)) return std::nullopt;
+    return HistoryValue(dp, field);
+}
+
+bool SetCourtFieldValue(CZelTenDsplyPosition& dp, std::string_view name, int v) {
+    ECourtField field;
+    if (!CourtFieldByName(name, &field) || !Followed(field)) return false;
+    SetCourtField(dp, field, v);
     return true;
 }
 

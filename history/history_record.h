@@ -43,8 +43,9 @@ struct CHistoryRecord {
     bool operator==(const CHistoryRecord&) const = default;
 };
 
-// The fields of a court that the history follows (the score, players, marks, controller and
-// use; not the run state of a controller's selection or the flashing).
+// The fields of a court that the history follows: every court field (match/court_fields.h), in
+// the order of the record's declaration, but the run state of a controller's selection and the
+// flashing.
 std::vector<CHistoryChange> DiffCourt(const CZelTenDsplyPosition& before,
                                       const CZelTenDsplyPosition& after);
 // The value of one field of a court by its name in the history ("homeGame", "homeSetScores[1]",

@@ -11,53 +11,20 @@ BOOL Store(std::vector<std::int32_t>& list, int i, int value) {
 }
 }  // namespace
 
-CZelTenDsplyPosition::CZelTenDsplyPosition() { SetDefaults(); }
+void CZelTenDsplyPosition::SetDefaults() { StoredFields() = Stored{}; }
 
-CZelTenDsplyPosition::CZelTenDsplyPosition(const CZelTenDsplyPosition& other)
-    : CZelTenDsplyPosition() {
-    *this = other;
+void CZelTenDsplyPosition::ResetRunState() {
+    const Stored defaults;
+    ForEachField<Stored>([&](const auto& f) {
+        if (f.Has(kFieldRunState)) f.Of(StoredFields()) = f.Of(defaults);
+    });
 }
 
-CZelTenDsplyPosition& CZelTenDsplyPosition::operator=(const CZelTenDsplyPosition& other) {
-    if (this == &other) return *this;
-    m_nController = other.m_nController;
-    m_bEnabled = other.m_bEnabled;
-    m_arrHomePlayers = other.m_arrHomePlayers;
-    m_arrVisitorPlayers = other.m_arrVisitorPlayers;
-    m_arrHomeSetScores = other.m_arrHomeSetScores;
-    m_arrVisitorSetScores = other.m_arrVisitorSetScores;
-    m_bHomeWinner = other.m_bHomeWinner;
-    m_bVisitorWinner = other.m_bVisitorWinner;
-    m_nSelectedItem = other.m_nSelectedItem;
-    m_nFlashItem = other.m_nFlashItem;
-    m_nFlashCount = other.m_nFlashCount;
-    m_nMatchType = other.m_nMatchType;
-    m_nHomeGame = other.m_nHomeGame;
-    m_nVisitorGame = other.m_nVisitorGame;
-    m_nControllerPage = other.m_nControllerPage;
-    m_bHomeServe = other.m_bHomeServe;
-    m_bVisitorServe = other.m_bVisitorServe;
-    return *this;
-}
-
-void CZelTenDsplyPosition::SetDefaults() {
-    m_nController = 0;
-    m_bEnabled = FALSE;
-    m_arrHomePlayers.assign(2, 0);
-    m_arrVisitorPlayers.assign(2, 0);
-    m_arrHomeSetScores.assign(3, -1);
-    m_arrVisitorSetScores.assign(3, -1);
-    m_bHomeWinner = FALSE;
-    m_bVisitorWinner = FALSE;
-    m_nSelectedItem = 1;
-    m_nFlashItem = 0;
-    m_nFlashCount = 0;
-    m_nMatchType = 0;
-    m_nHomeGame = 0;
-    m_nVisitorGame = 0;
-    m_nControllerPage = 1;
-    m_bHomeServe = FALSE;
-    m_bVisitorServe = FALSE;
+bool SameMatchState(const CZelTenDsplyPosition& a, const CZelTenDsplyPosition& b) {
+    using Stored = CZelTenDsplyPosition::Stored;
+    return ForEachFieldWhile<Stored>([&](const auto& f) {
+        return f.Has(kFieldRunState) || f.Of(a.StoredFields()) == f.Of(b.StoredFields());
+    });
 }
 
 int CZelTenDsplyPosition::GetHomePlayer(int i) const { return Entry(m_arrHomePlayers, i, 0); }

@@ -6,23 +6,13 @@
 #include <iostream>
 #include <map>
 
+#include "config/port_record_fields.h"
 #include "devices/zelmdp.h"
 #include "platform/thread.h"
 #include "ports/port_report.h"
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-// A record that may stay open through a change: what its running half was opened with is the
-// same (an input's controller range is read under the lock while it runs, and is no reason).
-bool SameSetup(const CZelTenPortInput& a, const CZelTenPortInput& b) {
-    return a.GetSettings() == b.GetSettings() && a.GetInputType() == b.GetInputType();
-}
-bool SameSetup(const CZelTenPortOutput& a, const CZelTenPortOutput& b) {
-    return a.GetSettings() == b.GetSettings() && a.GetOutputType() == b.GetOutputType() &&
-           a.GetTeamTNMCSize() == b.GetTeamTNMCSize() &&
-           a.GetPlayerTNMCSize() == b.GetPlayerTNMCSize();
-}
 
 std::string OutputName(int i) { return "Output " + std::to_string(i + 1); }
 std::string InputName(int i) { return "Input " + std::to_string(i + 1); }
@@ -115,7 +105,8 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         for (const CZelTenPortOutput& rec : *pOutputs) {
             int keep = -1;
             for (int j = 0; j < m_live.GetNumOutputs() && keep < 0; ++j)
-                if (!used[static_cast<std::size_t>(j)] && SameSetup(*m_live.GetOutputPtr(j), rec))
+                if (!used[static_cast<std::size_t>(j)] &&
+                    SameRunningSetup(*m_live.GetOutputPtr(j), rec))
                     keep = j;
             if (keep >= 0) used[static_cast<std::size_t>(keep)] = true;
             outputs.push_back({keep, keep >= 0 ? CZelTenPortOutput() : rec});
@@ -126,7 +117,8 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         for (const CZelTenPortInput& rec : *pInputs) {
             int keep = -1;
             for (int j = 0; j < m_live.GetNumInputs() && keep < 0; ++j)
-                if (!used[static_cast<std::size_t>(j)] && SameSetup(*m_live.GetInputPtr(j), rec))
+                if (!used[static_cast<std::size_t>(j)] &&
+                    SameRunningSetup(*m_live.GetInputPtr(j), rec))
                     keep = j;
             if (keep >= 0) used[static_cast<std::size_t>(keep)] = true;
             keptFirstBefore.push_back(keep >= 0 ? m_live.GetInputPtr(keep)->GetFirstController()
@@ -143,11 +135,11 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
             CZelTenPortInput* p = m_live.GetInputPtr(static_cast<int>(i));
             p->SetLiveConfiguration(&m_live);
             if (inputs[i].nKeep < 0) continue;
-            const CZelTenPortInput& rec = (*pInputs)[i];
-            p->SetLastController(rec.GetLastController());
-            if (rec.GetFirstController() != keptFirstBefore[i]) {
+            // The controller range is read under the lock while the input runs: it is taken
+            // over in place.
+            TakeOverInPlace(*p, (*pInputs)[i]);
+            if (p->GetFirstController() != keptFirstBefore[i]) {
                 // Each entry meant another controller: the map is built anew from the courts.
-                p->SetFirstController(rec.GetFirstController());
                 p->RebuildDsplyPosMap();
             } else {
                 // The live map holds where each controller has moved to since.
@@ -156,8 +148,11 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
         }
     }
     if (pOutputs)
-        for (int i = 0; i < m_live.GetNumOutputs(); ++i)
-            m_live.GetOutputPtr(i)->SetLiveConfiguration(&m_live);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            CZelTenPortOutput* p = m_live.GetOutputPtr(static_cast<int>(i));
+            p->SetLiveConfiguration(&m_live);
+            if (outputs[i].nKeep >= 0) TakeOverInPlace(*p, (*pOutputs)[i]);
+        }
 
     // A new record on the port of one that went is that port restarted.
     std::multiset<std::string> gone;

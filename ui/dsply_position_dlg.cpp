@@ -18,22 +18,6 @@
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
-namespace {
-// What a court controller or the operator scores; run state (selection, flash, page) is left
-// out, it changes without a score.
-bool SameScore(const CZelTenDsplyPosition& a, const CZelTenDsplyPosition& b) {
-    return a.GetController() == b.GetController() && a.GetEnabled() == b.GetEnabled() &&
-           a.GetHomePlayers() == b.GetHomePlayers() &&
-           a.GetVisitorPlayers() == b.GetVisitorPlayers() &&
-           a.GetHomeSetScores() == b.GetHomeSetScores() &&
-           a.GetVisitorSetScores() == b.GetVisitorSetScores() &&
-           a.GetHomeWinner() == b.GetHomeWinner() && a.GetVisitorWinner() == b.GetVisitorWinner() &&
-           a.GetMatchType() == b.GetMatchType() && a.GetHomeGame() == b.GetHomeGame() &&
-           a.GetVisitorGame() == b.GetVisitorGame() && a.GetHomeServe() == b.GetHomeServe() &&
-           a.GetVisitorServe() == b.GetVisitorServe();
-}
-}  // namespace
-
 CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenChangeService* pChanges, int nIndex,
                                                  QWidget* pParent)
     : QDialog(pParent), m_nIndex(nIndex), m_pChanges(pChanges), m_pLiveConfig(&pChanges->Live()) {
@@ -365,7 +349,9 @@ void CZelTenDsplyPositionDlg::OnClear() {
 
 void CZelTenDsplyPositionDlg::NoteLiveChange() {
     if (m_pLiveConfig == nullptr) return;
-    const bool bScored = !SameScore(m_pLiveConfig->GetDsplyPosition(m_nIndex), m_opened);
+    // What a court controller or the operator scores; run state (selection, flash, page) is
+    // left out, it changes without a score.
+    const bool bScored = !SameMatchState(m_pLiveConfig->GetDsplyPosition(m_nIndex), m_opened);
     if (bScored) m_labelNote->setVisible(true);
 }
 

@@ -167,14 +167,14 @@ TEST_F(ChangeService, EveryStoredSettingOfAFileIsTakenOverAndTheMatchStateStays)
 TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheSameField) {
     const std::uint64_t opened = m_changes.GetGeneration();  // a dialog opens
     CZelTenChange apply = Named("zeltennis-cfg apply");
-    apply.homeTeamName = "Applied";
+    apply.settings.Set("homeTeamName", "Applied");
     ASSERT_EQ(Submit(apply).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_changes.GetGeneration(), opened + 1);
 
     // The dialog set other fields: merged, the newer change stays.
     CZelTenChange other = Named("General Options");
     other.nBaseGeneration = opened;
-    other.visitorTeamName = "Mine";
+    other.settings.Set("visitorTeamName", "Mine");
     EXPECT_EQ(Submit(other).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_live.GetHomeTeamName(), "Applied");
     EXPECT_EQ(m_live.GetVisitorTeamName(), "Mine");
@@ -182,8 +182,8 @@ TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheS
     // The dialog set the same field too: nothing happens until the operator says which.
     CZelTenChange same = Named("General Options");
     same.nBaseGeneration = opened;
-    same.homeTeamName = "Dialog";
-    same.homeIndicator = "D";
+    same.settings.Set("homeTeamName", "Dialog");
+    same.settings.Set("homeIndicator", "D");
     const CZelTenChangeResult r = Submit(same);
     ASSERT_EQ(r.outcome, EOutcome::kChangedMeanwhile);
     EXPECT_EQ(r.newerKeys, std::vector<std::string>{"homeTeamName"});
@@ -212,7 +212,7 @@ TEST_F(ChangeService, AChangeThatChangesNothingIsNoChange) {
     const auto saves = m_live.GetSaveCount();
     const auto generation = m_changes.GetGeneration();
     CZelTenChange same = Named("General Options");
-    same.homeTeamName = m_live.GetHomeTeamName();
+    same.settings.Set("homeTeamName", m_live.GetHomeTeamName());
     same.courts = {{0, ECourtField::kVisitorPlayer2, 0, {}}};  // 0 and -1: no player either way
     same.homeTeamScore = 0;
     EXPECT_EQ(Submit(same).outcome, EOutcome::kNothingChanged);
@@ -252,8 +252,8 @@ TEST_F(ChangeService, UndoPutsBackWhatTheChangeSetAndAsksBeforeOverwritingACourt
     }
     // General Options drops court 3; the Players dialog takes Dee off the list.
     CZelTenChange options = Named("General Options");
-    options.numDsplyPositions = 2;
-    options.players = std::vector<CZelTenPlayer>{};
+    options.settings.Set("numDsplyPositions", 2);
+    options.settings.Set("players", std::vector<CZelTenPlayer>{});
     options.courts = {{0, ECourtField::kHomeGame, 15, {}}};
     const CZelTenChangeResult done = Submit(options);
     ASSERT_EQ(done.outcome, EOutcome::kApplied);

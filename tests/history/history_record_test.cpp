@@ -82,10 +82,11 @@ TEST(HistoryRecord, TheScoreAndTheMarksAreFollowedNotTheControllersSelection) {
     after.IncVisitorSetScore(1, 7);
     after.ToggleHomeWinner();
     after.SetHomePlayer(1, 7);
+    // In the order of the record's declaration.
     const std::vector<CHistoryChange> expected = {{"homePlayers[1]", 0, 7},
-                                                  {"homeGame", 0, 15},
                                                   {"visitorSetScores[1]", -1, 0},
-                                                  {"homeWinner", 0, 1}};
+                                                  {"homeWinner", 0, 1},
+                                                  {"homeGame", 0, 15}};
     EXPECT_EQ(DiffCourt(before, after), expected);
 }
 }  // namespace

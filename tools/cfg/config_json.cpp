@@ -15,50 +15,85 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
-constexpr const char* kParityNames[] = {"none", "even", "odd", "mark", "space"};
-constexpr const char* kFlowNames[] = {"none", "hardware", "software"};
+// The keys of a record's table, in its order, after those given first.
+template <typename S>
+std::vector<const char*> KeysOf(std::initializer_list<const char*> first = {}) {
+    std::vector<const char*> keys(first);
+    ForEachField<S>([&](const auto& f) { keys.push_back(f.pszName); });
+    return keys;
+}
 
 // A value with a name is written by name; any other value the file may hold stays an integer.
-template <std::size_t N>
-ordered_json NamedValue(int value, const char* const (&names)[N]) {
-    if (value >= 0 && static_cast<std::size_t>(value) < N) return names[value];
+template <typename F>
+ordered_json IntToJson(int value, const F& field) {
+    if (value >= 0 && value < field.nValueNames) return field.ppValueNames[value];
     return value;
 }
 
-ordered_json ToJson(const CQxPortSettings& s) {
-    ordered_json j;
-    j["kind"] = s.nKind;
-    j["number"] = s.nPort;
-    j["name"] = Latin1ToUtf8(s.strName);
-    j["baudRate"] = s.nBaudRate;
-    j["dataBits"] = s.nDataBits;
-    j["parity"] = NamedValue(s.nParity, kParityNames);
-    j["stopBits"] = s.nStopBits;
-    j["flowControl"] = NamedValue(s.nFlowControl, kFlowNames);
-    j["enableRx"] = s.bEnableRx;
-    j["enableTx"] = s.bEnableTx;
-    return j;
+ordered_json RecordToJson(const CZelTenPlayer& p);
+ordered_json RecordToJson(const CZelTenDsplyPosition& dp);
+ordered_json RecordToJson(const CZelTenPortInput& in);
+ordered_json RecordToJson(const CZelTenPortOutput& out);
+
+// A record of a list, held by value or (a port record) on the heap.
+template <typename R>
+const R& RecordOf(const R& r) {
+    return r;
+}
+template <typename R>
+const R& RecordOf(const std::unique_ptr<R>& r) {
+    return *r;
 }
 
-ordered_json ToJson(const CZelTenDsplyPosition& dp) {
+// One field under its key: an int or a mark as an integer (a named value by its name), text as
+// UTF-8, a number list as an array; a list of records each as its object.
+template <typename F, typename T>
+void FieldToJson(ordered_json& j, const F& f, const T& value) {
+    if constexpr (std::is_same_v<T, int>) {
+        j[f.pszName] = IntToJson(value, f);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        j[f.pszName] = Latin1ToUtf8(value);
+    } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>) {
+        j[f.pszName] = value;
+    } else {
+        ordered_json list = ordered_json::array();
+        for (const auto& record : value) list.push_back(RecordToJson(RecordOf(record)));
+        j[f.pszName] = std::move(list);
+    }
+}
+
+// Every field of the stored struct s, in the order of its table.
+template <typename S>
+void FieldsToJson(ordered_json& j, const S& s) {
+    ForEachField<S>([&](const auto& f) { FieldToJson(j, f, f.Of(s)); });
+}
+
+ordered_json RecordToJson(const CQxPortSettings& s) {
     ordered_json j;
-    j["controller"] = dp.GetController();
-    j["enabled"] = dp.GetEnabled();
-    j["homePlayers"] = dp.GetHomePlayers();
-    j["visitorPlayers"] = dp.GetVisitorPlayers();
-    j["homeSetScores"] = dp.GetHomeSetScores();
-    j["visitorSetScores"] = dp.GetVisitorSetScores();
-    j["homeWinner"] = dp.GetHomeWinner();
-    j["visitorWinner"] = dp.GetVisitorWinner();
-    j["selectedItem"] = dp.GetSelectedItem();
-    j["flashItem"] = dp.GetFlashItem();
-    j["flashCount"] = dp.GetFlashCount();
-    j["matchType"] = dp.GetMatchType();
-    j["homeGame"] = dp.GetHomeGame();
-    j["visitorGame"] = dp.GetVisitorGame();
-    j["controllerPage"] = dp.GetControllerPage();
-    j["homeServe"] = dp.GetHomeServe();
-    j["visitorServe"] = dp.GetVisitorServe();
+    FieldsToJson(j, s);
+    return j;
+}
+ordered_json RecordToJson(const CZelTenPlayer& p) {
+    ordered_json j;
+    FieldsToJson(j, p.StoredFields());
+    return j;
+}
+ordered_json RecordToJson(const CZelTenDsplyPosition& dp) {
+    ordered_json j;
+    FieldsToJson(j, dp.StoredFields());
+    return j;
+}
+// A port record: its port settings under "port", then its own fields.
+ordered_json RecordToJson(const CZelTenPortInput& in) {
+    ordered_json j;
+    j["port"] = RecordToJson(in.GetSettings());
+    FieldsToJson(j, in.StoredFields());
+    return j;
+}
+ordered_json RecordToJson(const CZelTenPortOutput& out) {
+    ordered_json j;
+    j["port"] = RecordToJson(out.GetSettings());
+    FieldsToJson(j, out.StoredFields());
     return j;
 }
 
@@ -108,7 +143,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 // The known key nearest to an unknown one among those of which at most half differs (counted on
 // the longer of the two): "homeTeam" gives "homeTeamName", "baud" "baudRate"; else empty.
-std::string NearestKey(const std::string& key, std::initializer_list<const char*> known) {
+std::string NearestKey(const std::string& key, const std::vector<const char*>& known) {
     std::string best;
     std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
     if (key.size() < 2) return best;
@@ -126,7 +161,7 @@ std::string NearestKey(const std::string& key, std::initializer_list<const char*
 // An object whose keys are all known; an unknown key is listed with the nearest known one.
 class Fields {
   public:
-    Fields(const json& value, std::string path, std::initializer_list<const char*> known,
+    Fields(const json& value, std::string path, const std::vector<const char*>& known,
            Problems& problems)
         : m_value(value), m_path(std::move(path)), m_problems(problems) {
         if (!value.is_object()) {
@@ -244,8 +279,7 @@ class Fields {
 };
 
 // A named setting: one of the names, or (for values written by a newer program) an integer.
-template <std::size_t N>
-void Named(const Fields& f, const char* key, int& target, const char* const (&names)[N]) {
+void Named(const Fields& f, const char* key, int& target, const char* const* names, int count) {
     const json* v = f.Find(key);
     if (!v) return;
     if (v->is_number_integer()) {
@@ -253,14 +287,37 @@ void Named(const Fields& f, const char* key, int& target, const char* const (&na
         return;
     }
     std::string list;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (v->is_string() && v->get_ref<const std::string&>() == names[i]) {
-            target = static_cast<int>(i);
+            target = i;
             return;
         }
         list += (i ? ", " : "") + std::string(names[i]);
     }
     f.GetProblems().Add(f.PathOf(key), "expected one of " + list);
+}
+
+// Sets each field of s whose key the object has (a left-out key keeps what s holds, the
+// record's default); record lists are the caller's.
+template <typename S>
+void FieldsFromJson(const Fields& f, S& s) {
+    ForEachField<S>([&](const auto& d) {
+        using T = FieldTypeOf<decltype(d)>;
+        T& value = d.Of(s);
+        if constexpr (std::is_same_v<T, int>) {
+            if (d.Has(kFieldCount)) return;  // follows its list: the caller's
+            if (d.ppValueNames)
+                Named(f, d.pszName, value, d.ppValueNames, d.nValueNames);
+            else if (d.Has(kFieldMark))
+                f.Flag(d.pszName, value);
+            else
+                f.Int(d.pszName, value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            f.Text(d.pszName, value);
+        } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>) {
+            f.IntList(d.pszName, value);
+        }
+    });
 }
 
 // A list of records no longer than most; null (listed) when it is not an array or too long.
@@ -279,271 +336,111 @@ const json* List(const json& v, const std::string& path, std::size_t most, const
 }
 
 CQxPortSettings PortFromJson(const json& v, const std::string& path, Problems& problems) {
-    const Fields f(v, path,
-                   {"kind", "number", "name", "baudRate", "dataBits", "parity", "stopBits",
-                    "flowControl", "enableRx", "enableTx"},
-                   problems);
+    const Fields f(v, path, KeysOf<CQxPortSettings>(), problems);
     CQxPortSettings s;
-    f.Int("kind", s.nKind);
-    f.Int("number", s.nPort);
-    f.Text("name", s.strName);
-    f.Int("baudRate", s.nBaudRate);
-    f.Int("dataBits", s.nDataBits);
-    Named(f, "parity", s.nParity, kParityNames);
-    f.Int("stopBits", s.nStopBits);
-    Named(f, "flowControl", s.nFlowControl, kFlowNames);
-    f.Flag("enableRx", s.bEnableRx);
-    f.Flag("enableTx", s.bEnableTx);
+    FieldsFromJson(f, s);
     return s;
 }
 
-// "port" of an input or output record.
-void ReadPort(const Fields& f, CQxCommPort& port) {
-    if (const json* v = f.Find("port"))
-        port.SetSettings(PortFromJson(*v, f.PathOf("port"), f.GetProblems()));
+// A port record: "port", then its own fields.
+template <typename Record>
+Record PortRecordFromJson(const json& v, const std::string& path, Problems& problems) {
+    const Fields f(v, path, KeysOf<typename Record::Stored>({"port"}), problems);
+    Record record;
+    if (const json* port = f.Find("port"))
+        record.SetSettings(PortFromJson(*port, f.PathOf("port"), f.GetProblems()));
+    FieldsFromJson(f, record.StoredFields());
+    return record;
 }
 
-CZelTenPortInput InputFromJson(const json& v, const std::string& path, Problems& problems) {
-    const Fields f(v, path,
-                   {"port", "firstController", "lastController", "inputType", "dsplyPosMap"},
-                   problems);
-    CZelTenPortInput in;
-    ReadPort(f, in);
-    int n = in.GetFirstController();
-    f.Int("firstController", n);
-    in.SetFirstController(n);
-    n = in.GetLastController();
-    f.Int("lastController", n);
-    in.SetLastController(n);
-    n = in.GetInputType();
-    f.Int("inputType", n);
-    in.SetInputType(n);
-    std::vector<std::int32_t> map = in.GetDsplyPosMap();
-    f.IntList("dsplyPosMap", map);
-    in.SetDsplyPosMap(std::move(map));
-    return in;
-}
-
-CZelTenPortOutput OutputFromJson(const json& v, const std::string& path, Problems& problems) {
-    const Fields f(v, path, {"port", "outputType", "teamTNMCSize", "playerTNMCSize"}, problems);
-    CZelTenPortOutput out;
-    ReadPort(f, out);
-    int n = out.GetOutputType();
-    f.Int("outputType", n);
-    out.SetOutputType(n);
-    n = out.GetTeamTNMCSize();
-    f.Int("teamTNMCSize", n);
-    out.SetTeamTNMCSize(n);
-    n = out.GetPlayerTNMCSize();
-    f.Int("playerTNMCSize", n);
-    out.SetPlayerTNMCSize(n);
-    return out;
-}
-
-CZelTenPlayer PlayerFromJson(const json& v, const std::string& path, Problems& problems) {
-    const Fields f(v, path, {"number", "name"}, problems);
-    int number = 0;
-    std::string name;
-    f.Int("number", number);
-    f.Text("name", name);
-    return CZelTenPlayer(number, name);
-}
-
-CZelTenDsplyPosition DsplyPositionFromJson(const json& v, const std::string& path,
-                                           Problems& problems) {
-    const Fields f(v, path,
-                   {"controller", "enabled", "homePlayers", "visitorPlayers", "homeSetScores",
-                    "visitorSetScores", "homeWinner", "visitorWinner", "selectedItem", "flashItem",
-                    "flashCount", "matchType", "homeGame", "visitorGame", "controllerPage",
-                    "homeServe", "visitorServe"},
-                   problems);
-    CZelTenDsplyPosition dp;
-    // Scalars through their accessor pairs.
-    struct Scalar {
-        const char* key;
-        int (CZelTenDsplyPosition::*get)() const;
-        BOOL (CZelTenDsplyPosition::*set)(const int&);
-        bool flag = false;
-    };
-    static const Scalar scalars[] = {
-        {"controller", &CZelTenDsplyPosition::GetController, &CZelTenDsplyPosition::SetController},
-        {"enabled", &CZelTenDsplyPosition::GetEnabled, &CZelTenDsplyPosition::SetEnabled, true},
-        {"homeWinner", &CZelTenDsplyPosition::GetHomeWinner, &CZelTenDsplyPosition::SetHomeWinner,
-         true},
-        {"visitorWinner", &CZelTenDsplyPosition::GetVisitorWinner,
-         &CZelTenDsplyPosition::SetVisitorWinner, true},
-        {"selectedItem", &CZelTenDsplyPosition::GetSelectedItem,
-         &CZelTenDsplyPosition::SetSelectedItem},
-        {"flashItem", &CZelTenDsplyPosition::GetFlashItem, &CZelTenDsplyPosition::SetFlashItem},
-        {"flashCount", &CZelTenDsplyPosition::GetFlashCount, &CZelTenDsplyPosition::SetFlashCount},
-        {"matchType", &CZelTenDsplyPosition::GetMatchType, &CZelTenDsplyPosition::SetMatchType},
-        {"homeGame", &CZelTenDsplyPosition::GetHomeGame, &CZelTenDsplyPosition::SetHomeGame},
-        {"visitorGame", &CZelTenDsplyPosition::GetVisitorGame,
-         &CZelTenDsplyPosition::SetVisitorGame},
-        {"controllerPage", &CZelTenDsplyPosition::GetControllerPage,
-         &CZelTenDsplyPosition::SetControllerPage},
-        {"homeServe", &CZelTenDsplyPosition::GetHomeServe, &CZelTenDsplyPosition::SetHomeServe,
-         true},
-        {"visitorServe", &CZelTenDsplyPosition::GetVisitorServe,
-         &CZelTenDsplyPosition::SetVisitorServe, true},
-    };
-    for (const Scalar& s : scalars) {
-        int value = (dp.*s.get)();
-        if (s.flag)
-            f.Flag(s.key, value);
-        else
-            f.Int(s.key, value);
-        (dp.*s.set)(value);
-    }
-    std::vector<std::int32_t> list = dp.GetHomePlayers();
-    f.IntList("homePlayers", list);
-    dp.SetHomePlayers(std::move(list));
-    list = dp.GetVisitorPlayers();
-    f.IntList("visitorPlayers", list);
-    dp.SetVisitorPlayers(std::move(list));
-    list = dp.GetHomeSetScores();
-    f.IntList("homeSetScores", list);
-    dp.SetHomeSetScores(std::move(list));
-    list = dp.GetVisitorSetScores();
-    f.IntList("visitorSetScores", list);
-    dp.SetVisitorSetScores(std::move(list));
-    return dp;
+template <typename Record>
+Record RecordFromJson(const json& v, const std::string& path, Problems& problems) {
+    const Fields f(v, path, KeysOf<typename Record::Stored>(), problems);
+    Record record;
+    FieldsFromJson(f, record.StoredFields());
+    return record;
 }
 }  // namespace
 
 ordered_json ConfigurationToJson(const CZelTenConfiguration& c) {
+    std::lock_guard lock(c.GetLock());
+    const CZelTenConfiguration::Stored& s = c.StoredFields();
     ordered_json j;
-    j["numDsplyPositions"] = c.GetNumDsplyPositions();
-    j["maxSetScore"] = c.GetMaxSetScore();
-    j["homeTeamName"] = Latin1ToUtf8(c.GetHomeTeamName());
-    j["visitorTeamName"] = Latin1ToUtf8(c.GetVisitorTeamName());
-    j["homeIndicator"] = Latin1ToUtf8(c.GetHomeIndicator());
-    j["visitorIndicator"] = Latin1ToUtf8(c.GetVisitorIndicator());
-    ordered_json inputs = ordered_json::array();
-    for (int i = 0; i < c.GetNumInputs(); ++i) {
-        const CZelTenPortInput in = c.GetInput(i);
-        ordered_json e;
-        e["port"] = ToJson(in.GetSettings());
-        e["firstController"] = in.GetFirstController();
-        e["lastController"] = in.GetLastController();
-        e["inputType"] = in.GetInputType();
-        e["dsplyPosMap"] = in.GetDsplyPosMap();
-        inputs.push_back(std::move(e));
-    }
-    j["inputs"] = std::move(inputs);
-    ordered_json outputs = ordered_json::array();
-    for (int i = 0; i < c.GetNumOutputs(); ++i) {
-        const CZelTenPortOutput out = c.GetOutput(i);
-        ordered_json e;
-        e["port"] = ToJson(out.GetSettings());
-        e["outputType"] = out.GetOutputType();
-        e["teamTNMCSize"] = out.GetTeamTNMCSize();
-        e["playerTNMCSize"] = out.GetPlayerTNMCSize();
-        outputs.push_back(std::move(e));
-    }
-    j["outputs"] = std::move(outputs);
-    ordered_json players = ordered_json::array();
-    for (int i = 0; i < c.GetNumPlayers(); ++i) {
-        const CZelTenPlayer p = c.GetPlayer(i);
-        players.push_back({{"number", p.GetNumber()}, {"name", Latin1ToUtf8(p.GetName())}});
-    }
-    j["players"] = std::move(players);
-    ordered_json dsply = ordered_json::array();
-    for (int i = 0; i < c.GetNumDsplyPositions(); ++i)
-        dsply.push_back(ToJson(c.GetDsplyPosition(i)));
-    j["dsplyPositions"] = std::move(dsply);
-    j["controllerType"] = c.GetControllerType();
-    j["homeTeamScore"] = c.GetHomeTeamScore();
-    j["visitorTeamScore"] = c.GetVisitorTeamScore();
-    j["scoringSystem"] = c.GetScoringSystem();
+    ForEachField<CZelTenConfiguration::Stored>([&](const auto& f) {
+        using T = FieldTypeOf<decltype(f)>;
+        if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            // As many as the count says, as the file holds them.
+            ordered_json list = ordered_json::array();
+            for (int i = 0; i < s.m_nNumDsplyPositions; ++i)
+                list.push_back(RecordToJson(c.GetDsplyPosition(i)));
+            j[f.pszName] = std::move(list);
+        } else {
+            FieldToJson(j, f, f.Of(s));
+        }
+    });
     return j;
 }
 
 std::vector<ConfigFinding> ReadConfigurationJson(const json& document, CZelTenConfiguration& c) {
+    using Stored = CZelTenConfiguration::Stored;
     Problems problems;
-    const Fields f(
-        document, "",
-        {"numDsplyPositions", "maxSetScore", "homeTeamName", "visitorTeamName", "homeIndicator",
-         "visitorIndicator", "inputs", "outputs", "players", "dsplyPositions", "controllerType",
-         "homeTeamScore", "visitorTeamScore", "scoringSystem"},
-        problems);
-    struct Scalar {
-        const char* key;
-        int (CZelTenConfiguration::*get)() const;
-        BOOL (CZelTenConfiguration::*set)(const int&);
+    const Fields f(document, "", KeysOf<Stored>(), problems);
+    std::lock_guard lock(c.GetLock());
+    Stored& s = c.StoredFields();
+    FieldsFromJson(f, s);
+    // The lists, each record in its place even when it cannot be read, so that the check's
+    // findings name the same index.
+    auto list = [&](const char* key, std::size_t most, const char* what, auto add) {
+        const json* v = f.Find(key);
+        if (!v) return true;
+        const json* items = List(*v, key, most, what, problems);
+        for (std::size_t i = 0; items && i < items->size(); ++i) add((*items)[i], Index(key, i));
+        return items != nullptr;
     };
-    static const Scalar scalars[] = {
-        {"maxSetScore", &CZelTenConfiguration::GetMaxSetScore,
-         &CZelTenConfiguration::SetMaxSetScore},
-        {"controllerType", &CZelTenConfiguration::GetControllerType,
-         &CZelTenConfiguration::SetControllerType},
-        {"homeTeamScore", &CZelTenConfiguration::GetHomeTeamScore,
-         &CZelTenConfiguration::SetHomeTeamScore},
-        {"visitorTeamScore", &CZelTenConfiguration::GetVisitorTeamScore,
-         &CZelTenConfiguration::SetVisitorTeamScore},
-        {"scoringSystem", &CZelTenConfiguration::GetScoringSystem,
-         &CZelTenConfiguration::SetScoringSystem},
-    };
-    for (const Scalar& s : scalars) {
-        int value = (c.*s.get)();
-        f.Int(s.key, value);
-        (c.*s.set)(value);
-    }
-    struct Text {
-        const char* key;
-        std::string (CZelTenConfiguration::*get)() const;
-        BOOL (CZelTenConfiguration::*set)(const std::string&);
-    };
-    static const Text texts[] = {
-        {"homeTeamName", &CZelTenConfiguration::GetHomeTeamName,
-         &CZelTenConfiguration::SetHomeTeamName},
-        {"visitorTeamName", &CZelTenConfiguration::GetVisitorTeamName,
-         &CZelTenConfiguration::SetVisitorTeamName},
-        {"homeIndicator", &CZelTenConfiguration::GetHomeIndicator,
-         &CZelTenConfiguration::SetHomeIndicator},
-        {"visitorIndicator", &CZelTenConfiguration::GetVisitorIndicator,
-         &CZelTenConfiguration::SetVisitorIndicator},
-    };
-    for (const Text& t : texts) {
-        std::string value = (c.*t.get)();
-        f.Text(t.key, value);
-        (c.*t.set)(value);
-    }
-
-    if (const json* v = f.Find("inputs"))
-        if (const json* list = List(*v, "inputs", kMaxPortRecords, "inputs", problems))
-            for (std::size_t i = 0; i < list->size(); ++i)
-                c.SetInput(-1, InputFromJson((*list)[i], Index("inputs", i), problems));
-    if (const json* v = f.Find("outputs"))
-        if (const json* list = List(*v, "outputs", kMaxPortRecords, "outputs", problems))
-            for (std::size_t i = 0; i < list->size(); ++i)
-                c.SetOutput(-1, OutputFromJson((*list)[i], Index("outputs", i), problems));
-    // Players in the order given, which is the order of the file (a dump keeps name order).
-    if (const json* v = f.Find("players"))
-        if (const json* list = List(*v, "players", kMaxPlayers, "players", problems))
-            for (std::size_t i = 0; i < list->size(); ++i)
-                c.InsertPlayer(c.GetNumPlayers(),
-                               PlayerFromJson((*list)[i], Index("players", i), problems));
-    int count = 0;
-    bool listed = true;
-    if (const json* v = f.Find("dsplyPositions")) {
-        const json* list =
-            List(*v, "dsplyPositions", kMaxListedDsplyPositions, "display positions", problems);
-        listed = list != nullptr;
-        for (std::size_t i = 0; list && i < list->size(); ++i) {
-            const CZelTenDsplyPosition dp =
-                DsplyPositionFromJson((*list)[i], Index("dsplyPositions", i), problems);
-            c.AddDsplyPosition();
-            c.SetDsplyPosition(static_cast<int>(i), dp);
-            ++count;
+    bool listed = true;  // the display positions, if given, are a list of their size
+    ForEachField<Stored>([&](const auto& d) {
+        using T = FieldTypeOf<decltype(d)>;
+        T& value = d.Of(s);
+        if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortInput>>>) {
+            list(d.pszName, kMaxPortRecords, "inputs", [&](const json& v, const std::string& at) {
+                value.push_back(std::make_unique<CZelTenPortInput>(
+                    PortRecordFromJson<CZelTenPortInput>(v, at, problems)));
+            });
+        } else if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortOutput>>>) {
+            list(d.pszName, kMaxPortRecords, "outputs", [&](const json& v, const std::string& at) {
+                value.push_back(std::make_unique<CZelTenPortOutput>(
+                    PortRecordFromJson<CZelTenPortOutput>(v, at, problems)));
+            });
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenPlayer>>) {
+            // Players in the order given, which is the order of the file (a dump keeps name
+            // order).
+            list(d.pszName, kMaxPlayers, "players", [&](const json& v, const std::string& at) {
+                value.push_back(RecordFromJson<CZelTenPlayer>(v, at, problems));
+            });
+        } else if constexpr (std::is_same_v<T, std::vector<CZelTenDsplyPosition>>) {
+            listed =
+                list(d.pszName, kMaxListedDsplyPositions, "display positions",
+                     [&](const json& v, const std::string& at) {
+                         value.push_back(RecordFromJson<CZelTenDsplyPosition>(v, at, problems));
+                     });
+        } else {
+            static_assert(!kIsRecordList<T>, "a record list needs its JSON form here");
         }
-    }
+    });
+    // A left-out count is the length of the list; a given one must agree with it.
+    const int count = static_cast<int>(s.m_arrDsplyPositions.size());
     int stated = count;
-    f.Int("numDsplyPositions", stated);
-    if (stated != count && listed)
-        problems.Add("numDsplyPositions", std::to_string(stated) + " does not match the " +
-                                              std::to_string(count) + " entries of dsplyPositions");
-    c.SetNumDsplyPositions(count);
+    ForEachField<Stored>([&](const auto& d) {
+        if constexpr (std::is_same_v<FieldTypeOf<decltype(d)>, int>)
+            if (d.Has(kFieldCount)) {
+                f.Int(d.pszName, stated);
+                if (stated != count && listed)
+                    problems.Add(d.pszName, std::to_string(stated) + " does not match the " +
+                                                std::to_string(count) +
+                                                " entries of dsplyPositions");
+                d.Of(s) = count;
+            }
+    });
     return problems.Take();
 }
 
