@@ -1,7 +1,8 @@
 #pragma once
 // The configuration file as bytes: decoding a whole file into a configuration and encoding one.
-// Pure functions over memory; LoadFromFile and SaveToFile add the disk, and the configuration
-// tool uses them on files of any name.
+// Pure functions over memory; the configuration tool uses them on files of any name. The disk is
+// added by CZelTenConfiguration::LoadFromFile (config_file.cpp: the whole file read, a damaged
+// one kept aside, held against saves meanwhile) and by the saver (config_saver.h).
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,4 +1,5 @@
-// The store: accessors, lists, copying and the port life-cycle.
+// The store: accessors, lists, copying, the run-time links, and the members that forward to the
+// pieces it owns (the saver, the shown state, the commit thread).
 #include "config/configuration.h"
 
 #include <algorithm>
@@ -110,8 +111,8 @@ CZelTenConfiguration::~CZelTenConfiguration() {
     // program) first, so that no request comes after the commit thread's last save; the commit
     // thread before the retries, as its saves may arm them.
     for (int i = 0; i < GetNumInputs(); ++i) GetInputPtr(i)->Close();
-    StopCommits();
-    m_saveRetry.Stop();
+    m_commits.Stop();
+    m_saver.StopRetries();
     RemoveAll();
 }
 
@@ -487,7 +488,7 @@ void CZelTenConfiguration::PostRefresh() const {
 }
 
 void CZelTenConfiguration::SetFlashSink(std::function<void(const CZelTenFlash&)> sink) {
-    m_flashSink = std::move(sink);
+    m_commits.SetFlashSink(std::move(sink));
 }
 
 void CZelTenConfiguration::SetErrorSink(std::function<void(const std::string&)> sink) {
@@ -522,4 +523,31 @@ IZelMdp& CZelTenConfiguration::GetDriverLibrary() const {
 void CZelTenConfiguration::SetClock(const IClock* pClock) { m_pClock = pClock; }
 const IClock& CZelTenConfiguration::GetClock() const {
     return m_pClock ? *m_pClock : SystemClock();
+}
+
+// --- Saving and what the boards show (the pieces) ------------------------------------------
+
+BOOL CZelTenConfiguration::SaveToFile() { return m_saver.Save(1) ? TRUE : FALSE; }
+
+void CZelTenConfiguration::SetSaveRetryTiming(std::chrono::milliseconds retry,
+                                              std::chrono::milliseconds repeat) {
+    m_saver.SetRetryTiming(retry, repeat);
+}
+
+bool CZelTenConfiguration::IsSaveFailing() const { return m_saver.IsFailing(); }
+
+void CZelTenConfiguration::StopSaveRetries() {
+    m_commits.Stop();
+    m_saver.StopRetries();
+}
+
+void CZelTenConfiguration::DiscardNextSave() { m_saver.DiscardNextSave(); }
+
+std::shared_ptr<const CZelTenConfiguration> CZelTenConfiguration::GetShownState(
+    std::uint64_t* pGeneration) {
+    if (std::shared_ptr<const CZelTenConfiguration> durable = m_shown.Durable(pGeneration))
+        return durable;
+    // While saves fail, and before the first save: the live state, newer than every durable one.
+    if (pGeneration != nullptr) *pGeneration = m_saver.GetRequestCount();
+    return std::make_shared<const CZelTenConfiguration>(*this);
 }

@@ -25,9 +25,30 @@
 // The stored fields are declared once, in CZelTenConfigurationFields below and in the records'
 // own declarations (docs/config-file.md, "Declaring a stored field"); they are this object's,
 // guarded by its lock, and StoredFields() hands them to the users that walk the declaration.
-#include <atomic>
+//
+// This object is the store: the stored fields, m_csLock, the accessors, the body of the file
+// (Serialize, configuration_archive.cpp) and its load (LoadFromFile, config_file.cpp, which holds
+// the file format), and the run-time links. What it does with them beyond storing is done by the
+// pieces it owns as members, each with its own rules in its header, and reached through the
+// members below that forward to them:
+// - the saver (config_saver.h): snapshots, grouped writes, failure report and retries, the next
+//   save's file made ready, the count of saves (SaveToFile, IsSaveFailing, DiscardNextSave ...);
+// - the shown state (shown_state.h): what a save made durable, decoded once per save, the decode
+//   handed to the output thread, the flash drawn ahead and its hand-off to the outputs' flash
+//   picture slots (GetShownState, TakeFlashAhead);
+// - the commit thread (commit_thread.h) with the place rule it asks (commit_place.h): one save
+//   per batch of court messages, then their flashes and a refresh (RequestCommit,
+//   WaitForCommits).
+// The running ports are the port supervisor's (ports/); the store only closes the records it
+// destroys.
+//
+// Lock order of the whole object (a lock is never taken while a later one is held): an output's
+// m_csUpdate; m_csLock; then either the saver's write lock (the file) or the shown state's lock
+// of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
+// state's durable snapshot and the part it shares with the decode jobs, the output clock's lock).
+// Taken alone: the saver's writer slot and the commit thread's lock. Each piece's header has its
+// own part of this order.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,16 +58,14 @@
 #include <vector>
 
 #include "config/commit_place.h"
+#include "config/commit_thread.h"
+#include "config/config_saver.h"
 #include "config/player.h"
 #include "config/port_input.h"
 #include "config/port_output.h"
-#include "config/safe_file.h"
+#include "config/shown_state.h"
 #include "match/display_position.h"
-#include "platform/event.h"
-#include "platform/failure_report.h"
-#include "platform/retry_thread.h"
 #include "platform/stored_fields.h"
-#include "platform/thread.h"
 #include "platform/win_types.h"
 
 class CArchive;
@@ -234,15 +253,16 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // first. A file of a version this program does not know is kept aside with a message naming
     // both, and the defaults are loaded (TRUE).
     BOOL LoadFromFile();
-    // Writes the whole file anew, atomically; safe from any thread, holding the lock or not
-    // (without it, other threads are not held up while the disk is written). A call whose state
-    // is already on disk through a save that began after the call returns TRUE without writing.
-    // A failure returns FALSE and leaves the previous file whole. It is never silent: the first
-    // failure reports "Error writing the configuration file." with the system's reason, then
-    // every repeat period (a minute) while saves keep failing a report with the number of
-    // changes not yet on disk, and "Configuration saved again." once a save succeeds. After a
-    // failure the newest state is written again every retry period (2 s) by a thread of its
-    // own, so it reaches the disk once space returns without waiting for the next change.
+    // Writes the whole file anew, atomically (the saver, config/config_saver.h); safe from any
+    // thread, holding the lock or not (without it, other threads are not held up while the disk
+    // is written). A call whose state is already on disk through a save that began after the
+    // call returns TRUE without writing. A failure returns FALSE and leaves the previous file
+    // whole. It is never silent: the first failure reports "Error writing the configuration
+    // file." with the system's reason, then every repeat period (a minute) while saves keep
+    // failing a report with the number of changes not yet on disk, and "Configuration saved
+    // again." once a save succeeds. After a failure the newest state is written again every
+    // retry period (2 s) by a thread of its own, so it reaches the disk once space returns
+    // without waiting for the next change.
     BOOL SaveToFile();
     // Periods of the retries and of the repeated report (tests shorten them).
     void SetSaveRetryTiming(std::chrono::milliseconds retry, std::chrono::milliseconds repeat);
@@ -257,13 +277,13 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // of the saves stays in the folder. The next save that succeeds makes one ready again.
     void DiscardNextSave();
     // Files actually written by SaveToFile.
-    std::uint64_t GetSaveCount() const { return m_nSaveCount.load(); }
-    // What the scoreboards draw: the newest state that a save has made durable, read back from
-    // the very bytes written, so that no board shows a change a crash would take back. While
-    // saves fail (or before the first save) a copy of the live state instead, so that a broken
-    // disk never freezes the boards. Shared and never changed; safe from any thread, with or
-    // without the lock held. A change becomes visible here before the SaveToFile that made it
-    // durable returns.
+    std::uint64_t GetSaveCount() const { return m_saver.GetSaveCount(); }
+    // What the scoreboards draw (config/shown_state.h): the newest state that a save has made
+    // durable, read back from the very bytes written, so that no board shows a change a crash
+    // would take back. While saves fail (or before the first save) a copy of the live state
+    // instead, so that a broken disk never freezes the boards. Shared and never changed; safe
+    // from any thread, with or without the lock held. A change becomes visible here before the
+    // SaveToFile that made it durable returns.
     std::shared_ptr<const CZelTenConfiguration> GetShownState() { return GetShownState(nullptr); }
     // The same, with its generation in *pGeneration: the requests the save covers, or for the
     // live state the requests made so far (newer than every durable state).
@@ -272,19 +292,14 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // decoded on the output thread, with the flashes the commit signals once the save is
     // durable (CFlashPictureSlot puts the pictures on the lines). The newest such state of a
     // generation above nAfter, or an empty one (pState null). Output thread.
-    struct CFlashAhead {
-        std::uint64_t nGen = 0;
-        std::shared_ptr<const CZelTenConfiguration> pState;
-        std::vector<CZelTenFlash> flashes;
-    };
-    CFlashAhead TakeFlashAhead(std::uint64_t nAfter) const;
+    using CFlashAhead = CShownState::FlashAhead;
+    CFlashAhead TakeFlashAhead(std::uint64_t nAfter) const {
+        return m_shown.TakeFlashAhead(nAfter);
+    }
     // Decodes of durable states for GetShownState (for tests and benchmarks): made ahead on the
     // output thread while their save ran (prepared), and made by GetShownState itself.
-    struct ShownDecodes {
-        std::uint64_t nPrepared = 0;
-        std::uint64_t nOnDemand = 0;
-    };
-    ShownDecodes GetShownDecodes() const;
+    using ShownDecodes = CShownState::Decodes;
+    ShownDecodes GetShownDecodes() const { return m_shown.GetDecodes(); }
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
     // The last LoadFromFile met a damaged file: what it read before the damage was kept, the
@@ -296,7 +311,7 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // Every output marks the item to flash and wakes its worker.
     void SignalOutputs(int nDsplyPosition, int nFlashItem);
 
-    // --- Saving court messages -------------------------------------------------------------
+    // --- Saving court messages (the commit thread, config/commit_thread.h) -------------------
     // Hands over what the inputs applied from one received chunk (the changes are in this
     // configuration already) with the flashes its frames asked for, in order, and returns at
     // once. The commit thread ("zel-save", started by the first request) takes every request
@@ -312,14 +327,16 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // one on the boards anyway.
     // nMessages: the court messages the chunk applied, counted as that many changes by the save
     // (the report of changes not yet on disk) and by GetCourtMessagesCommitted.
-    void RequestCommit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
-    static constexpr std::size_t kMaxPendingFlashes = 256;
+    void RequestCommit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages) {
+        m_commits.Request(flashes, nMessages);
+    }
+    static constexpr std::size_t kMaxPendingFlashes = CCommitThread::kMaxPendingFlashes;
     // Court messages whose commit (save, flashes, refresh) has ended, since construction.
-    std::uint64_t GetCourtMessagesCommitted() const { return m_nMessagesCommitted.load(); }
+    std::uint64_t GetCourtMessagesCommitted() const { return m_commits.GetMessagesCommitted(); }
     // Returns once every request made before the call has been saved and signalled. Call it
     // without holding GetLock(), never from a refresh sink. The port supervisor's CloseAll ends
     // with it.
-    void WaitForCommits();
+    void WaitForCommits() { m_commits.WaitForCommits(); }
 
     // The lock that guards every field; re-entrant.
     std::recursive_mutex& GetLock() const { return m_csLock; }
@@ -379,109 +396,25 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     void LoadBody(CArchive& ar, RemovedPorts& removed);
     // The list holds exactly the count again after a load, even a failed one.
     void RestoreDsplyPositionCount();
-    // Saving: the caller holds the writer slot (m_bSaveWriting), which this gives back. Writes
-    // the newest snapshot (only while saves fail, when bOnlyWhileFailing) and reports the
-    // outcome; true when the file on disk is the newest snapshot.
-    bool WriteNewestSnapshot(bool bOnlyWhileFailing);
-    // The state a save is writing, decoded ahead for GetShownState on the output thread while
-    // the disk work runs (not at all when no output thread runs); dropped when that save fails.
-    struct ShownPrep;
-    static std::shared_ptr<ShownPrep> NewShownPrep();
-    void PrepareShown(std::uint64_t nCovers,
-                      std::shared_ptr<const std::vector<std::uint8_t>> pBytes);
-    // The disk work of a save that succeeded took ns (under m_writeMutex).
-    void NoteSaveDuration(std::int64_t ns);
-    // The flashes of the commit whose save is under way, for the pictures drawn ahead (null:
-    // none); and, once that save is durable, its pictures written ahead to every output whose
-    // picture is ready (the rest write theirs when it is).
-    void AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes);
-    void WriteFlashPicturesAhead();
-    void DropPreparedShown(std::uint64_t nCovers);
-    // The prepared state of exactly nCovers, or null (the caller decodes).
-    std::shared_ptr<const CZelTenConfiguration> TakePreparedShown(std::uint64_t nCovers);
-    // One attempt of the retry thread; true while saves still fail.
-    bool RetrySave();
-    // The commit thread's loop, and one commit: save, flashes, refresh.
-    void CommitThread();
-    // Makes the next save's file ready on the commit thread, once no request has come for
-    // kPrepareNextSaveAfter after a save that succeeded (m_bNextSaveDue).
-    void PrepareNextSave();
-    static constexpr std::chrono::milliseconds kPrepareNextSaveAfter{20};
-    void Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
-    // SaveToFile for nChanges changes made before the call (at least one).
-    bool SaveChanges(std::uint64_t nChanges);
-    // Ends the commit thread after it has committed every request made before.
-    void StopCommits();
-    // Words what the failure report decided and reports it.
-    void ReportSaveOutcome(CFailureReport::Say say, const std::string& error,
-                           std::uint64_t nNotOnDisk) const;
 
     // Guards every stored field (the base above).
     mutable std::recursive_mutex m_csLock;
 
     std::function<void()> m_refreshSink;
-    std::function<void(const CZelTenFlash&)> m_flashSink;
     std::function<void(const std::string&)> m_errorSink;
     std::filesystem::path m_dataDir{"."};
     IZelMdp* m_pDriverLibrary = nullptr;
     const IClock* m_pClock = nullptr;
 
-    // Saving (never copied). Requests are numbered; a snapshot covers every request made before
-    // it was taken. Lock order: m_csLock, then m_writeMutex, then m_pendingMutex; the writer never
-    // takes m_csLock. m_saveStateMutex is taken alone: one caller at a time writes, the others
-    // wait on m_saveDone until a write covers their request (group commit).
-    struct PendingSave {
-        std::shared_ptr<const std::vector<std::uint8_t>> pBytes;
-        std::filesystem::path path;
-        std::uint64_t nCovers = 0;
-    };
-    std::atomic<std::uint64_t> m_nSaveRequests{0};
-    std::mutex m_pendingMutex;
-    PendingSave m_pending;  // the newest snapshot, under m_pendingMutex
-    mutable std::mutex m_writeMutex;
-    std::mutex m_saveStateMutex;
-    std::condition_variable m_saveDone;
-    bool m_bSaveWriting = false;        // under m_saveStateMutex
-    std::uint64_t m_nSavedUpTo = 0;     // under m_saveStateMutex
-    CFailureReport m_saveFailure;       // under m_writeMutex
-    std::uint64_t m_nOnDiskCovers = 0;  // under m_writeMutex: requests the file on disk holds
-    // The newest snapshot on disk (under m_pendingMutex), and whether the last save failed, for
-    // GetShownState; the decoded state is kept under m_shownMutex, which is taken after
-    // m_csLock if at all and never held while another lock of this object is taken.
-    PendingSave m_durable;
-    std::atomic<bool> m_bShowLive{false};
-    std::mutex m_shownMutex;
-    std::uint64_t m_nShownCovers = 0;
-    std::shared_ptr<const CZelTenConfiguration> m_pShown;
-    // Shared with the decode jobs on the output thread, which hold it (never this object), so
-    // that a job outliving this configuration finds what it uses. Its lock is a leaf: taken
-    // after m_writeMutex or m_shownMutex, never while it is held is another lock taken.
-    std::shared_ptr<ShownPrep> m_pShownPrep = NewShownPrep();
-    std::atomic<std::uint64_t> m_nSaveCount{0};
-    std::filesystem::path m_keptAside;        // under m_writeMutex
-    CPreparedReplacement m_nextSave;          // under m_writeMutex
-    std::atomic<bool> m_bNextSaveDue{false};  // a save succeeded since m_nextSave was made ready
-    bool m_bLoadedFileDamaged = false;        // under m_writeMutex
-    // Stopped in the destructor (after the commit thread, whose saves may arm it), before
-    // anything the retries use goes away.
-    CRetryThread m_saveRetry{[this] { return RetrySave(); }};
+    // What the last LoadFromFile met (config_file.cpp), under the saver's file lock, which the
+    // load holds while it keeps a damaged file aside.
+    std::filesystem::path m_keptAside;
+    bool m_bLoadedFileDamaged = false;
 
-    // The commit thread (never copied). m_commitMutex is taken alone: no other lock is taken
-    // while it is held. Requests are counted; a commit covers every request counted before it
-    // took the pending flashes.
-    std::mutex m_commitMutex;
-    std::condition_variable m_commitDone;        // a commit ended
-    std::vector<CZelTenFlash> m_pendingFlashes;  // under m_commitMutex
-    std::uint64_t m_nCommitsAsked = 0;           // under m_commitMutex
-    std::uint64_t m_nCommitsDone = 0;            // under m_commitMutex
-    std::uint64_t m_nPendingMessages = 0;        // under m_commitMutex
-    std::atomic<std::uint64_t> m_nMessagesCommitted{0};
-    bool m_bCommitsStopped = false;    // under m_commitMutex
-    bool m_bCommitThreadIdle = false;  // under m_commitMutex: it waits for a request
-    CCommitPlace m_commitPlace;        // whether a request is committed by the caller itself
-    CEvent m_evCommitStop{true};
-    CEvent m_evCommitArrival;
-    // Owned here, started under m_commitMutex by the first request, joined by StopCommits
-    // before anything it uses goes away.
-    CWorkerThread m_commitThread;
+    // The pieces (never copied), in the order they are made: each refers only to those above
+    // it. The destructor stops the commit thread and then the retries before any of them goes.
+    CCommitPlace m_commitPlace;  // fed by the saver, asked by the commit thread
+    CShownState m_shown{*this};
+    CConfigSaver m_saver{*this, m_shown, m_commitPlace};
+    CCommitThread m_commits{*this, m_saver, m_shown, m_commitPlace};
 };
