@@ -14,13 +14,17 @@
 class ReceivedBytes : public IQxReceiver {
   public:
     void OnReceived(const std::uint8_t* pData, std::size_t nLength) override {
+        bool enough = false;
         {
             std::lock_guard lock(m_mutex);
             m_bytes.insert(m_bytes.end(), pData, pData + nLength);
             m_nTotal += nLength;
             ++m_nChunks;
+            enough = m_bytes.size() >= m_nWanted;
         }
-        m_cv.notify_all();
+        // Only once a waiting Take has its bytes: a wake for every chunk would have the waiter
+        // contend with the line's thread for the lock while data streams in.
+        if (enough) m_cv.notify_all();
     }
     void OnLineChanged(bool bUp) override {
         std::lock_guard lock(m_mutex);
@@ -31,7 +35,9 @@ class ReceivedBytes : public IQxReceiver {
     // takes the first `count` of them (all there are when the time-out passed first).
     std::vector<std::uint8_t> Take(std::size_t count, std::chrono::milliseconds timeout) {
         std::unique_lock lock(m_mutex);
+        m_nWanted = count;
         m_cv.wait_for(lock, timeout, [&] { return m_bytes.size() >= count; });
+        m_nWanted = kNoneWanted;
         const std::size_t n = m_bytes.size() < count ? m_bytes.size() : count;
         std::vector<std::uint8_t> taken(m_bytes.begin(), m_bytes.begin() + n);
         m_bytes.erase(m_bytes.begin(), m_bytes.begin() + n);
@@ -52,10 +58,12 @@ class ReceivedBytes : public IQxReceiver {
     }
 
   private:
+    static constexpr std::size_t kNoneWanted = static_cast<std::size_t>(-1);
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<std::uint8_t> m_bytes;  // not taken yet
     std::size_t m_nTotal = 0;
     std::size_t m_nChunks = 0;
+    std::size_t m_nWanted = kNoneWanted;  // what a waiting Take waits for
     std::vector<bool> m_lineChanges;
 };
