@@ -44,6 +44,18 @@ bool WaitUntil(const std::function<bool()>& condition, Clock::duration timeout) 
     return true;
 }
 
+// Counts what a line hands on and keeps nothing: the reader of the open and close figures, which
+// must cost the line's thread no more than an input's decode does.
+class CountingReceiver : public IQxReceiver {
+  public:
+    void OnReceived(const std::uint8_t*, std::size_t) override { ++m_nChunks; }
+    void OnLineChanged(bool) override {}
+    std::size_t Chunks() const { return m_nChunks.load(); }
+
+  private:
+    std::atomic<std::size_t> m_nChunks{0};
+};
+
 // User plus system CPU time of the whole process, in seconds: what a port costs while it has
 // nothing to do.
 double ProcessCpuSeconds() {
@@ -73,13 +85,13 @@ CQxPortSettings Serial(const std::string& path) {
 }
 
 void Throughput() {
-    ReceivedBytes received;  // outlives the port
+    const std::size_t total = 8 << 20;
+    ReceivedBytes received(total);  // outlives the port
     PtyPair pty;
     CQxCommPort port;
     port.SetSettings(Serial(pty.SlavePath()));
     if (!port.Open()) return;
     port.SetupReadReceiver(&received);
-    const std::size_t total = 8 << 20;
     std::vector<std::uint8_t> chunk(4096, 0x5A);
     auto t0 = Clock::now();
     std::thread feeder([&] {
@@ -178,7 +190,7 @@ void ThreadsForEightLines() {
 void OpenAndCloseWhileDataFlows() {
     std::vector<double> opens, closes;
     for (int i = 0; i < 20; ++i) {
-        ReceivedBytes received;  // outlives the port
+        CountingReceiver received;  // outlives the port
         PtyPair pty;
         CQxCommPort port;
         port.SetSettings(Serial(pty.SlavePath()));
@@ -294,7 +306,7 @@ void TcpOpenAndClose() {
     }
     std::vector<double> closes;
     for (int i = 0; i < 20; ++i) {
-        ReceivedBytes received;  // outlives the port
+        CountingReceiver received;  // outlives the port
         TcpPeer server;
         CQxPortSettings s;
         s.nKind = kPortNetwork;

@@ -13,6 +13,9 @@
 
 class ReceivedBytes : public IQxReceiver {
   public:
+    // nExpected: room made at once for that many bytes (a benchmark that streams megabytes
+    // measures the line, not the growth of this buffer).
+    explicit ReceivedBytes(std::size_t nExpected = 0) { m_bytes.reserve(nExpected); }
     void OnReceived(const std::uint8_t* pData, std::size_t nLength) override {
         bool enough = false;
         {
