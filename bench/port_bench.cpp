@@ -4,6 +4,8 @@
 // that eight open lines add, and the CPU a port uses while its line is gone, hung up or its
 // server gone.
 // Prints one line per figure, or one JSON object with --json (bench/run-all).
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -20,8 +22,8 @@
 
 #include "devices/comm_port.h"
 #include "engine/engine_parts.h"
-#include "lines/port_test_support.h"
 #include "support/pty_pair.h"
+#include "support/received_bytes.h"
 #include "support/tcp_peer.h"
 #include "support/thread_count.h"
 
@@ -31,6 +33,37 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Polls the condition every 10 ms until it holds or the time-out passed.
+bool WaitUntil(const std::function<bool()>& condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Counts what a line hands on and keeps nothing: the reader of the open and close figures, which
+// must cost the line's thread no more than an input's decode does.
+class CountingReceiver : public IQxReceiver {
+  public:
+    void OnReceived(const std::uint8_t*, std::size_t) override { ++m_nChunks; }
+    void OnLineChanged(bool) override {}
+    std::size_t Chunks() const { return m_nChunks.load(); }
+
+  private:
+    std::atomic<std::size_t> m_nChunks{0};
+};
+
+// User plus system CPU time of the whole process, in seconds: what a port costs while it has
+// nothing to do.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // Every figure by its JSON name, with the line that says it in words.
 // With --json the lines go to standard error and the object to standard output.
@@ -52,19 +85,19 @@ CQxPortSettings Serial(const std::string& path) {
 }
 
 void Throughput() {
+    const std::size_t total = 8 << 20;
+    ReceivedBytes received(total);  // outlives the port
     PtyPair pty;
     CQxCommPort port;
     port.SetSettings(Serial(pty.SlavePath()));
-    CThreadMessageQueue q(1000000);
     if (!port.Open()) return;
-    port.SetupReadMessaging(&q);
-    const std::size_t total = 8 << 20;
+    port.SetupReadReceiver(&received);
     std::vector<std::uint8_t> chunk(4096, 0x5A);
     auto t0 = Clock::now();
     std::thread feeder([&] {
         for (std::size_t sent = 0; sent < total; sent += chunk.size()) pty.Send(chunk);
     });
-    const auto got = CollectReceived(q, total, 60s);
+    const auto got = received.Take(total, 60s);
     feeder.join();
     Figure("receive_mib_s", got.size() / 1048576.0 / (Ms(Clock::now() - t0) / 1000),
            "receive: %.1f MiB/s");
@@ -157,14 +190,14 @@ void ThreadsForEightLines() {
 void OpenAndCloseWhileDataFlows() {
     std::vector<double> opens, closes;
     for (int i = 0; i < 20; ++i) {
+        CountingReceiver received;  // outlives the port
         PtyPair pty;
         CQxCommPort port;
         port.SetSettings(Serial(pty.SlavePath()));
-        CThreadMessageQueue q(1000000);
         auto t0 = Clock::now();
         if (!port.Open()) return;
         opens.push_back(Ms(Clock::now() - t0));
-        port.SetupReadMessaging(&q);
+        port.SetupReadReceiver(&received);
         std::atomic<bool> stop{false};
         std::thread feeder([&] {
             const std::vector<std::uint8_t> c(512, 1);
@@ -273,22 +306,22 @@ void TcpOpenAndClose() {
     }
     std::vector<double> closes;
     for (int i = 0; i < 20; ++i) {
+        CountingReceiver received;  // outlives the port
         TcpPeer server;
         CQxPortSettings s;
         s.nKind = kPortNetwork;
         s.strName = server.Name();
         CQxCommPort port;
         port.SetSettings(s);
-        CThreadMessageQueue q(1000000);
         if (!port.Open() || !server.Accept(5s)) return;
-        port.SetupReadMessaging(&q);
+        port.SetupReadReceiver(&received);
         std::atomic<bool> stop{false};
         std::thread feeder([&] {
             const std::vector<std::uint8_t> chunk(1024, 0x55);
             while (!stop && server.Send(chunk)) {
             }
         });
-        WaitUntil([&] { return q.Size() > 10; }, 5s);
+        WaitUntil([&] { return received.Chunks() > 10; }, 5s);
         const auto t0 = Clock::now();
         port.Close();
         closes.push_back(Ms(Clock::now() - t0));

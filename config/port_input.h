@@ -148,8 +148,6 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     // last chunk applied has been handed to the configuration.
     BOOL Open() override;
     BOOL Close() override;
-    // What an input receives goes to its receiver only, never to a queue.
-    void SetupReadMessaging(CThreadMessageQueue* pQueue) = delete;
 
     void RebuildDsplyPosMap();
     int FindNextDsplyPosition(int nController, int nCurrent);

@@ -131,14 +131,9 @@ void CZelTenOutputClock::MarkShownChanged(const void* pOwner) {
 // Outside the lock, so that the woken thread finds it free.
 void CZelTenOutputClock::Notify() { m_cvWake.notify_one(); }
 
-std::uint64_t CZelTenOutputClock::Rounds() const {
+void CZelTenOutputClock::SetRoundWatch(IOutputRoundWatch* pWatch) {
     std::lock_guard lock(m_mutex);
-    return m_nRounds;
-}
-
-std::vector<int> CZelTenOutputClock::RecentRounds() const {
-    std::lock_guard lock(m_mutex);
-    return {m_recent.begin(), m_recent.end()};
+    m_pRoundWatch = pWatch;
 }
 
 void CZelTenOutputClock::Run() {
@@ -197,10 +192,6 @@ void CZelTenOutputClock::Run() {
             if (Entry* again = Find(p)) again->due = again->bWoken ? TimePoint::min() : after;
             drawn += drew ? 1 : 0;
         }
-        if (drawn > 0) {
-            ++m_nRounds;
-            m_recent.push_back(drawn);
-            if (m_recent.size() > kRecentRounds) m_recent.pop_front();
-        }
+        if (drawn > 0 && m_pRoundWatch != nullptr) m_pRoundWatch->RoundDrawn(drawn);
     }
 }

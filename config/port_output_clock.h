@@ -18,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -41,6 +40,16 @@ class IOutputTime {
     virtual TimePoint CeilTick(TimePoint t) const = 0;
     // The last tick at or before t.
     virtual TimePoint FloorTick(TimePoint t) const = 0;
+};
+
+// Watches the rounds of the clock's thread (a round is every pass that was due when it woke): told
+// after each round that drew, with the number of outputs that drew in it. The program sets none;
+// a test sets one to see that outputs share their wakes. Called on the clock's thread under the
+// clock's own lock: it must return at once and call nothing of the clock.
+class IOutputRoundWatch {
+  public:
+    virtual ~IOutputRoundWatch() = default;
+    virtual void RoundDrawn(int nOutputs) = 0;
 };
 
 class CZelTenOutputClock {
@@ -93,11 +102,9 @@ class CZelTenOutputClock {
     static constexpr std::size_t kMaxJobs = 8;
     bool Post(std::function<void()> job);
 
-    // For tests and benchmarks: rounds the thread ran so far (a round is every pass that was due
-    // when it woke) and how many pictures each of the last kRecentRounds rounds drew.
-    static constexpr std::size_t kRecentRounds = 32;
-    std::uint64_t Rounds() const;
-    std::vector<int> RecentRounds() const;
+    // For tests: the watch of the rounds (null: none). Once the call has returned, the watch it
+    // replaced is not called any more and may go.
+    void SetRoundWatch(IOutputRoundWatch* pWatch);
 
   private:
     CZelTenOutputClock() = default;
@@ -124,6 +131,5 @@ class CZelTenOutputClock {
     bool m_bStop = false;
     bool m_bRunning = false;                   // the thread runs and takes jobs
     std::deque<std::function<void()>> m_jobs;  // owned here until run or dropped
-    std::uint64_t m_nRounds = 0;
-    std::deque<int> m_recent;
+    IOutputRoundWatch* m_pRoundWatch = nullptr;  // not owned
 };

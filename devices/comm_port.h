@@ -1,7 +1,7 @@
 #pragma once
 // A serial port: its stored settings and, while open, the line itself (a serial device through
-// Qt SerialPort, or a TCP connection to a serial device server). Received bytes are handed to a
-// thread's message queue; writes never block longer than the write time-out.
+// Qt SerialPort, or a TCP connection to a serial device server). Received bytes are handed to the
+// port's receiver on the line's I/O thread; writes never block longer than the write time-out.
 //
 // Open fails when the line cannot be opened now. Once open, a line that goes away (adapter
 // pulled, peer gone) is reported to the status sink and reopened about once a second; the port
@@ -21,7 +21,6 @@
 #include "platform/win_types.h"
 
 class CArchive;
-class CThreadMessageQueue;
 class IQxLine;
 class CQxTrafficMonitor;
 
@@ -43,14 +42,12 @@ class CQxCommPort {
     // TRUE while the line of an open port is up; FALSE while it is being reopened.
     BOOL IsConnected() const;
 
-    // After Open: every received chunk is posted to the queue as WM_QXCOMM_RECEIVED.
-    // Null stops the posting. The queue must outlive the open port or the next call.
-    void SetupReadMessaging(CThreadMessageQueue* pQueue);
     // After Open: what arrives goes to the receiver, called on the line's I/O thread (no queue,
-    // no thread of the caller's in between), instead of the queue. Null stops it; once that call
-    // (or Close) has returned, no call of the receiver is under way any more. Kept over
-    // reopening like the queue. The I/O thread is shared by every open line: a receiver call
-    // that takes long delays the reading of all of them.
+    // no thread of the caller's in between); without one, received bytes are only recorded in
+    // the traffic monitor. Null stops it; once that call (or Close) has returned, no call of the
+    // receiver is under way any more. Kept while a lost line is reopened; Close takes it back.
+    // The I/O thread is shared by every open line: a receiver call that takes long delays the
+    // reading of all of them.
     void SetupReadReceiver(IQxReceiver* pReceiver);
     // Sends bytes; nLength -1 sends the whole zero-terminated text. Returns the bytes accepted,
     // or -1 when the port is closed or the data could not be queued within the write time-out.
@@ -152,7 +149,6 @@ class CQxCommPort {
     mutable std::mutex m_linkMutex;  // guards the members below
     std::shared_ptr<IQxLine> m_pLink;
     std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
-    CThreadMessageQueue* m_pQueue = nullptr;
     IQxReceiver* m_pReceiver = nullptr;
     StatusSink m_statusSink;
     LineListener m_lineListener;

@@ -85,7 +85,6 @@ BOOL CQxCommPort::Open() {
         return FALSE;
     }
     m_strOpenError = error;  // empty unless the line is still to come
-    link->SetQueue(m_pQueue);
     if (m_pReceiver != nullptr) link->SetReceiver(m_pReceiver);
     m_pLink = std::move(link);
     return TRUE;
@@ -107,7 +106,6 @@ BOOL CQxCommPort::Close() {
         std::lock_guard lock(m_linkMutex);
         link = std::move(m_pLink);
         m_pLink.reset();
-        m_pQueue = nullptr;
         m_pReceiver = nullptr;
     }
     if (!link) return TRUE;
@@ -128,12 +126,6 @@ BOOL CQxCommPort::WaitSent(std::chrono::milliseconds timeout) {
 BOOL CQxCommPort::IsConnected() const {
     const auto link = CurrentLink();
     return link && link->IsConnected();
-}
-
-void CQxCommPort::SetupReadMessaging(CThreadMessageQueue* pQueue) {
-    std::lock_guard lock(m_linkMutex);
-    m_pQueue = pQueue;
-    if (m_pLink) m_pLink->SetQueue(pQueue);
 }
 
 void CQxCommPort::SetupReadReceiver(IQxReceiver* pReceiver) {

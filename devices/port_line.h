@@ -12,7 +12,6 @@
 
 #include "devices/port_settings.h"
 
-class CThreadMessageQueue;
 class CQxTrafficMonitor;
 
 using CQxStatusSink = std::function<void(const std::string&)>;
@@ -57,13 +56,13 @@ class IQxLine {
 
     virtual ~IQxLine() = default;
     // Stops the line's I/O; waiting writers return at once. Idempotent. Once it has returned,
-    // nothing is posted to the queue and the status sink is not called.
+    // no receiver call is under way and the status sink is not called.
     virtual void Close() = 0;
     // True while the line is up (false while it is being reopened after a loss).
     virtual bool IsConnected() const = 0;
-    virtual void SetQueue(CThreadMessageQueue* pQueue) = 0;
-    // While a receiver is set, what arrives goes to it instead of the queue. Returns only once
-    // no call of the receiver it replaces is under way, so that the old one may then go.
+    // While a receiver is set, what arrives goes to it (else only to the traffic monitor).
+    // Returns only once no call of the receiver it replaces is under way, so that the old one
+    // may then go.
     virtual void SetReceiver(IQxReceiver* pReceiver) = 0;
     virtual void SetWriteTimeout(std::chrono::milliseconds timeout) = 0;
     virtual void SetStatusSink(CQxStatusSink sink) = 0;

@@ -22,10 +22,8 @@
 #include "devices/traffic_monitor.h"
 #include "lines/line_loop.h"
 #include "lines/serial_line_settings.h"
-#include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/trace_points.h"
-#include "platform/win_types.h"
 
 namespace {
 
@@ -306,11 +304,8 @@ void CQxPortLink::OnReadyRead() {
     const auto n = static_cast<std::size_t>(data.size());
     TracePoint(ETracePoint::kLineRead, static_cast<std::int64_t>(n));
     if (m_options.pMonitor) m_options.pMonitor->Record(CQxTrafficDirection::kReceived, bytes, n);
-    std::lock_guard lock(m_queueMutex);
-    if (m_pReceiver)
-        m_pReceiver->OnReceived(bytes, n);
-    else if (m_pQueue)
-        m_pQueue->PostReceived(bytes, n);
+    std::lock_guard lock(m_receiverMutex);
+    if (m_pReceiver) m_pReceiver->OnReceived(bytes, n);
 }
 
 void CQxPortLink::Pump() {
@@ -485,14 +480,8 @@ void CQxPortLink::Report(const std::string& text) {
 }
 
 void CQxPortLink::PostLineChange(bool bUp) {
-    CThreadMessage message;
-    message.message = WM_QXCOMM_LINE;
-    message.wParam = bUp ? 1 : 0;
-    std::lock_guard lock(m_queueMutex);
-    if (m_pReceiver)
-        m_pReceiver->OnLineChanged(bUp);
-    else if (m_pQueue)
-        m_pQueue->Post(std::move(message));
+    std::lock_guard lock(m_receiverMutex);
+    if (m_pReceiver) m_pReceiver->OnLineChanged(bUp);
 }
 
 void CQxPortLink::RequestPumpLocked() {
@@ -543,7 +532,6 @@ void CQxPortLink::Close() {
         live = m_bLive;
     }
     m_cvRoom.notify_all();
-    SetQueue(nullptr);
     SetReceiver(nullptr);
     if (!live) return;  // a link that never ran (its Open failed)
     CQxLineLoop& loop = CQxLineLoop::Instance();
@@ -584,13 +572,8 @@ bool CQxPortLink::IsConnected() const {
     return m_bConnected && !m_bStopping;
 }
 
-void CQxPortLink::SetQueue(CThreadMessageQueue* pQueue) {
-    std::lock_guard lock(m_queueMutex);
-    m_pQueue = pQueue;
-}
-
 void CQxPortLink::SetReceiver(IQxReceiver* pReceiver) {
-    std::lock_guard lock(m_queueMutex);
+    std::lock_guard lock(m_receiverMutex);
     m_pReceiver = pReceiver;
 }
 

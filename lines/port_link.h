@@ -52,12 +52,11 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     CQxPortLink& operator=(const CQxPortLink&) = delete;
 
     // Closes the line on the I/O thread and waits for it (inline when called there); waiting
-    // writers return at once. Idempotent. Once it has returned, nothing is posted to the queue,
-    // no receiver call is under way and the status sink is not called.
+    // writers return at once. Idempotent. Once it has returned, no receiver call is under way
+    // and the status sink is not called.
     void Close() override;
     // True while the line is up (false while it is being reopened after a loss).
     bool IsConnected() const override;
-    void SetQueue(CThreadMessageQueue* pQueue) override;
     void SetReceiver(IQxReceiver* pReceiver) override;
     void SetWriteTimeout(std::chrono::milliseconds timeout) override;
     void SetStatusSink(CQxStatusSink sink) override;
@@ -116,8 +115,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     void RetryTick();
     void CloseLine();
     void Report(const std::string& text);
-    // Tells the reader's queue and the line listener that the line went (false) or came back
-    // (true).
+    // Tells the receiver and the line listener that the line went (false) or came back (true).
     void PostLineChange(bool bUp);
     void TellListener(bool bUp);
     // With m_mutex held: the line is up; its descriptor is published for direct writes.
@@ -163,9 +161,8 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     CQxStatusSink m_sink;
     CQxLineListener m_lineListener;
 
-    // The reader's queue or receiver, under their own lock so that posting never waits for a
-    // writer. A receiver is called with the lock held, so that replacing it waits for the call.
-    std::mutex m_queueMutex;
-    CThreadMessageQueue* m_pQueue = nullptr;
+    // The receiver, under its own lock so that reading never waits for a writer. It is called
+    // with the lock held, so that replacing it waits for the call.
+    std::mutex m_receiverMutex;
     IQxReceiver* m_pReceiver = nullptr;
 };

@@ -42,16 +42,6 @@ void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>
     }
 }
 
-void ClearFlashItems(CZelTenConfiguration& live, const std::vector<int>& positions) {
-    std::lock_guard lock(live.GetLock());
-    for (int n : positions) {
-        if (n < 0 || n >= live.GetNumDsplyPositions()) continue;
-        CZelTenDsplyPosition* p = live.GetDsplyPositionPtr(n);
-        p->SetFlashItem(0);
-        p->SetFlashCount(0);
-    }
-}
-
 void ClearFlashItemsOfDisabled(CZelTenConfiguration& live, const std::vector<int>& positions) {
     std::lock_guard lock(live.GetLock());
     for (int n : positions) {

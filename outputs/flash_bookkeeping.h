@@ -22,12 +22,9 @@ int DrawingOutputs(CZelTenConfiguration& live);
 // times the number of outputs that draw.
 void CountFlashPasses(CZelTenConfiguration& live, const std::vector<CFlashShown>& shown);
 
-// Ends the flash of the given positions at once (item and count 0).
-void ClearFlashItems(CZelTenConfiguration& live, const std::vector<int>& positions);
-
-// The same for those of the given positions that are not enabled in the live configuration
-// either: a picture drawn from the state on disk may still show a position disabled that a
-// court has just taken over, and that position's flash must not end for it.
+// Ends the flash (item and count 0) of those of the given positions that are not enabled in the
+// live configuration either: a picture drawn from the state on disk may still show a position
+// disabled that a court has just taken over, and that position's flash must not end for it.
 void ClearFlashItemsOfDisabled(CZelTenConfiguration& live, const std::vector<int>& positions);
 
 // Copies every display position's flash item and count from the live configuration into the

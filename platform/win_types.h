@@ -11,10 +11,5 @@ inline constexpr BOOL FALSE = 0;
 
 // Thread messages.
 inline constexpr unsigned int WM_USER = 0x0400;
-// A chunk of received bytes from a serial port, posted to the reader thread of an input.
-inline constexpr unsigned int WM_QXCOMM_RECEIVED = WM_USER + 300;  // 1324
-// The line of a serial port went away (wParam 0) or came back (wParam 1), posted in order with
-// the received chunks: bytes before it came over the old line, bytes after it over the new one.
-inline constexpr unsigned int WM_QXCOMM_LINE = WM_USER + 301;  // 1325
 // Posted to the main window after a court message has been applied.
 inline constexpr unsigned int WM_ZELTEN_REFRESH = WM_USER + 100;  // 1124

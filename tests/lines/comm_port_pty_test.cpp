@@ -23,6 +23,7 @@
 #include "platform/thread.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
+#include "support/received_bytes.h"
 #include "support/thread_count.h"
 
 namespace {
@@ -61,17 +62,17 @@ class PtyPortTest : public ::testing::Test {
         port.SetSettings(SerialSettings(pty.SlavePath()));
         port.SetStatusSink(status.Sink());
     }
-    StatusLog status;  // outlives the port, which may report until it is closed
+    StatusLog status;         // outlives the port, which may report until it is closed
+    ReceivedBytes received;  // outlives the port, which may hand it bytes until it is closed
     PtyPair pty;
     CQxCommPort port;
 };
 
 TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {
-    CThreadMessageQueue q;
     ASSERT_TRUE(port.Open());
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.IsConnected());
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
 
     std::mt19937 rng(1234);
     std::uniform_int_distribution<std::size_t> size(1, 700);
@@ -81,9 +82,8 @@ TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {
         ASSERT_TRUE(pty.Send(chunk));
         sentIn.insert(sentIn.end(), chunk.begin(), chunk.end());
     }
-    std::size_t chunks = 0;
-    EXPECT_EQ(CollectReceived(q, sentIn.size(), 10s, &chunks), sentIn);
-    EXPECT_GT(chunks, 1u);
+    EXPECT_EQ(received.Take(sentIn.size(), 10s), sentIn);
+    EXPECT_GT(received.Chunks(), 1u);
 
     // The other way, writes of random sizes from two threads at once, each block whole.
     Bytes sentOut[2];
@@ -225,10 +225,9 @@ TEST_F(PtyPortTest, ALineWithoutAThreadOrADescriptorIsAFailedOpenWithItsReason) 
         << port.GetLastOpenError();
 
     ASSERT_TRUE(port.Open());
-    CThreadMessageQueue q;
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     ASSERT_TRUE(pty.Send({'o', 'k'}));
-    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'o', 'k'}));
+    EXPECT_EQ(received.Take(2, 5s), Bytes({'o', 'k'}));
 }
 
 TEST_F(PtyPortTest, OpenTwiceFailsAndCloseTwiceIsHarmless) {
@@ -371,10 +370,9 @@ TEST_F(PtyPortTest, WriteLatestKeepsOnlyTheNewestOfAKey) {
     EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 
-TEST_F(PtyPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
-    CThreadMessageQueue q(1000000);
+TEST_F(PtyPortTest, CloseWhileDataFlowsCompletesAndStopsTheReceiver) {
     ASSERT_TRUE(port.Open());
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     std::atomic<bool> stop{false};
     std::thread feeder([&] {
         const Bytes chunk(512, 0x55);
@@ -384,37 +382,37 @@ TEST_F(PtyPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
         const Bytes chunk(512, 0xAA);
         while (!stop) port.Write(reinterpret_cast<const char*>(chunk.data()), 512);
     });
-    ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return received.Chunks() > 10; }, 5s));
     BOOL closed = FALSE;
     EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
     EXPECT_TRUE(closed);
-    const std::size_t after = q.Size();
-    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return q.Size() != after; })) << "posted after Close";
+    const std::size_t after = received.Chunks();
+    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return received.Chunks() != after; }))
+        << "received after Close";
     stop = true;
     writer.join();
     feeder.join();
 }
 
-TEST_F(PtyPortTest, SetupReadMessagingWithNullStopsPosting) {
-    CThreadMessageQueue q;
+TEST_F(PtyPortTest, SetupReadReceiverWithNullStopsTheCalls) {
     ASSERT_TRUE(port.Open());
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     ASSERT_TRUE(pty.Send({1, 2, 3}));
-    EXPECT_EQ(CollectReceived(q, 3, 5s), Bytes({1, 2, 3}));
-    port.SetupReadMessaging(nullptr);
+    EXPECT_EQ(received.Take(3, 5s), Bytes({1, 2, 3}));
+    port.SetupReadReceiver(nullptr);
     ASSERT_TRUE(pty.Send({4, 5, 6}));
     ASSERT_TRUE(WaitUntil(
         [&] { return port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) == 6; }, 5s));
-    EXPECT_EQ(q.Size(), 0u);
+    EXPECT_EQ(received.TotalBytes(), 3u);
 }
 
 // Every open line lives on the one line thread: it comes with the first line, ends with the last
 // and comes again with the next.
 TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
     constexpr int kLines = 8;
+    std::vector<std::unique_ptr<ReceivedBytes>> received;  // outlive the ports
     std::vector<std::unique_ptr<PtyPair>> ptys;
     std::vector<std::unique_ptr<CQxCommPort>> ports;
-    std::vector<std::unique_ptr<CThreadMessageQueue>> queues;
     RunAThreadToItsEnd();
     const std::size_t before = ThreadCount();
     for (int i = 0; i < kLines; ++i) {
@@ -423,8 +421,8 @@ TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
         ports.push_back(std::make_unique<CQxCommPort>());
         ports.back()->SetSettings(SerialSettings(ptys.back()->SlavePath()));
         ASSERT_TRUE(ports.back()->Open()) << ports.back()->GetLastOpenError();
-        queues.push_back(std::make_unique<CThreadMessageQueue>());
-        ports.back()->SetupReadMessaging(queues.back().get());
+        received.push_back(std::make_unique<ReceivedBytes>());
+        ports.back()->SetupReadReceiver(received.back().get());
     }
     EXPECT_EQ(ThreadCount(), before + 1);
     // Each line carries its own data both ways.
@@ -436,7 +434,7 @@ TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
     }
     for (int i = 0; i < kLines; ++i) {
         const auto b = static_cast<std::uint8_t>('0' + i);
-        EXPECT_EQ(CollectReceived(*queues[i], 2, 5s), Bytes({b, b})) << i;
+        EXPECT_EQ(received[i]->Take(2, 5s), Bytes({b, b})) << i;
         EXPECT_EQ(ptys[i]->Receive(2, 5s), Bytes({'w', b})) << i;
     }
     for (auto& port : ports) EXPECT_TRUE(port->Close());
@@ -444,9 +442,9 @@ TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
         << "the line thread outlived the last line";
     ASSERT_TRUE(ports[0]->Open());
     EXPECT_EQ(ThreadCount(), before + 1);
-    ports[0]->SetupReadMessaging(queues[0].get());
+    ports[0]->SetupReadReceiver(received[0].get());
     ASSERT_TRUE(ptys[0]->Send({'a', 'g', 'a', 'i', 'n'}));
-    EXPECT_EQ(CollectReceived(*queues[0], 5, 5s), Bytes({'a', 'g', 'a', 'i', 'n'}));
+    EXPECT_EQ(received[0]->Take(5, 5s), Bytes({'a', 'g', 'a', 'i', 'n'}));
     EXPECT_TRUE(ports[0]->Close());
 }
 
@@ -551,14 +549,14 @@ TEST(PtyPortReconnect, ReopensThroughTheLinkAfterTheDeviceComesBack) {
     pointLink(first->SlavePath());
 
     StatusLog status;
+    ReceivedBytes received;
     CQxCommPort port;
     port.SetSettings(SerialSettings(link.string()));
     port.SetStatusSink(status.Sink());
-    CThreadMessageQueue q;
     ASSERT_TRUE(port.Open());
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     ASSERT_TRUE(first->Send({'u', 'p'}));
-    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'u', 'p'}));
+    EXPECT_EQ(received.Take(2, 5s), Bytes({'u', 'p'}));
 
     // Pulled: the far side goes away and the device node with it.
     first.reset();
@@ -578,7 +576,8 @@ TEST(PtyPortReconnect, ReopensThroughTheLinkAfterTheDeviceComesBack) {
     pointLink(second.SlavePath());
     ASSERT_TRUE(WaitUntil([&] { return port.IsConnected(); }, 5s));
     ASSERT_TRUE(second.Send({'b', 'a', 'c', 'k'}));
-    EXPECT_EQ(CollectReceived(q, 4, 5s), Bytes({'b', 'a', 'c', 'k'}));
+    EXPECT_EQ(received.Take(4, 5s), Bytes({'b', 'a', 'c', 'k'}));
+    EXPECT_EQ(received.LineChanges(), (std::vector<bool>{false, true}));
     EXPECT_EQ(port.Write("again", -1), 5);
     EXPECT_EQ(second.Receive(5, 5s), Bytes({'a', 'g', 'a', 'i', 'n'}));
 

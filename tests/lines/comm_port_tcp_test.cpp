@@ -21,6 +21,7 @@
 #include "lines/port_test_support.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
+#include "support/received_bytes.h"
 #include "support/tcp_peer.h"
 
 namespace {
@@ -53,15 +54,15 @@ class TcpPortTest : public ::testing::Test {
     // The sink's storage outlives the port, which may report until it is closed.
     std::mutex mutex;
     std::vector<std::string> status;
+    ReceivedBytes received;  // outlives the port, which may hand it bytes until it is closed
     TcpPeer server;
     CQxCommPort port;
 };
 
 TEST_F(TcpPortTest, ManyChunksArriveInOrderBothWays) {
-    CThreadMessageQueue q;
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(server.Accept(5s));
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     EXPECT_EQ(port.GetType(), kPortNetwork);
     EXPECT_EQ(port.GetDescription(), "TCP " + server.Name());
 
@@ -75,17 +76,17 @@ TEST_F(TcpPortTest, ManyChunksArriveInOrderBothWays) {
         outChunks.push_back(RandomBytes(rng, size(rng)));
         out.insert(out.end(), outChunks.back().begin(), outChunks.back().end());
     }
-    Bytes received;
+    Bytes atServer;
     // The server reads while the port writes (the port keeps its socket buffer small). EXPECT,
     // not ASSERT: the reader thread must be joined.
-    std::thread reader([&] { received = server.Receive(out.size(), 10s); });
+    std::thread reader([&] { atServer = server.Receive(out.size(), 10s); });
     for (const Bytes& a : inChunks) EXPECT_TRUE(server.Send(a));
     for (const Bytes& b : outChunks)
         EXPECT_EQ(port.Write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())),
                   static_cast<int>(b.size()));
-    EXPECT_EQ(CollectReceived(q, in.size(), 10s), in);
+    EXPECT_EQ(received.Take(in.size(), 10s), in);
     reader.join();
-    EXPECT_EQ(received, out);
+    EXPECT_EQ(atServer, out);
     EXPECT_EQ(port.GetDroppedBytes(), 0u);
 }
 
@@ -115,9 +116,8 @@ TEST_F(TcpPortTest, KeepTryingOpensWhenTheServerComesLater) {
         EXPECT_FALSE(port.Open()) << name;
     }
     port.SetSettings(NetworkSettings("127.0.0.1:" + std::to_string(number)));
-    CThreadMessageQueue q;
     ASSERT_TRUE(port.Open());
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     EXPECT_TRUE(port.IsOpen());
     EXPECT_FALSE(port.IsConnected());
     EXPECT_FALSE(port.GetLastOpenError().empty());
@@ -127,7 +127,7 @@ TEST_F(TcpPortTest, KeepTryingOpensWhenTheServerComesLater) {
     ASSERT_TRUE(server.Accept(10s));
     ASSERT_TRUE(WaitUntil([&] { return port.IsConnected() == TRUE; }, 10s));
     ASSERT_TRUE(server.Send({'u', 'p'}));
-    EXPECT_EQ(CollectReceived(q, 2, 5s), Bytes({'u', 'p'}));
+    EXPECT_EQ(received.Take(2, 5s), Bytes({'u', 'p'}));
     EXPECT_EQ(port.Write("ok", -1), 2);
     EXPECT_EQ(server.Receive(2, 5s), Bytes({'o', 'k'}));
     EXPECT_TRUE(port.Close());
@@ -158,12 +158,11 @@ TEST_F(TcpPortTest, WriteToAPeerThatNeverReadsTimesOut) {
 }
 
 TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
-    CThreadMessageQueue q;
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(server.Accept(5s));
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     ASSERT_TRUE(server.Send({'1'}));
-    EXPECT_EQ(CollectReceived(q, 1, 5s), Bytes({'1'}));
+    EXPECT_EQ(received.Take(1, 5s), Bytes({'1'}));
 
     // The device server restarts: the connection and the listener go away.
     const std::uint16_t number = server.Port();
@@ -182,7 +181,8 @@ TEST_F(TcpPortTest, ReconnectsWhenTheServerComesBack) {
     ASSERT_TRUE(server.Accept(5s));
     ASSERT_TRUE(WaitUntil([&] { return port.IsConnected(); }, 5s));
     ASSERT_TRUE(server.Send({'2'}));
-    EXPECT_EQ(CollectReceived(q, 1, 5s), Bytes({'2'}));
+    EXPECT_EQ(received.Take(1, 5s), Bytes({'2'}));
+    EXPECT_EQ(received.LineChanges(), (std::vector<bool>{false, true}));
     EXPECT_EQ(port.Write("back", -1), 4);
     EXPECT_EQ(server.Receive(4, 5s), Bytes({'b', 'a', 'c', 'k'}));
 
@@ -272,14 +272,14 @@ TEST_F(TcpPortTest, AConnectionThatIsSlowToComeDoesNotHoldUpAnotherLine) {
     ASSERT_TRUE(late.Ok());
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
+    ReceivedBytes read;
     CQxCommPort serial;
     CQxPortSettings s;
     s.nKind = kPortSerial;
     s.strName = pty.SlavePath();
     serial.SetSettings(s);
     ASSERT_TRUE(serial.Open());
-    CThreadMessageQueue q;
-    serial.SetupReadMessaging(&q);
+    serial.SetupReadReceiver(&read);
 
     port.SetSettings(NetworkSettings(late.Name()));
     std::atomic<bool> returned{false};
@@ -291,7 +291,7 @@ TEST_F(TcpPortTest, AConnectionThatIsSlowToComeDoesNotHoldUpAnotherLine) {
     const bool requested = WaitUntil([&] { return late.RequestWaits(); }, 10s);
     EXPECT_TRUE(requested) << "no connection request waits: nothing would be shown";
     ASSERT_TRUE(pty.Send({'r', 'e', 'a', 'd'}));
-    EXPECT_EQ(CollectReceived(q, 4, 5s), Bytes({'r', 'e', 'a', 'd'}));
+    EXPECT_EQ(read.Take(4, 5s), Bytes({'r', 'e', 'a', 'd'}));
     EXPECT_FALSE(returned) << "the connection came at once: nothing was shown";
     const bool accepted = late.AcceptLate(10s);
     opener.join();
@@ -303,23 +303,23 @@ TEST_F(TcpPortTest, AConnectionThatIsSlowToComeDoesNotHoldUpAnotherLine) {
     EXPECT_TRUE(serial.Close());
 }
 
-TEST_F(TcpPortTest, CloseWhileDataFlowsCompletesAndStopsPosting) {
-    CThreadMessageQueue q(1000000);
+TEST_F(TcpPortTest, CloseWhileDataFlowsCompletesAndStopsTheReceiver) {
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(server.Accept(5s));
-    port.SetupReadMessaging(&q);
+    port.SetupReadReceiver(&received);
     std::atomic<bool> stop{false};
     std::thread feeder([&] {
         const Bytes chunk(1024, 0x55);
         while (!stop && server.Send(chunk)) {
         }
     });
-    ASSERT_TRUE(WaitUntil([&] { return q.Size() > 10; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return received.Chunks() > 10; }, 5s));
     BOOL closed = FALSE;
     EXPECT_TRUE(FinishesWithin(kCompletesBound, [&] { closed = port.Close(); }));
     EXPECT_TRUE(closed);
-    const std::size_t after = q.Size();
-    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return q.Size() != after; })) << "posted after Close";
+    const std::size_t after = received.Chunks();
+    EXPECT_TRUE(StaysFalseFor(200ms, [&] { return received.Chunks() != after; }))
+        << "received after Close";
     stop = true;
     server.Shutdown();
     feeder.join();

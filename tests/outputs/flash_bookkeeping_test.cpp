@@ -91,18 +91,24 @@ TEST(FlashBookkeeping, ACountPastTheLimitStillEndsTheItem) {
     EXPECT_EQ(v.At(2).GetFlashItem(), 0);
 }
 
-TEST(FlashBookkeeping, ClearingEndsTheFlashOfTheGivenPositionsOnly) {
+// Position 0 is disabled in the live configuration as well as in the picture; position 2 was
+// taken over by a court since the picture's state was saved; position 1 is not in the picture's
+// list; 7 and -1 are past the list.
+TEST(FlashBookkeeping, ClearingEndsTheFlashOfTheGivenPositionsThatAreStillDisabledOnly) {
     TwoOutputVenue v;
     v.Edit([&] {
         for (int i = 0; i < 3; ++i) {
+            v.At(i).SetEnabled(i == 2 ? 1 : 0);
             v.At(i).SetFlashItem(1);
             v.At(i).SetFlashCount(2);
         }
     });
-    ClearFlashItems(v.cfg, {0, 2, 7, -1});
+    ClearFlashItemsOfDisabled(v.cfg, {0, 2, 7, -1});
     EXPECT_EQ(v.At(0).GetFlashItem(), 0);
     EXPECT_EQ(v.At(0).GetFlashCount(), 0);
     EXPECT_EQ(v.At(1).GetFlashItem(), 1);
-    EXPECT_EQ(v.At(2).GetFlashItem(), 0);
+    EXPECT_EQ(v.At(1).GetFlashCount(), 2);
+    EXPECT_EQ(v.At(2).GetFlashItem(), 1);
+    EXPECT_EQ(v.At(2).GetFlashCount(), 2);
     EXPECT_EQ(CZelTenConfiguration::DefaultDsplyPosition().GetFlashItem(), 0);
 }

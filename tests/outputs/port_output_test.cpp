@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "config/configuration.h"
 #include "config/port_output_clock.h"
@@ -382,31 +384,50 @@ TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
     EXPECT_FALSE(out[0]->IsRunning());
 }
 
+// The outputs that drew in each round of the clock's thread, as the clock tells its watch; set
+// for the life of the object.
+class RoundsSeen : public IOutputRoundWatch {
+  public:
+    RoundsSeen() { CZelTenOutputClock::Instance().SetRoundWatch(this); }
+    ~RoundsSeen() override { CZelTenOutputClock::Instance().SetRoundWatch(nullptr); }
+    void RoundDrawn(int nOutputs) override {
+        std::lock_guard lock(m_mutex);
+        m_rounds.push_back(nOutputs);
+    }
+    std::vector<int> Rounds() const {
+        std::lock_guard lock(m_mutex);
+        return m_rounds;
+    }
+    std::size_t Count() const { return Rounds().size(); }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_rounds;
+};
+
 // Every output redraws on the same tick and flashes on the same steps: once the outputs have
 // drawn their first second, each round of the output thread draws all of them, one wake a second
 // (and one a flash step) for the whole venue instead of one per output.
 TEST(PortOutput, AllOutputsDrawInOneRoundPerTickAndPerFlashStep) {
+    RoundsSeen seen;
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpStandard, 2),
             MakeOutput(kOutputMdpStandard, 3), MakeOutput(kOutputMdpStandard, 4)});
-    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
-    const std::uint64_t opened = clock.Rounds();
     // Outputs opened on both sides of a tick fall in step after their first redraw.
-    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() >= opened + 5; }, 30s));
-    std::vector<int> rounds = clock.RecentRounds();
-    ASSERT_GE(rounds.size(), 3u);
+    ASSERT_TRUE(WaitUntil([&] { return seen.Count() >= 5; }, 30s));
+    std::vector<int> rounds = seen.Rounds();
     EXPECT_EQ(std::vector<int>(rounds.end() - 3, rounds.end()), (std::vector<int>{4, 4, 4}));
     for (int port = 1; port <= 4; ++port) EXPECT_GE(v.lib.DigitTexts(port, 11).size(), 4u);
 
     // Signalled together right after a tick's round: three turns of a flash-phase and a normal
     // round, then the tick's rounds again, each with all four outputs.
-    const std::uint64_t before = clock.Rounds();
-    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() > before; }, 10s));
-    const std::uint64_t signalled = clock.Rounds();
+    const std::size_t before = seen.Count();
+    ASSERT_TRUE(WaitUntil([&] { return seen.Count() > before; }, 10s));
+    const std::size_t signalled = seen.Count();
     v.cfg.SignalOutputs(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return clock.Rounds() >= signalled + 7; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Count() >= signalled + 7; }, 30s));
     EXPECT_EQ(v.cfg.GetDsplyPosition(0).GetFlashItem(), 0);
-    rounds = clock.RecentRounds();
+    rounds = seen.Rounds();
     EXPECT_EQ(std::vector<int>(rounds.end() - 7, rounds.end()), std::vector<int>(7, 4));
 }
 

@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 
 #include "devices/comm_port.h"
-#include "platform/message_queue.h"
 #include "support/pty_pair.h"
 #include "ui/accessible_check.h"
 #include "ui/modal_answer.h"
@@ -45,12 +44,10 @@ class MonitorWnd : public ::testing::Test {
         s.strName = m_line.SlavePath();
         m_port.SetSettings(s);
         ASSERT_TRUE(m_port.Open()) << m_port.GetLastOpenError();
-        m_port.SetupReadMessaging(&m_queue);
     }
     void TearDown() override { m_port.Close(); }
     PtyPair m_line;
     CQxCommPort m_port;
-    CThreadMessageQueue m_queue;
 };
 
 }  // namespace
