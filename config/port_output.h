@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "config/port_type_names.h"
 #include "devices/comm_port.h"
 #include "platform/stored_fields.h"
 #include "platform/win_types.h"
@@ -26,10 +27,6 @@ class IZelMdp;
 struct CZelTenOutputType;
 struct CZelTenOutputTypes;
 
-inline constexpr int kOutputRtd = 0;          // through a Norvex controller
-inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
-inline constexpr int kOutputMdpBrenmoor = 2;  // drivers directly, Brenmoor outdoor layout
-inline constexpr int kOutputMdpZorrin = 3;    // drivers directly, Zorrin layout
 
 // One pass of an output as its schedule asks for it.
 struct CZelTenPass {
@@ -56,8 +53,7 @@ struct CZelTenPortOutputFields {
             StoredField("outputType", "output type", &F::m_nOutputType)
                 .Since(4)
                 .Flags(kFieldReopens)
-                .Limit(LimitTable(4, "output type",
-                                  "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin",
+                .Limit(LimitTable(kOutputTypeCount, "output type", kOutputTypeValues,
                                   "; the output draws nothing")),
             StoredField("teamTNMCSize", "team-name message centre size", &F::m_nTeamTNMCSize)
                 .Since(5)
