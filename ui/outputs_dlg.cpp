@@ -20,9 +20,10 @@
 
 namespace {
 
+// A type no entry has is listed under the last type's name, as the list always has.
 QString OutputTypeCell(int type) {
     const CPortTypeName* name = OutputTypeName(type);
-    return name ? QString::fromLatin1(name->pszName) : QStringLiteral("?");
+    return QString::fromLatin1(name ? name->pszName : kOutputTypeNames[kOutputTypeCount - 1].pszName);
 }
 
 // The widest texts a column shows, for its width: every type's name.
