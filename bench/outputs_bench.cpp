@@ -132,7 +132,7 @@ static void BM_ShownStateDrop(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownStateDrop);
 
-// What the first flash-phase pass after a save does before it writes (RtdPass): decode the
+// What the first flash-phase pass after a save does before it writes (RtdDraw): decode the
 // saved bytes, take the live flash items, build the text, frame it.
 static void BM_FirstFlashPassAfterSave(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = FullVenueBytes();

@@ -6,9 +6,11 @@
 // flashes (CZelTenConfiguration::RequestCommit).
 //
 // The receiver and the frame assembler are generic; what an input type means (its frame length,
-// check and decoder, and the input log) is one entry of the input types table that inputs/
-// makes (InputTypes() in inputs/input_types.h) and the program or the test installs with
-// SetInputTypes before any input opens. Without a table an input assembles no frame.
+// check and decoder, and the input log) is one entry of free functions in the input types table
+// that inputs/ makes (InputTypes() in inputs/input_types.h) and the program or the test installs
+// with SetInputTypes before any input opens. Without a table an input assembles no frame. The
+// functions get the frame's bytes and a CZelTenFrameContext, never the input itself; the types'
+// names and count are config/port_type_names.h.
 #include <array>
 #include <atomic>
 #include <cstdint>

@@ -4,10 +4,12 @@
 // redraws the scoreboards and makes a signalled item flash.
 //
 // The schedule and the line or driver connection are generic; what an output type draws (how it
-// declares its drivers, how one pass draws, when it redraws) is one entry of the output types
-// table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the program or the
-// test installs with SetOutputTypes before any output opens. An output whose type the table does
-// not know opens nothing and draws nothing.
+// declares its drivers, how one pass draws, when it redraws) is one entry of free functions in
+// the output types table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the
+// program or the test installs with SetOutputTypes before any output opens. An output whose type
+// the table does not know opens nothing and draws nothing. The functions get the snapshot to draw
+// and a CZelTenOutputContext, never the output itself; the types' names and count are
+// config/port_type_names.h.
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -235,7 +235,7 @@ TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
     // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
     // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
     // it: that pass writes the whole picture again, and its own rest replaces the older one
-    // (LeaveRestOfPass), so that outputs signalled together draw together.
+    // (CZelTenOutputContext::LeaveRestOfPass), so that outputs signalled together draw together.
     const TimePoint rest = RunRestOfPass(now);
     if (rest != TimePoint::max() && !PassDueAtItsTime(now)) return rest;
     TimePoint due = TimePoint::max();
