@@ -118,7 +118,8 @@ struct CZelTenShownSnapshot {
 };
 
 // Everything a type's functions are handed by the running output that calls them: made for one
-// call, under the output's update lock; the type keeps no reference to it.
+// call, under the output's update lock (or, for the declaring of the drivers at Open, before the
+// output is on the clock); the type keeps no reference to it.
 struct CZelTenOutputContext {
     // Live: the flash items and their bookkeeping, the clock, the driver library, the flash
     // drawn ahead (each takes the configuration's lock itself).
