@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/comm_port.h"
 #include "config/port_type_names.h"
+#include "devices/comm_port.h"
 #include "devices/port_line.h"
 #include "platform/stored_fields.h"
 #include "platform/win_types.h"
@@ -80,8 +80,6 @@ struct CZelTenPortInputFields {
 };
 static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
 
-// Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
-// waits for a call under way, before the line goes); the configuration owns the input.
 // What a decoder may use of the running input whose frame it decodes, besides the
 // configuration and the input's controller map (CZelTenFrameContext). The input implements it.
 class IZelTenFrameSink {
@@ -130,6 +128,8 @@ struct CZelTenInputLogPlace {
     std::shared_ptr<CZelTenInputLogSink> pSink;
 };
 
+// Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
+// waits for a call under way, before the line goes); the configuration owns the input.
 class CZelTenPortInput : public CQxCommPort,
                          private CZelTenPortInputFields,
                          private IQxReceiver,
