@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/configuration.h"
+#include "devices/console_frame.h"
 #include "engine/engine_parts.h"
 #include "inputs/input_log.h"
 #include "inputs/switch_frame.h"
@@ -67,6 +68,92 @@ static void BM_SwitchPressWithSave(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SwitchPressWithSave)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// A venue of 40 courts on controllers 1 to 40 whose saves go to a folder in memory where the
+// machine has one: the frames' court messages are applied on the caller's thread, and the commit
+// thread saves them (once per 64 messages, kMaxBatchMessages) beside it.
+struct BenchVenue {
+    std::filesystem::path dir;
+    CZelTenConfiguration config;
+    explicit BenchVenue(const char* name) {
+        const std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        dir = base / (std::string(name) + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        config.SetDataDirectory(dir);
+        config.SetControllerType(kControllerBrenmoor);
+        for (int n = 0; n < 40; ++n) config.AddDsplyPosition();
+        config.SetNumDsplyPositions(40);
+        for (int n = 0; n < 40; ++n) {
+            CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(n);
+            p->SetController(n + 1);
+            p->SetEnabled(TRUE);
+        }
+    }
+    ~BenchVenue() {
+        config.WaitForCommits();
+        config.StopSaveRetries();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+std::vector<std::uint8_t> ConsoleCourtFrame(int homeGame, int visitorSet) {
+    CConsoleCourtState s;
+    s.court = 1;
+    s.homeGame = std::to_string(homeGame);
+    s.visitorGame = "15";
+    s.homeSets = {6, 2, -1};
+    s.visitorSets = {4, visitorSet, -1};
+    const auto f = *EncodeConsoleCourtFrame(s);
+    return std::vector<std::uint8_t>(f.begin(), f.end());
+}
+}  // namespace
+
+// Switch presses decoded and applied (court commands on a Brenmoor controller's point item),
+// without waiting for their saves: what the line's I/O thread spends per press.
+static void BM_SwitchPressesApplied(benchmark::State& state) {
+    BenchVenue venue("zelten-presses-bench");
+    CZelTenPortInput input;
+    input.SetFirstController(1);
+    input.SetLastController(8);
+    input.SetLiveConfiguration(&venue.config);
+    input.SelectFrameHandlers();
+    input.RebuildDsplyPosMap();
+    std::vector<std::uint8_t> stream;
+    for (int switchNumber : {3, 4, 7, 8}) {  // home and visitor points on courts 1 and 2
+        const auto f = EncodeSwitchFrame(switchNumber);
+        stream.insert(stream.end(), f->begin(), f->end());
+    }
+    for (auto _ : state)
+        for (std::uint8_t b : stream) input.AddReceivedByte(b);
+    input.CommitBatch();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 4));
+}
+BENCHMARK(BM_SwitchPressesApplied);
+
+// Console frames of a Kestrix input: a court frame that changes the score, its repeat (ignored
+// before the conversion) and the next change; each change converted and taken over.
+static void BM_ConsoleFramesApplied(benchmark::State& state) {
+    BenchVenue venue("zelten-console-bench");
+    CZelTenPortInput input;
+    input.SetInputType(kInputKestrix);
+    input.SetFirstController(1);
+    input.SetLastController(1);
+    input.SetLiveConfiguration(&venue.config);
+    input.SelectFrameHandlers();
+    input.RebuildDsplyPosMap();
+    std::vector<std::uint8_t> stream;
+    for (const auto& f : {ConsoleCourtFrame(30, 3), ConsoleCourtFrame(30, 3),
+                          ConsoleCourtFrame(40, 4), ConsoleCourtFrame(40, 4)})
+        stream.insert(stream.end(), f.begin(), f.end());
+    for (auto _ : state)
+        for (std::uint8_t b : stream) input.AddReceivedByte(b);
+    input.CommitBatch();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 4));
+}
+BENCHMARK(BM_ConsoleFramesApplied);
 
 // One received chunk into the day's input log, with the checks that keep the log from taking the
 // disk (the day's cap, the free space left to the saves). A 9600-baud line gives at most about

@@ -8,14 +8,20 @@
 // the text. BM_ShownStateDecode and BM_FirstFlashPassAfterSave measure that path, without the
 // disk.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <filesystem>
 
 #include "config/config_file.h"
 #include "config/configuration.h"
 #include "devices/rtd_frame.h"
+#include "devices/zelmdp.h"
 #include "engine/engine_parts.h"
 #include "outputs/flash_bookkeeping.h"
 #include "outputs/mdp_standard.h"
 #include "outputs/rtd_text.h"
+#include "support/pty_pair.h"
 
 namespace {
 CZelTenConfiguration& FullVenue() {
@@ -126,7 +132,7 @@ static void BM_ShownStateDrop(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownStateDrop);
 
-// What the first flash-phase pass after a save does before it writes (RtdPass): decode the
+// What the first flash-phase pass after a save does before it writes (RtdDraw): decode the
 // saved bytes, take the live flash items, build the text, frame it.
 static void BM_FirstFlashPassAfterSave(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = FullVenueBytes();
@@ -162,8 +168,75 @@ static void BM_RtdFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RtdFrame);
 
+namespace {
+// A driver library that takes every call and does nothing: the pass's own cost.
+class NullMdp : public IZelMdp {
+  public:
+    int DefinePort(int, const CQxPortSettings&) override { return 0; }
+    int OpenComm(int) override { return 0; }
+    int CloseComm(int) override { return 0; }
+    int AddDrivers(int, int, int, int, int) override { return 0; }
+    int SetTOD(int, int, int, int, int, int, int) override { return 0; }
+    int SetDigitString(int, int, int, const char* text) override { return text[0]; }
+    int SetSegment(int, int, int, int, int) override { return 0; }
+    int SetMatrixString(int, int, int, int, const char* text, int) override { return text[0]; }
+    int SetAllDriversOff(int) override { return 0; }
+    int CreateLog(int) override { return 0; }
+    int DumpBuffer(int) override { return 0; }
+};
+}  // namespace
+
+// One pass of a running output of each type as its schedule runs it (UpdateScoreboard): the
+// state a save made durable, the type's picture of it, the flash bookkeeping and the writes; the
+// direct layouts on a driver library that does nothing, the RTD text over a pseudo-terminal
+// whose far side nobody reads (a waiting picture is replaced by the next). Argument 2 is 1 for a
+// flash-phase pass, each with the full venue's flash items marked again first.
+static void BM_OutputPass(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const bool flash = state.range(1) != 0;
+    const std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    const std::filesystem::path dir = base / ("zelten-pass-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    NullMdp lib;
+    PtyPair pty;
+    {
+        CZelTenConfiguration cfg(FullVenue());
+        cfg.SetDataDirectory(dir);
+        cfg.SetDriverLibrary(&lib);
+        CZelTenPortOutput out;
+        CQxPortSettings s;
+        s.nKind = kPortSerial;
+        s.nPort = 60 + type;
+        s.strName = type == kOutputRtd ? pty.SlavePath() : "/dev/null-bench";
+        out.SetSettings(s);
+        out.SetOutputType(type);
+        cfg.SetOutput(-1, out);
+        cfg.SaveToFile();
+        CZelTenPortOutput* p = cfg.GetOutputPtr(0);
+        p->SetLiveConfiguration(&cfg);
+        if (!p->Open()) {
+            state.SkipWithError("the output did not open");
+        } else {
+            for (auto _ : state) {
+                if (flash) {
+                    std::lock_guard lock(cfg.GetLock());
+                    for (int n = 0; n < 40; ++n) cfg.GetDsplyPositionPtr(n)->SetFlashItem(1 + n % 6);
+                }
+                p->UpdateScoreboard(flash ? TRUE : FALSE);
+            }
+        }
+        p->Close();
+        cfg.StopSaveRetries();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OutputPass)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv) {
     InstallEngineParts();
+    QCoreApplication app(argc, argv);  // the serial lines want one
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

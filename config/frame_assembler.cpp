@@ -1,6 +1,8 @@
 // The frame assembler: finds 0x55 0xAA (and, on console inputs, a frame type byte), collects a
-// frame of the input type's length and hands it to the check and the decoder of the type's entry
-// in the installed table. Anything unexpected sends it back to looking for 0x55.
+// frame of the input type's length, checks it with the check of the type's entry in the installed
+// table and hands a frame that passes to the entry's decoder. A frame that fails is dropped here,
+// and the next frame is looked for inside it. Anything unexpected sends it back to looking for
+// 0x55.
 #include <atomic>
 
 #include "config/port_input.h"
@@ -64,9 +66,13 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
         case kCollect: {
             m_arrReceive.push_back(by);
             if (m_arrReceive.size() < static_cast<std::size_t>(m_nFrameLength)) return;
-            if ((this->*m_pRunType->pfnCheckFrame)()) {
+            const std::span<const BYTE> frame(m_arrReceive);
+            if (m_pRunType->pfnCheckFrame(frame)) {
                 ++m_nFramesAccepted;
-                (this->*m_pRunType->pfnDecodeFrame)();
+                // Without the live configuration there is nothing to apply the frame to.
+                if (m_pConfig != nullptr)
+                    m_pRunType->pfnDecodeFrame(
+                        frame, CZelTenFrameContext{*m_pConfig, StoredFields(), m_frameMemory, *this});
                 TracePoint(ETracePoint::kFrameApplied,
                            static_cast<std::int64_t>(m_nFramesAccepted));
                 break;

@@ -6,9 +6,11 @@
 // flashes (CZelTenConfiguration::RequestCommit).
 //
 // The receiver and the frame assembler are generic; what an input type means (its frame length,
-// check and decoder, and the input log) is one entry of the input types table that inputs/
-// makes (InputTypes() in inputs/input_types.h) and the program or the test installs with
-// SetInputTypes before any input opens. Without a table an input assembles no frame.
+// check and decoder, and the input log) is one entry of free functions in the input types table
+// that inputs/ makes (InputTypes() in inputs/input_types.h) and the program or the test installs
+// with SetInputTypes before any input opens. Without a table an input assembles no frame. The
+// functions get the frame's bytes and a CZelTenFrameContext, never the input itself; the types'
+// names and count are config/port_type_names.h.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -16,9 +18,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "config/port_type_names.h"
 #include "devices/comm_port.h"
 #include "devices/port_line.h"
 #include "platform/stored_fields.h"
@@ -30,9 +34,6 @@ struct CZelTenInputType;
 struct CZelTenInputTypes;
 class CZelTenInputLogSink;
 
-inline constexpr int kInputSwitch = 0;
-inline constexpr int kInputKestrix = 1;
-inline constexpr int kInputHx700 = 2;
 inline constexpr int kMinDsplyPosMapEntries = 8;
 inline constexpr int kMinControllerNumber = 1;
 inline constexpr int kMaxControllerNumber = 99;
@@ -68,7 +69,7 @@ struct CZelTenPortInputFields {
             StoredField("inputType", "input type", &F::m_nInputType)
                 .Since(3)
                 .Flags(kFieldReopens)
-                .Limit(LimitTable(3, "input type", "0 switch, 1 Kestrix, 2 HX 700",
+                .Limit(LimitTable(kInputTypeCount, "input type", kInputTypeValues,
                                   "; the input reads no frame")),
             StoredField("dsplyPosMap", "controller map", &F::m_arrDsplyPosMap)
                 .Since(2)
@@ -79,9 +80,60 @@ struct CZelTenPortInputFields {
 };
 static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
 
+// What a decoder may use of the running input whose frame it decodes, besides the
+// configuration and the input's controller map (CZelTenFrameContext). The input implements it.
+class IZelTenFrameSink {
+  public:
+    // Under the configuration's lock: the notice for the first frame of this run from a
+    // controller outside the input's range; empty for a controller in the range or one already
+    // noticed.
+    virtual std::string ForeignControllerNotice(int nOffset) = 0;
+    // Outside the lock: a notice for the operator, through the input's status.
+    virtual void Report(const std::string& strText) = 0;
+    // The frame changed the configuration (or asked for its save all the same) and asks for
+    // this flash, if any: both join the chunk's batch, saved and signalled after the chunk.
+    virtual void Applied(std::optional<CZelTenFlash> flash) = 0;
+
+  protected:
+    ~IZelTenFrameSink() = default;
+};
+
+// What a decoder keeps between the frames of one run of an input (fresh at every Open): the
+// console decoder's last frame applied, so that a console repeating its display changes nothing.
+struct CZelTenFrameMemory {
+    std::array<BYTE, 16> arrLastPayload{};
+    BYTE byLastFrameType = 0;
+    // Bytes 3 to 5 of the last console frame applied: they carry the winner and next-court marks,
+    // so a frame that changes only a mark is no repeat.
+    std::array<BYTE, 3> arrLastParams{};
+    std::array<BYTE, 263> abyRtd{};
+};
+
+// Everything a decoder is handed with a frame; made by the input for the frame and valid for
+// that call only (the decoder keeps no reference to it).
+struct CZelTenFrameContext {
+    CZelTenConfiguration& config;  // live; the decoder takes its lock where it reads or writes
+    // The input's record: its controller range and map, read and written under that lock.
+    CZelTenPortInputFields& input;
+    CZelTenFrameMemory& memory;
+    IZelTenFrameSink& sink;
+};
+
+// Where an input's chunks are logged (the input log of inputs/): the folder, taken at Open so
+// that logging never waits for the configuration's lock, and what the log tells what befalls
+// this input's chunks (made by the first chunk logged, cut off when the input closes).
+struct CZelTenInputLogPlace {
+    std::filesystem::path folder{"."};
+    CZelTenConfiguration* pConfig = nullptr;
+    std::shared_ptr<CZelTenInputLogSink> pSink;
+};
+
 // Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
 // waits for a call under way, before the line goes); the configuration owns the input.
-class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, private IQxReceiver {
+class CZelTenPortInput : public CQxCommPort,
+                         private CZelTenPortInputFields,
+                         private IQxReceiver,
+                         private IZelTenFrameSink {
   public:
     using Stored = CZelTenPortInputFields;
     static constexpr std::uint32_t kVersion = NewestFieldVersion<Stored>();
@@ -141,7 +193,9 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     // The live configuration this input belongs to; set by the configuration before Open (a
     // running input's line thread reads it, so setting the same one again writes nothing).
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
-        if (m_pConfig != pConfig) m_pConfig = pConfig;
+        if (m_pConfig == pConfig) return;
+        m_pConfig = pConfig;
+        m_logPlace.pConfig = pConfig;
     }
     // Open makes the input its line's receiver. Close takes the receiver back first, which
     // waits for a chunk being decoded: once Close has returned no decode runs, and what the
@@ -167,8 +221,10 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     void ReceiveChunk(const BYTE* pData, std::size_t nLength);
     // The same without the input log.
     void ApplyChunk(const BYTE* pData, std::size_t nLength);
-    // One byte into the assembler; a frame it completes is checked and applied, and joins the
-    // batch (which is handed over by itself once it holds kMaxBatchMessages court messages).
+    // One byte into the assembler; a frame it completes is checked (by its type's check, here,
+    // so that a frame failing it is dropped and the assembler looks for the next frame inside
+    // it) and applied, and joins the batch (which is handed over by itself once it holds
+    // kMaxBatchMessages court messages).
     void AddReceivedByte(BYTE by);
     // Hands the batch (what the frames applied since the last call, with their flashes in
     // order) to the configuration's commit thread; nothing when no frame changed anything.
@@ -177,60 +233,28 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     // Frames that passed their check and went to the decoder since construction.
     std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
     std::string GetFrameText(int nStart, int nCount) const;
-    // Hands a received chunk to the input log (inputs/input_log.h), which writes it on a thread
-    // of its own.
-    void LogInput(const BYTE* pData, int nLength);
-    // At Close: waits a little for the chunks this input logged to be written, then cuts the log's
-    // messages about them off (this input's configuration may go next).
-    void EndLogInput();
-
-    BOOL CheckSwitchFrame();
-    void DecodeSwitchFrame();
-    BOOL CheckConsoleFrame();
-    void DecodeConsoleFrame();
-
-    // Court commands (dp is a display position index).
-    void NextSelectedItem(int dp, int item);
-    void NextSelectedItemBrenmoor(int dp, int item);
-    void ApplyHomeItem(int dp, int item);
-    void ApplyVisitorItem(int dp, int item);
-    void ApplyHomeCommand(int dp, int page, int item);
-    void ApplyVisitorCommand(int dp, int page, int item);
 
     // Takes over one converted console text (kConsoleTextSize characters) for court index
-    // nCourt, -1 meaning team scores; no save, no refresh. DecodeConsoleFrame calls it after the
-    // conversion.
+    // nCourt, -1 meaning team scores; no save, no refresh (the console decoder's step after the
+    // conversion, for a tool or a test feeding a closed input).
     void ApplyConsoleText(const BYTE* pRtd, int nCourt);
 
   private:
     // IQxReceiver, on the line's I/O thread.
     void OnReceived(const std::uint8_t* pData, std::size_t nLength) override;
     void OnLineChanged(bool bUp) override;
-    // A decoded frame changed the configuration (or asked for its save all the same) and asks
-    // for this flash, if any: both join the batch.
-    void NoteApplied(std::optional<CZelTenFlash> flash);
-    // The caller holds the configuration's lock.
+    // IZelTenFrameSink, for the decoder of the receiver's frame.
+    std::string ForeignControllerNotice(int nOffset) override;
+    void Report(const std::string& strText) override;
+    void Applied(std::optional<CZelTenFlash> flash) override;
     // TRUE for an offset inside the controller range.
     BOOL ServesOffset(int nOffset) const;
-    // TRUE for an offset that has a map entry (the map may reach past the range).
-    BOOL IsMapOffset(int nOffset) const;
-    // The display position of a map entry; -1 outside the map or for a stale entry.
-    int DsplyPosOfOffset(int nOffset) const;
-    // The notice for the first frame of this run from a controller outside the range; empty for
-    // a controller in the range or one already noticed. Receiver only.
-    std::string ForeignControllerNotice(int nOffset);
-    void MoveController(int nOffset, BOOL bResetPage, int& dp, int& item, BOOL& bFlash);
 
     // Run-time, never copied or stored; used by the receiver (the line's I/O thread) while open.
     BOOL m_bLogInput = TRUE;
     std::vector<BYTE> m_arrReceive;
-    std::array<BYTE, 16> m_arrLastPayload{};
-    BYTE m_byLastFrameType = 0;
-    // Bytes 3 to 5 of the last console frame applied: they carry the winner and next-court marks,
-    // so a frame that changes only a mark is no repeat.
-    std::array<BYTE, 3> m_arrLastParams{};
     int m_nFrameLength = 39;
-    std::array<BYTE, 263> m_abyRtd{};
+    CZelTenFrameMemory m_frameMemory;
     // The entry of the run's input type; null for a type the table does not know (such an input
     // assembles nothing). Set by SelectFrameHandlers.
     const CZelTenInputType* m_pRunType = nullptr;
@@ -240,11 +264,8 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
     // field may be assigned while the input runs.
     int m_nRunInputType = kInputSwitch;
-    // Folder of the input log, taken at Open: logging never waits for the configuration's lock.
-    std::filesystem::path m_logDirectory{"."};
-    // Where the log tells what befalls this input's chunks; made by the first chunk logged, cut
-    // off by Close (EndLogInput). Receiver only, and Close once the receiver has been taken back.
-    std::shared_ptr<CZelTenInputLogSink> m_pLogSink;
+    // Receiver only, and Close once the receiver has been taken back.
+    CZelTenInputLogPlace m_logPlace;
     int m_nFrameState = 0;
     // Controllers outside the range already noticed in this run (receiver; cleared by Open).
     std::set<long long> m_noticedControllers;
@@ -254,22 +275,26 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields, pri
     std::vector<CZelTenFlash> m_batchFlashes;
 };
 
-// One input type as the receiver runs it (made by inputs/, see InputTypes()).
+// One input type as the receiver runs it: an entry of the behaviour table of inputs/
+// (InputTypes()), whose names are those of kInputTypeNames[nInputType].
 struct CZelTenInputType {
     int nInputType = kInputSwitch;
     int nFrameLength = 0;
     // Null: the byte after 0x55 0xAA is already data (switch frames). Else the frame type bytes
     // that may stand there (console frames); any other byte ends the frame.
     bool (*pfnIsFrameType)(BYTE by) = nullptr;
-    BOOL (CZelTenPortInput::*pfnCheckFrame)() = nullptr;
-    void (CZelTenPortInput::*pfnDecodeFrame)() = nullptr;
+    // A whole frame (nFrameLength bytes from 0x55) is a frame of this type, its check byte or
+    // checksum included; the assembler drops one that is not and looks for the next inside it.
+    bool (*pfnCheckFrame)(std::span<const BYTE> frame) = nullptr;
+    // Applies a frame that passed its check; on the line's I/O thread.
+    void (*pfnDecodeFrame)(std::span<const BYTE> frame, const CZelTenFrameContext& context) = nullptr;
 };
 
 struct CZelTenInputTypes {
     std::vector<CZelTenInputType> types;
     // Writes a received chunk to the input log, and ends the logging of an input that closes.
-    void (CZelTenPortInput::*pfnLogInput)(const BYTE* pData, int nLength) = nullptr;
-    void (CZelTenPortInput::*pfnEndLogInput)() = nullptr;
+    void (*pfnLogInput)(CZelTenInputLogPlace& place, std::span<const BYTE> chunk) = nullptr;
+    void (*pfnEndLogInput)(CZelTenInputLogPlace& place) = nullptr;
 
     const CZelTenInputType* Find(int nInputType) const {
         for (const CZelTenInputType& type : types)

@@ -15,15 +15,13 @@ BOOL CZelTenPortInput::Open() {
         // A range no editor writes (a damaged or hand-made file): the input stays closed, and
         // the owner reports why (GetControllerRangeProblem).
         if (!GetControllerRangeProblem().empty()) return FALSE;
-        m_logDirectory = m_pConfig->GetDataDirectory();
+        m_logPlace.folder = m_pConfig->GetDataDirectory();
         CoverControllerRange();
     }
     SelectFrameHandlers();
     // A reopened input starts afresh: the console it listens to may have been moved to another
     // court while it was closed, so its next frame is applied even if it repeats the last one.
-    m_arrLastPayload.fill(0);
-    m_arrLastParams.fill(0);
-    m_byLastFrameType = 0;
+    m_frameMemory = CZelTenFrameMemory{};
     m_noticedControllers.clear();
     m_nBatchMessages = 0;
     m_batchFlashes.clear();
@@ -39,7 +37,7 @@ BOOL CZelTenPortInput::Close() {
     // decode holding the configuration's lock or the input log, and none starts afterwards.
     SetupReadReceiver(nullptr);
     if (m_pRunTypes != nullptr && m_pRunTypes->pfnEndLogInput != nullptr)
-        (this->*m_pRunTypes->pfnEndLogInput)();
+        m_pRunTypes->pfnEndLogInput(m_logPlace);
     return CQxCommPort::Close();
 }
 
@@ -58,7 +56,7 @@ void CZelTenPortInput::ReceiveChunk(const BYTE* pData, std::size_t nLength) {
     // The court messages first: the commit thread saves them while the chunk is being logged.
     ApplyChunk(pData, nLength);
     if (m_bLogInput && m_pRunTypes != nullptr && m_pRunTypes->pfnLogInput != nullptr)
-        (this->*m_pRunTypes->pfnLogInput)(pData, static_cast<int>(nLength));
+        m_pRunTypes->pfnLogInput(m_logPlace, std::span<const BYTE>(pData, nLength));
 }
 
 void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
@@ -66,7 +64,26 @@ void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
     CommitBatch();
 }
 
-void CZelTenPortInput::NoteApplied(std::optional<CZelTenFlash> flash) {
+BOOL CZelTenPortInput::ServesOffset(int nOffset) const {
+    return nOffset >= 0 &&
+           static_cast<long long>(m_nFirstController) + nOffset <= m_nLastController;
+}
+
+std::string CZelTenPortInput::ForeignControllerNotice(int nOffset) {
+    if (ServesOffset(nOffset)) return {};
+    const long long controller = static_cast<long long>(m_nFirstController) + nOffset;
+    if (!m_noticedControllers.insert(controller).second) return {};
+    std::string who = GetName().empty() ? std::string("An input") : "The input on " + GetName();
+    for (int i = 0; i < m_pConfig->GetNumInputs(); ++i)
+        if (m_pConfig->GetInputPtr(i) == this) who = "Input " + std::to_string(i + 1);
+    return who + " hears controller " + std::to_string(controller) + ", outside its range " +
+           std::to_string(m_nFirstController) + " to " + std::to_string(m_nLastController) +
+           "; widen the range in Configure Input";
+}
+
+void CZelTenPortInput::Report(const std::string& strText) { ReportStatus(strText); }
+
+void CZelTenPortInput::Applied(std::optional<CZelTenFlash> flash) {
     ++m_nBatchMessages;
     if (flash) m_batchFlashes.push_back(*flash);
     // A long chunk (or bytes fed one by one without an end) is handed over in parts.

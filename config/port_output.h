@@ -4,10 +4,12 @@
 // redraws the scoreboards and makes a signalled item flash.
 //
 // The schedule and the line or driver connection are generic; what an output type draws (how it
-// declares its drivers, how one pass draws, when it redraws) is one entry of the output types
-// table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the program or the
-// test installs with SetOutputTypes before any output opens. An output whose type the table does
-// not know opens nothing and draws nothing.
+// declares its drivers, how one pass draws, when it redraws) is one entry of free functions in
+// the output types table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the
+// program or the test installs with SetOutputTypes before any output opens. An output whose type
+// the table does not know opens nothing and draws nothing. The functions get the snapshot to draw
+// and a CZelTenOutputContext, never the output itself; the types' names and count are
+// config/port_type_names.h.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "config/port_type_names.h"
 #include "devices/comm_port.h"
 #include "platform/stored_fields.h"
 #include "platform/win_types.h"
@@ -23,13 +26,10 @@
 class CFlashPictureSlot;
 class CZelTenConfiguration;
 class IZelMdp;
+struct CFlashAheadPicture;
 struct CZelTenOutputType;
 struct CZelTenOutputTypes;
 
-inline constexpr int kOutputRtd = 0;          // through a Norvex controller
-inline constexpr int kOutputMdpStandard = 1;  // drivers directly, standard layout
-inline constexpr int kOutputMdpBrenmoor = 2;  // drivers directly, Brenmoor outdoor layout
-inline constexpr int kOutputMdpZorrin = 3;    // drivers directly, Zorrin layout
 
 // One pass of an output as its schedule asks for it.
 struct CZelTenPass {
@@ -56,8 +56,7 @@ struct CZelTenPortOutputFields {
             StoredField("outputType", "output type", &F::m_nOutputType)
                 .Since(4)
                 .Flags(kFieldReopens)
-                .Limit(LimitTable(4, "output type",
-                                  "0 RTD, 1 MDP, 2 MDP Brenmoor outdoor, 3 MDP Zorrin",
+                .Limit(LimitTable(kOutputTypeCount, "output type", kOutputTypeValues,
                                   "; the output draws nothing")),
             StoredField("teamTNMCSize", "team-name message centre size", &F::m_nTeamTNMCSize)
                 .Since(5)
@@ -74,6 +73,76 @@ struct CZelTenPortOutputFields {
     bool operator==(const CZelTenPortOutputFields&) const = default;
 };
 static_assert(DeclaresEveryMember<CZelTenPortOutputFields>());
+
+// What a running output fixed at Open for the whole run, so that its threads never read the
+// persistent fields that an assignment to the live record may be writing.
+struct CZelTenOutputRun {
+    int nType = kOutputRtd;
+    int nPort = 0;  // the port number (the driver library's connection)
+    int nKind = 0;  // kPortSerial, kPortNetwork, ...
+    int nTeamTNMCSize = 0;
+    int nPlayerTNMCSize = 0;
+};
+
+// What the passes of a running output drew, kept from one pass to the next (its flash state);
+// read and written under the output's update lock only, emptied at Open.
+struct CZelTenOutputDrawn {
+    // The last picture a pass wrote (its text, or what stands for it), so that a redraw for a save
+    // that changed nothing shown here writes nothing.
+    std::string strLastPicture;
+    // Shares ownership of the state the last pass drew: the state that a save replaced is
+    // dropped after this output's next picture has been written rather than on the way to it.
+    // Released when the output leaves the clock.
+    std::shared_ptr<const CZelTenConfiguration> pDrawnState;
+    // The generations of the last state a pass drew and of the last state drawn ahead.
+    std::uint64_t nDrawnGen = 0;
+    std::uint64_t nFlashAheadSeen = 0;
+    // The flash picture drawn ahead of its save's end, for the flash pass its signal runs (the
+    // type that draws ahead makes it).
+    std::shared_ptr<CFlashAheadPicture> pFlashAhead;
+
+    // Whether a picture differs from the last one written and, when it is to be written, makes
+    // it the last one.
+    bool IsNewPicture(const std::string& picture, bool bOnlyIfChanged) {
+        if (bOnlyIfChanged && picture == strLastPicture) return false;
+        strLastPicture = picture;
+        return true;
+    }
+};
+
+// The state a pass draws: the newest state a save has made durable (the live one while saves
+// fail), with its generation (CZelTenConfiguration::GetShownState).
+struct CZelTenShownSnapshot {
+    std::shared_ptr<const CZelTenConfiguration> pState;
+    std::uint64_t nGen = 0;
+};
+
+// Everything a type's functions are handed by the running output that calls them: made for one
+// call, under the output's update lock (or, for the declaring of the drivers at Open, before the
+// output is on the clock); the type keeps no reference to it.
+struct CZelTenOutputContext {
+    // Live: the flash items and their bookkeeping, the clock, the driver library, the flash
+    // drawn ahead (each takes the configuration's lock itself).
+    CZelTenConfiguration& live;
+    const CZelTenOutputRun& run;
+    // The output's own line and its writers (a type that writes no line of its own leaves it).
+    CQxCommPort& line;
+    // Where a flash picture drawn ahead of its save waits for the save to be durable, and the
+    // order of the pictures on the line.
+    CFlashPictureSlot& slot;
+    CZelTenOutputDrawn& drawn;
+    // The rest of the pass, written `restPause` later from the output clock's thread with the
+    // other outputs' passes in between (drivers that want a moment between two writes never hold
+    // up another output). A redraw for a save waits for it; a pass due by its own time replaces
+    // it.
+    std::function<void()> rest;
+    std::chrono::microseconds restPause{};
+
+    void LeaveRestOfPass(std::chrono::microseconds pause, std::function<void()> fn) {
+        rest = std::move(fn);
+        restPause = pause;
+    }
+};
 
 class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
   public:
@@ -167,20 +236,17 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     bool MayDrawFlashAheadHere();
 
   private:
-    // outputs/ makes the table entries from the passes below.
-    friend const CZelTenOutputTypes& OutputTypes();
-
     // What Open opened, so that Close (and the destructor of a closed copy) releases exactly
     // that and never a connection that another record of the same port number holds.
     enum class EOpened { kNothing, kLine, kDriverConnection };
 
     BOOL OpenDriverConnection(int nPort);
     // Declares the drivers of the layout (the type's entry), if it has any.
-    bool DeclareDrivers(IZelMdp& lib, int nPort);
-    // Table entries (outputs/): the standard layout's drivers and clock, the outdoor layouts'
-    // drivers.
-    bool DeclareStandardDrivers(IZelMdp& lib, int nPort);
-    bool DeclareOutdoorDrivers(IZelMdp& lib, int nPort);
+    bool DeclareDrivers(IZelMdp& lib);
+    // The context of a call of the type's functions.
+    CZelTenOutputContext Context();
+    // Calls the type's flash drawn ahead (with m_csUpdate held).
+    void DrawFlashAhead();
     // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
     // in full at once.
     void LineChanged(bool bUp);
@@ -188,34 +254,20 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     void StopThreads();
     // One pass of the type's layout (takes m_csUpdate); true when it wrote a picture.
     bool Draw(const CZelTenPass& pass);
-    // From a pass (under m_csUpdate): the rest of it is written `pause` later, from the clock's
-    // thread, with the other outputs' passes in between (drivers that want a moment between two
-    // writes never hold up another output). A redraw for a save waits for it; a pass due by its
-    // own time replaces it (RunDue).
-    void LeaveRestOfPass(std::chrono::microseconds pause, std::function<void()> rest);
     // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
     std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
     // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
     // only for a save.
     bool PassDueAtItsTime(std::chrono::steady_clock::time_point now) const;
-    // Whether a picture (its text, or what stands for it) differs from the last one this output
-    // wrote, and, when it is to be written, makes it the last one. Under m_csUpdate.
-    bool IsNewPicture(const std::string& picture, bool bOnlyIfChanged);
     BOOL AllFlashItemsClear() const;
     // When the next redraw or refresh of an output idle since m_tLastPicture is due.
     std::chrono::steady_clock::time_point NextIdleDue() const;
-    bool RtdPass(const CZelTenPass& pass);
-    // Draws the flash picture of a save still running (TakeFlashAhead) into the slot; called
-    // with m_csUpdate held.
-    void RtdFlashAhead();
     bool MayDrawFlashAheadHereLocked() const;  // with m_csUpdate held
     // The steps of RunSchedule.
     std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
                                                  bool* pDrew);
     std::chrono::steady_clock::time_point RunOutsideFlash(std::chrono::steady_clock::time_point now,
                                                           bool* pDrew);
-    bool StandardMdpPass(const CZelTenPass& pass);
-    bool OutdoorMdpPass(const CZelTenPass& pass);
 
     // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;
@@ -234,58 +286,43 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     bool m_bShownDue = false;
     // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
     std::chrono::steady_clock::time_point m_tLastPicture{};
-    // Shares ownership of the state the last RTD pass drew (clock thread only): the state that a
-    // save replaced is dropped after this output's next picture has been written rather than on
-    // the way to it. Released at Close.
-    std::shared_ptr<const CZelTenConfiguration> m_pDrawnState;
-    // The flash picture drawn ahead (under m_csUpdate): the picture's bookkeeping, done by the
-    // signalled flash pass when the picture is still the last one on the line. The generations
-    // of the last state a pass drew and of the last state drawn ahead.
-    struct CFlashAheadDrawn;
-    std::shared_ptr<CFlashAheadDrawn> m_pFlashAhead;
-    std::uint64_t m_nDrawnGen = 0;
-    std::uint64_t m_nFlashAheadSeen = 0;
+    // Under m_csUpdate: what the passes drew (see CZelTenOutputDrawn).
+    CZelTenOutputDrawn m_drawn;
     // Under m_csUpdate: set by the clock's thread at the end of a schedule that leaves nothing
     // under way (no flash loop), cleared at the start of the next one and at Close; while set,
     // DrawFlashAheadHere may draw in its stead.
     bool m_bAheadAllowed = false;
     // Made with the record, never shared with a copy; emptied at Open.
     const std::shared_ptr<CFlashPictureSlot> m_pFlashSlot;
-    // Under m_csUpdate: the last picture a pass wrote (its text, or what stands for it), so that
-    // a redraw for a save that changed nothing shown here writes nothing; and the rest of a pass
-    // that paused (LeaveRestOfPass) with when it is due.
-    std::string m_strLastPicture;
+    // Under m_csUpdate: the rest of a pass that paused (CZelTenOutputContext::rest) with when it
+    // is due.
     std::function<void()> m_restOfPass;
     std::chrono::steady_clock::time_point m_tRestDue{};
     // Fixed by Open for the whole run, so that the threads never read the persistent fields that
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;
     bool m_bOpen = false;  // between a successful Open and Close
-    int m_nRunType = kOutputRtd;
+    CZelTenOutputRun m_run;
     const CZelTenOutputType* m_pRunType = nullptr;  // null: a type the table does not know
-    int m_nRunPort = 0;
-    int m_nRunKind = 0;
-    int m_nRunTeamTNMCSize = 0;
-    int m_nRunPlayerTNMCSize = 0;
 };
 
-// One output type as the schedule of a running output runs it (made by outputs/, see
-// OutputTypes()).
+// One output type as the schedule of a running output runs it: an entry of the behaviour table of
+// outputs/ (OutputTypes()), whose names are those of kOutputTypeNames[nOutputType].
 struct CZelTenOutputType {
     int nOutputType = kOutputRtd;
     // TRUE: the drivers are reached through the driver library's connection (declared at Open
     // and again after every restore); FALSE: the output writes its own line.
     bool bDriverConnection = false;
-    // Null: nothing to declare.
-    bool (CZelTenPortOutput::*pfnDeclareDrivers)(IZelMdp& lib, int nPort) = nullptr;
-    // One pass; true when it wrote a picture (false: the same picture as the last, not asked for
-    // again).
-    bool (CZelTenPortOutput::*pfnPass)(const CZelTenPass& pass) = nullptr;
-    // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it);
-    // called with the output's update lock held.
-    void (CZelTenPortOutput::*pfnFlashAhead)() = nullptr;
-    // Redrawn once a second outside flash loops: on a serial line, and over a network line.
-    // Every type is also redrawn at once when a save changes what it shows.
+    // Declares the drivers on the connection run.nPort; null: nothing to declare.
+    bool (*pfnDeclareDrivers)(IZelMdp& lib, CZelTenOutputContext& context) = nullptr;
+    // One pass drawing `shown`; true when it wrote a picture (false: the same picture as the
+    // last, not asked for again).
+    bool (*pfnDraw)(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
+                    CZelTenOutputContext& context) = nullptr;
+    // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it).
+    void (*pfnFlashAhead)(CZelTenOutputContext& context) = nullptr;
+    // The redraw rule. Redrawn once a second outside flash loops: on a serial line, and over a
+    // network line. Every type is also redrawn at once when a save changes what it shows.
     bool bSecondRedrawSerial = false;
     bool bSecondRedrawNetwork = false;
     // Redrawn every 5 s over a network line (a controller that missed a picture gets it again).

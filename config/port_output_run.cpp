@@ -31,14 +31,11 @@ BOOL CZelTenPortOutput::Open() {
     if (m_bOnClock) return FALSE;
     if (m_pConfig == nullptr) return FALSE;
 
-    m_nRunType = m_nOutputType;
-    m_nRunPort = GetPort();
-    m_nRunKind = GetType();
-    m_nRunTeamTNMCSize = m_nTeamTNMCSize;
-    m_nRunPlayerTNMCSize = m_nPlayerTNMCSize;
+    m_run = CZelTenOutputRun{m_nOutputType, GetPort(), GetType(), m_nTeamTNMCSize,
+                             m_nPlayerTNMCSize};
 
     const CZelTenOutputTypes* types = g_outputTypes.load();
-    m_pRunType = types ? types->Find(m_nRunType) : nullptr;
+    m_pRunType = types ? types->Find(m_run.nType) : nullptr;
 
     m_bDeclareAgain = false;
     m_bLineUp = false;  // the line's own events may set it from here on
@@ -49,7 +46,7 @@ BOOL CZelTenPortOutput::Open() {
         m_bLineUp = IsConnected() != FALSE;
         m_eOpened = EOpened::kLine;
     } else if (m_pRunType != nullptr) {
-        if (!OpenDriverConnection(m_nRunPort)) return FALSE;
+        if (!OpenDriverConnection(m_run.nPort)) return FALSE;
         m_eOpened = EOpened::kDriverConnection;
     }
 
@@ -62,11 +59,9 @@ BOOL CZelTenPortOutput::Open() {
     m_bShownDue = false;
     {
         std::lock_guard update(m_csUpdate);
-        m_pFlashAhead.reset();
-        m_nDrawnGen = m_nFlashAheadSeen = 0;
+        m_drawn = CZelTenOutputDrawn{};
         m_bAheadAllowed = false;
         m_pFlashSlot->Reset();
-        m_strLastPicture.clear();
         m_restOfPass = nullptr;
     }
     CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
@@ -80,7 +75,7 @@ BOOL CZelTenPortOutput::Open() {
         SetLastOpenError(error);
         return FALSE;
     }
-    m_bDraws = m_pRunType != nullptr && m_pRunType->pfnPass != nullptr;
+    m_bDraws = m_pRunType != nullptr && m_pRunType->pfnDraw != nullptr;
     return TRUE;
 }
 
@@ -108,7 +103,7 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
         return TRUE;
     }
     m_bLineUp = true;
-    if (!DeclareDrivers(lib, nPort)) {
+    if (!DeclareDrivers(lib)) {
         lib.CloseComm(nPort);
         lib.SetLineOptions(nPort, {});
         return FALSE;
@@ -116,9 +111,20 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     return TRUE;
 }
 
-bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib, int nPort) {
+CZelTenOutputContext CZelTenPortOutput::Context() {
+    return CZelTenOutputContext{*m_pConfig, m_run, *this, *m_pFlashSlot, m_drawn, {}, {}};
+}
+
+bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib) {
     if (m_pRunType == nullptr || m_pRunType->pfnDeclareDrivers == nullptr) return true;
-    return (this->*m_pRunType->pfnDeclareDrivers)(lib, nPort);
+    CZelTenOutputContext context = Context();
+    return m_pRunType->pfnDeclareDrivers(lib, context);
+}
+
+void CZelTenPortOutput::DrawFlashAhead() {
+    if (m_pConfig == nullptr || !m_bOpen) return;
+    CZelTenOutputContext context = Context();
+    m_pRunType->pfnFlashAhead(context);
 }
 
 void CZelTenPortOutput::LineChanged(bool bUp) {
@@ -147,7 +153,7 @@ void CZelTenPortOutput::StopThreads() {
         rest = std::move(m_restOfPass);
         m_restOfPass = nullptr;
     }
-    m_pDrawnState.reset();
+    m_drawn.pDrawnState.reset();
 }
 
 BOOL CZelTenPortOutput::Close() {
@@ -161,8 +167,8 @@ BOOL CZelTenPortOutput::Close() {
             return CQxCommPort::Close();
         case EOpened::kDriverConnection: {
             IZelMdp& lib = m_pConfig->GetDriverLibrary();
-            const BOOL closed = lib.CloseComm(m_nRunPort) == 0 ? TRUE : FALSE;
-            lib.SetLineOptions(m_nRunPort, {});
+            const BOOL closed = lib.CloseComm(m_run.nPort) == 0 ? TRUE : FALSE;
+            lib.SetLineOptions(m_run.nPort, {});
             return closed;
         }
         case EOpened::kNothing:
@@ -179,7 +185,7 @@ bool CZelTenPortOutput::WantsFlashFirst() const {
 
 TimePoint CZelTenPortOutput::NextIdleDue() const {
     if (m_pRunType == nullptr) return TimePoint::max();
-    const bool network = m_nRunKind == kPortNetwork;
+    const bool network = m_run.nKind == kPortNetwork;
     const IOutputTime& time = CZelTenOutputClock::Instance().Time();
     // Direct outdoor layouts are redrawn only by flash loops and saves; RTD on a network port
     // by the slow refresh. Both fall on the shared tick.
@@ -202,7 +208,7 @@ TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool bShownChanged, bool
         // once: no flash loop under way, nothing else to draw first.
         if (drawsAhead && m_eFlashStep == EFlashStep::kNone && !m_bDrawAtOnce.load() &&
             !m_bFlashSignalled.load())
-            (this->*m_pRunType->pfnFlashAhead)();
+            DrawFlashAhead();
     }
     const TimePoint due = RunDue(now, pDrew);
     std::lock_guard update(m_csUpdate);
@@ -221,7 +227,7 @@ bool CZelTenPortOutput::MayDrawFlashAheadHere() {
 
 void CZelTenPortOutput::DrawFlashAheadHere() {
     std::unique_lock update(m_csUpdate, std::try_to_lock);
-    if (update.owns_lock() && MayDrawFlashAheadHereLocked()) (this->*m_pRunType->pfnFlashAhead)();
+    if (update.owns_lock() && MayDrawFlashAheadHereLocked()) DrawFlashAhead();
 }
 
 TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
@@ -229,7 +235,7 @@ TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
     // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
     // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
     // it: that pass writes the whole picture again, and its own rest replaces the older one
-    // (LeaveRestOfPass), so that outputs signalled together draw together.
+    // (CZelTenOutputContext::LeaveRestOfPass), so that outputs signalled together draw together.
     const TimePoint rest = RunRestOfPass(now);
     if (rest != TimePoint::max() && !PassDueAtItsTime(now)) return rest;
     TimePoint due = TimePoint::max();
@@ -302,13 +308,6 @@ TimePoint CZelTenPortOutput::RunOutsideFlash(TimePoint now, bool* pDrew) {
     return NextIdleDue();
 }
 
-void CZelTenPortOutput::LeaveRestOfPass(std::chrono::microseconds pause,
-                                        std::function<void()> rest) {
-    // A rest still waiting belongs to an older picture: this one's replaces it.
-    m_restOfPass.swap(rest);
-    m_tRestDue = CZelTenOutputClock::Instance().Now() + pause;
-}
-
 bool CZelTenPortOutput::PassDueAtItsTime(TimePoint now) const {
     if (m_eFlashStep != EFlashStep::kNone) return now >= m_tFlashDue;
     return m_bDrawAtOnce.load() || m_bFlashSignalled.load() || now >= NextIdleDue();
@@ -325,12 +324,6 @@ TimePoint CZelTenPortOutput::RunRestOfPass(TimePoint now) {
         if (m_bOpen) rest();
     }
     return TimePoint::max();
-}
-
-bool CZelTenPortOutput::IsNewPicture(const std::string& picture, bool bOnlyIfChanged) {
-    if (bOnlyIfChanged && picture == m_strLastPicture) return false;
-    m_strLastPicture = picture;
-    return true;
 }
 
 BOOL CZelTenPortOutput::AllFlashItemsClear() const {
@@ -352,10 +345,19 @@ bool CZelTenPortOutput::Draw(const CZelTenPass& pass) {
     // A restored line first gets its drivers declared again, which blanks them: this pass is
     // then written whole, whatever was written before.
     if (m_bDeclareAgain.exchange(false)) {
-        DeclareDrivers(m_pConfig->GetDriverLibrary(), m_nRunPort);
-        m_strLastPicture.clear();
+        DeclareDrivers(m_pConfig->GetDriverLibrary());
+        m_drawn.strLastPicture.clear();
         asked.bOnlyIfChanged = false;
     }
-    if (m_pRunType == nullptr || m_pRunType->pfnPass == nullptr) return false;
-    return (this->*m_pRunType->pfnPass)(asked);
+    if (m_pRunType == nullptr || m_pRunType->pfnDraw == nullptr) return false;
+    CZelTenShownSnapshot shown;
+    shown.pState = m_pConfig->GetShownState(&shown.nGen);
+    CZelTenOutputContext context = Context();
+    const bool drew = m_pRunType->pfnDraw(asked, shown, context);
+    if (context.rest) {
+        // A rest still waiting belongs to an older picture: this one's replaces it.
+        m_restOfPass.swap(context.rest);
+        m_tRestDue = CZelTenOutputClock::Instance().Now() + context.restPause;
+    }
+    return drew;
 }

@@ -50,6 +50,6 @@ BOOL CZelTenPortOutput::AllDriversOff() {
     // the clock first. Close then closes the connection.
     StopThreads();
     IZelMdp& lib = m_pConfig ? m_pConfig->GetDriverLibrary() : ZelMdpLibrary();
-    lib.SetAllDriversOff(m_bOpen ? m_nRunPort : GetPort());
+    lib.SetAllDriversOff(m_bOpen ? m_run.nPort : GetPort());
     return TRUE;
 }

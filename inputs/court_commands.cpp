@@ -1,7 +1,7 @@
 // What the buttons of a switch controller do to its display position: Orvale controllers keep
 // set scores and the winner; Brenmoor controllers also count points, give games, toggle the
 // serve and, on their second page, keep the team scores.
-#include "config/configuration.h"
+#include "inputs/court_commands.h"
 
 namespace {
 constexpr int kPageTeamScores = 2;
@@ -10,55 +10,55 @@ constexpr int kItemServe = 5;
 constexpr int kOrvaleItemWinner = 4;
 }  // namespace
 
-void CZelTenPortInput::NextSelectedItem(int dp, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
+void NextSelectedItem(CZelTenConfiguration& config, int dp, int item) {
+    std::lock_guard lock(config.GetLock());
     int next = item + 1;
     if (next == 5) next = 1;
-    m_pConfig->GetDsplyPositionPtr(dp)->SetSelectedItem(next);
+    config.GetDsplyPositionPtr(dp)->SetSelectedItem(next);
 }
 
-void CZelTenPortInput::NextSelectedItemBrenmoor(int dp, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
+void NextSelectedItemBrenmoor(CZelTenConfiguration& config, int dp, int item) {
+    std::lock_guard lock(config.GetLock());
     // The serve item is offered only where the first output drives the scoreboards directly in
     // the standard layout, the one that shows the serve. Asked anew under the lock each time:
     // the output list may have changed since the input opened.
-    const bool serveShown = m_pConfig->GetNumOutputs() > 0 &&
-                            m_pConfig->GetOutputPtr(0)->GetOutputType() == kOutputMdpStandard;
+    const bool serveShown = config.GetNumOutputs() > 0 &&
+                            config.GetOutputPtr(0)->GetOutputType() == kOutputMdpStandard;
     int next = item + 1;
     if ((next == 5 && !serveShown) || next == 6) next = 1;
-    m_pConfig->GetDsplyPositionPtr(dp)->SetSelectedItem(next);
+    config.GetDsplyPositionPtr(dp)->SetSelectedItem(next);
 }
 
-void CZelTenPortInput::ApplyHomeItem(int dp, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
-    CZelTenDsplyPosition* p = m_pConfig->GetDsplyPositionPtr(dp);
+void ApplyHomeItem(CZelTenConfiguration& config, int dp, int item) {
+    std::lock_guard lock(config.GetLock());
+    CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(dp);
     if (item >= 1 && item <= 3)
-        p->IncHomeSetScore(item - 1, m_pConfig->GetMaxSetScore());
+        p->IncHomeSetScore(item - 1, config.GetMaxSetScore());
     else if (item == kOrvaleItemWinner)
         p->ToggleHomeWinner();
 }
 
-void CZelTenPortInput::ApplyVisitorItem(int dp, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
-    CZelTenDsplyPosition* p = m_pConfig->GetDsplyPositionPtr(dp);
+void ApplyVisitorItem(CZelTenConfiguration& config, int dp, int item) {
+    std::lock_guard lock(config.GetLock());
+    CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(dp);
     if (item >= 1 && item <= 3)
-        p->IncVisitorSetScore(item - 1, m_pConfig->GetMaxSetScore());
+        p->IncVisitorSetScore(item - 1, config.GetMaxSetScore());
     else if (item == kOrvaleItemWinner)
         p->ToggleVisitorWinner();
 }
 
-void CZelTenPortInput::ApplyHomeCommand(int dp, int page, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
+void ApplyHomeCommand(CZelTenConfiguration& config, int dp, int page, int item) {
+    std::lock_guard lock(config.GetLock());
     if (page == kPageTeamScores) {
-        m_pConfig->IncHomeTeamScore();
+        config.IncHomeTeamScore();
         return;
     }
-    CZelTenDsplyPosition* p = m_pConfig->GetDsplyPositionPtr(dp);
+    CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(dp);
     if (item == kItemPoint) {
-        p->HomePoint(m_pConfig->GetScoringSystem());
+        p->HomePoint(config.GetScoringSystem());
     } else if (item >= 2 && item <= 4) {
         // Giving the game ends it: both game scores start again.
-        p->IncHomeSetScore(item - 2, m_pConfig->GetMaxSetScore());
+        p->IncHomeSetScore(item - 2, config.GetMaxSetScore());
         p->SetHomeGame(0);
         p->SetVisitorGame(0);
     } else if (item == kItemServe) {
@@ -66,17 +66,17 @@ void CZelTenPortInput::ApplyHomeCommand(int dp, int page, int item) {
     }
 }
 
-void CZelTenPortInput::ApplyVisitorCommand(int dp, int page, int item) {
-    std::lock_guard lock(m_pConfig->GetLock());
+void ApplyVisitorCommand(CZelTenConfiguration& config, int dp, int page, int item) {
+    std::lock_guard lock(config.GetLock());
     if (page == kPageTeamScores) {
-        m_pConfig->IncVisitorTeamScore();
+        config.IncVisitorTeamScore();
         return;
     }
-    CZelTenDsplyPosition* p = m_pConfig->GetDsplyPositionPtr(dp);
+    CZelTenDsplyPosition* p = config.GetDsplyPositionPtr(dp);
     if (item == kItemPoint) {
-        p->VisitorPoint(m_pConfig->GetScoringSystem());
+        p->VisitorPoint(config.GetScoringSystem());
     } else if (item >= 2 && item <= 4) {
-        p->IncVisitorSetScore(item - 2, m_pConfig->GetMaxSetScore());
+        p->IncVisitorSetScore(item - 2, config.GetMaxSetScore());
         p->SetHomeGame(0);
         p->SetVisitorGame(0);
     } else if (item == kItemServe) {

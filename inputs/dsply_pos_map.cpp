@@ -1,7 +1,8 @@
 // The controller map of an input: which display position each controller of its range drives.
-#include <string>
+#include "inputs/dsply_pos_map.h"
 
-#include "config/configuration.h"
+#include <limits>
+#include <string>
 
 void CZelTenPortInput::RebuildDsplyPosMap() {
     if (m_pConfig == nullptr) return;
@@ -20,47 +21,47 @@ void CZelTenPortInput::RebuildDsplyPosMap() {
 
 int CZelTenPortInput::FindNextDsplyPosition(int nController, int nCurrent) {
     if (m_pConfig == nullptr) return nCurrent;
-    std::lock_guard lock(m_pConfig->GetLock());
-    const int n = m_pConfig->GetNumDsplyPositions();
+    return ::FindNextDsplyPosition(*m_pConfig, nController, nCurrent);
+}
+
+int FindNextDsplyPosition(CZelTenConfiguration& config, int nController, int nCurrent) {
+    std::lock_guard lock(config.GetLock());
+    const int n = config.GetNumDsplyPositions();
     if (n <= 0) return nCurrent;
     if (nCurrent < 0) {
         for (int i = 0; i < n; ++i)
-            if (m_pConfig->GetDsplyPosition(i).GetController() == nController) return i;
+            if (config.GetDsplyPosition(i).GetController() == nController) return i;
         return -1;
     }
     // The others in order after the current one, wrapping round, the current one last.
     for (int k = 1; k <= n; ++k) {
         const int i = static_cast<int>((static_cast<long long>(nCurrent) + k) % n);
-        if (m_pConfig->GetDsplyPosition(i).GetController() == nController) return i;
+        if (config.GetDsplyPosition(i).GetController() == nController) return i;
     }
     return nCurrent;
 }
 
-BOOL CZelTenPortInput::ServesOffset(int nOffset) const {
-    return nOffset >= 0 &&
-           static_cast<long long>(m_nFirstController) + nOffset <= m_nLastController;
+bool IsMapOffset(const CZelTenPortInputFields& input, int nOffset) {
+    return nOffset >= 0 && static_cast<std::size_t>(nOffset) < input.m_arrDsplyPosMap.size();
 }
 
-BOOL CZelTenPortInput::IsMapOffset(int nOffset) const {
-    return nOffset >= 0 && static_cast<std::size_t>(nOffset) < GetDsplyPosMap().size();
-}
-
-int CZelTenPortInput::DsplyPosOfOffset(int nOffset) const {
-    if (!IsMapOffset(nOffset)) return -1;
-    const int dp = GetDsplyPosForController(nOffset);
+int DsplyPosOfOffset(const CZelTenPortInputFields& input, const CZelTenConfiguration& config,
+                     int nOffset) {
+    if (!IsMapOffset(input, nOffset)) return -1;
+    const int dp = input.m_arrDsplyPosMap[static_cast<std::size_t>(nOffset)];
     // An entry left over from a longer list of display positions names none.
-    if (dp < 0 || dp >= m_pConfig->GetNumDsplyPositions()) return -1;
+    if (dp < 0 || dp >= config.GetNumDsplyPositions()) return -1;
     return dp;
 }
 
-std::string CZelTenPortInput::ForeignControllerNotice(int nOffset) {
-    if (ServesOffset(nOffset)) return {};
-    const long long controller = static_cast<long long>(m_nFirstController) + nOffset;
-    if (!m_noticedControllers.insert(controller).second) return {};
-    std::string who = GetName().empty() ? std::string("An input") : "The input on " + GetName();
-    for (int i = 0; i < m_pConfig->GetNumInputs(); ++i)
-        if (m_pConfig->GetInputPtr(i) == this) who = "Input " + std::to_string(i + 1);
-    return who + " hears controller " + std::to_string(controller) + ", outside its range " +
-           std::to_string(m_nFirstController) + " to " + std::to_string(m_nLastController) +
-           "; widen the range in Configure Input";
+void SetDsplyPosOfOffset(CZelTenPortInputFields& input, int nOffset, int nDsplyPos) {
+    if (IsMapOffset(input, nOffset)) input.m_arrDsplyPosMap[static_cast<std::size_t>(nOffset)] = nDsplyPos;
+}
+
+std::optional<int> ControllerOfOffset(const CZelTenPortInputFields& input, long long nOffset) {
+    const long long controller = static_cast<long long>(input.m_nFirstController) + nOffset;
+    if (controller < std::numeric_limits<int>::min() ||
+        controller > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(controller);
 }

@@ -1,5 +1,7 @@
 #include "inputs/input_log.h"
 
+#include "inputs/input_types.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -284,24 +286,23 @@ bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_
     return true;
 }
 
-void CZelTenPortInput::LogInput(const BYTE* pData, int nLength) {
-    if (pData == nullptr || nLength <= 0) return;
-    if (!m_pLogSink) {
-        CZelTenConfiguration* config = m_pConfig;
-        m_pLogSink = std::make_shared<CZelTenInputLogSink>([config](const std::string& message) {
+void LogInputChunk(CZelTenInputLogPlace& place, std::span<const BYTE> chunk) {
+    if (chunk.empty()) return;
+    if (!place.pSink) {
+        CZelTenConfiguration* config = place.pConfig;
+        place.pSink = std::make_shared<CZelTenInputLogSink>([config](const std::string& message) {
             if (config) config->ReportError(message);
         });
     }
     // On the line's I/O thread: handed to the log's writer, never waiting for the disk.
-    InputLogOf(m_logDirectory)
-        .Queue(pData, static_cast<std::size_t>(nLength), std::time(nullptr), m_pLogSink);
+    InputLogOf(place.folder).Queue(chunk.data(), chunk.size(), std::time(nullptr), place.pSink);
 }
 
-void CZelTenPortInput::EndLogInput() {
-    if (!m_pLogSink) return;
+void EndInputLog(CZelTenInputLogPlace& place) {
+    if (!place.pSink) return;
     // What this input logged is written before a close returns, unless the log's disk stalls:
     // that never holds up a stop for long.
-    InputLogOf(m_logDirectory).Flush(kInputLogFlushAtClose);
-    m_pLogSink->CutOff();
-    m_pLogSink.reset();
+    InputLogOf(place.folder).Flush(kInputLogFlushAtClose);
+    place.pSink->CutOff();
+    place.pSink.reset();
 }

@@ -49,7 +49,7 @@ inline constexpr char kInputLogKeepsUpAgain[] = "The input log keeps up again";
 inline constexpr std::chrono::milliseconds kInputLogFlushAtClose{1000};
 
 // Where the log's messages about one input's chunks go while that input runs. Ownership: made by
-// the input (CZelTenPortInput::LogInput), shared with the chunks it has queued; the input cuts it
+// the first chunk an input logs (LogInputChunk), shared with the chunks queued; the input cuts it
 // off when it closes, before its configuration may go.
 class CZelTenInputLogSink {
   public:

@@ -81,3 +81,12 @@ std::vector<int> LiveFlashItems(CZelTenConfiguration& live) {
         items[static_cast<std::size_t>(i)] = live.GetDsplyPositionPtr(i)->GetFlashItem();
     return items;
 }
+
+std::shared_ptr<const CZelTenConfiguration> WithLiveFlashItems(
+    CZelTenConfiguration& live, std::shared_ptr<const CZelTenConfiguration> shown,
+    bool bFlashPhase) {
+    if (!bFlashPhase) return shown;
+    auto withFlash = std::make_shared<CZelTenConfiguration>(*shown);
+    TakeFlashItems(live, *withFlash);
+    return withFlash;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The end of a flash: every output that showed a position's flash item in a flash-phase pass
 // counts it once on the live configuration; after three passes per output the item is cleared.
+#include <memory>
 #include <vector>
 
 class CZelTenConfiguration;
@@ -36,3 +37,9 @@ void TakeFlashItems(const CZelTenConfiguration& live, CZelTenConfiguration& pict
 // Every display position's flash item in the live configuration, read under its lock: what a
 // picture that takes only the items (BuildRtdText) needs instead of a whole copy of the state.
 std::vector<int> LiveFlashItems(CZelTenConfiguration& live);
+
+// The state a pass of a direct layout draws: outside the flash phase the snapshot itself (shared
+// by every pass of one save), in the flash phase a copy of it with the live flash items.
+std::shared_ptr<const CZelTenConfiguration> WithLiveFlashItems(
+    CZelTenConfiguration& live, std::shared_ptr<const CZelTenConfiguration> shown,
+    bool bFlashPhase);

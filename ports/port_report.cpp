@@ -19,20 +19,6 @@
 #include "devices/device_alias.h"
 #include "devices/traffic_monitor.h"
 
-std::string InputTypeText(int nInputType) {
-    static const std::array<const char*, 3> kTexts = {"Switch", "Kestrix", "HX 700"};
-    if (nInputType >= 0 && nInputType < static_cast<int>(kTexts.size())) return kTexts[nInputType];
-    return "type " + std::to_string(nInputType);
-}
-
-std::string OutputTypeText(int nOutputType) {
-    static const std::array<const char*, 4> kTexts = {"RTD", "MDP", "MDP-Brenmoor (Outdoor)",
-                                                      "MDP-Zorrin"};
-    if (nOutputType >= 0 && nOutputType < static_cast<int>(kTexts.size()))
-        return kTexts[nOutputType];
-    return "type " + std::to_string(nOutputType);
-}
-
 std::string DiagnoseDevice(const CQxPortSettings& settings) {
     if (settings.nKind == kPortNone || settings.strName.empty()) return "no port is chosen for it";
     if (settings.nKind == kPortNetwork)

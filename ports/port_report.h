@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/port_type_names.h"  // InputTypeText, OutputTypeText
 #include "devices/port_settings.h"
 
 class CQxCommPort;
@@ -12,10 +13,6 @@ class CZelTenConfiguration;
 
 class CZelTenPortInput;
 class CZelTenPortOutput;
-
-// The short type texts of the port lists ("Switch", "MDP-Zorrin", ...); "type N" when unknown.
-std::string InputTypeText(int nInputType);
-std::string OutputTypeText(int nOutputType);
 
 // Why a port with these settings may have failed: "the device /dev/ttyUSB0 does not exist", ...
 // Looks at the device node only (it never opens it, so no line is toggled); empty when nothing

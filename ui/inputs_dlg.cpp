@@ -20,17 +20,17 @@
 
 namespace {
 
-QString InputTypeText(int type) {
-    switch (type) {
-        case kInputSwitch:
-            return QStringLiteral("Switch");
-        case kInputKestrix:
-            return QStringLiteral("Kestrix");
-        case kInputHx700:
-            return QStringLiteral("HX 700");
-        default:
-            return QStringLiteral("?");
-    }
+QString InputTypeCell(int type) {
+    const CPortTypeName* name = InputTypeName(type);
+    return name ? QString::fromLatin1(name->pszName) : QStringLiteral("?");
+}
+
+// The widest texts a column shows, for its width: every type's name.
+template <std::size_t N>
+QStringList TypeSamples(const CPortTypeName (&names)[N]) {
+    QStringList samples;
+    for (const CPortTypeName& name : names) samples << QString::fromLatin1(name.pszName);
+    return samples;
 }
 
 const PortListDlg<CZelTenPortInput>::Face& InputsFace() {
@@ -41,12 +41,12 @@ const PortListDlg<CZelTenPortInput>::Face& InputsFace() {
         .nPortWidth = 210,
         .columns = {{"First Control", LVCFMT_CENTER, 75, {}},
                     {"Last Control", LVCFMT_CENTER, 75, {}},
-                    {"Type", LVCFMT_CENTER, 50, {"Switch", "Kestrix", "HX 700"}}},
+                    {"Type", LVCFMT_CENTER, 50, TypeSamples(kInputTypeNames)}},
         .cells =
             [](const CZelTenPortInput& in) {
                 return QStringList{QString::number(in.GetFirstController()),
                                    QString::number(in.GetLastController()),
-                                   InputTypeText(in.GetInputType())};
+                                   InputTypeCell(in.GetInputType())};
             },
         .newRecord = [] { return CZelTenPortInput(); },
         .runEditor =
@@ -161,10 +161,8 @@ CZelTenInputDlg::CZelTenInputDlg(CZelTenPortInput* pInput, QWidget* pParent)
     auto* types = new QGroupBox(QStringLiteral("Input Type"));
     auto* typeLayout = new QVBoxLayout(types);
     m_groupType = new QButtonGroup(this);
-    const std::pair<const char*, int> kTypes[] = {
-        {"Switch", kInputSwitch}, {"Kestrix", kInputKestrix}, {"HX 700", kInputHx700}};
-    for (const auto& [text, id] : kTypes) {
-        auto* radio = new QRadioButton(QString::fromLatin1(text));
+    for (int id = 0; id < kInputTypeCount; ++id) {
+        auto* radio = new QRadioButton(QString::fromLatin1(kInputTypeNames[id].pszChoice));
         m_groupType->addButton(radio, id);
         typeLayout->addWidget(radio);
     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "config/port_type_names.h"
 #include "ui/accessibility.h"
 #include "ui/list_ctrl.h"
 #include "ui/qt_text.h"
@@ -82,7 +83,10 @@ CLineStatusStrip::CLineStatusStrip(QWidget* parent) : QWidget(parent) {
     m_list->AddColumn(QStringLiteral("Last error"), LVCFMT_LEFT, 150);
     m_list->CreateColumns();
     m_list->SetColumnSamples(kColLine, {"Output 10", "Live feed"});
-    m_list->SetColumnSamples(kColType, {"MDP-Brenmoor (Outdoor)", "HX 700"});
+    QStringList typeNames;
+    for (const CPortTypeName& name : kInputTypeNames) typeNames << QString::fromLatin1(name.pszName);
+    for (const CPortTypeName& name : kOutputTypeNames) typeNames << QString::fromLatin1(name.pszName);
+    m_list->SetColumnSamples(kColType, typeNames);
     m_list->SetColumnSamples(kColState, {"trying again", "not connected"});
     m_list->SetColumnSamples(kColTraffic, {"heard 00:00:00", "sent 00:00:00"});
     m_list->SetColumnElastic(kColPort, true);

@@ -20,17 +20,18 @@
 
 namespace {
 
-QString OutputTypeText(int type) {
-    switch (type) {
-        case kOutputRtd:
-            return QStringLiteral("RTD");
-        case kOutputMdpStandard:
-            return QStringLiteral("MDP");
-        case kOutputMdpBrenmoor:
-            return QStringLiteral("MDP-Brenmoor (Outdoor)");
-        default:
-            return QStringLiteral("MDP-Zorrin");
-    }
+// A type no entry has is listed under the last type's name, as the list always has.
+QString OutputTypeCell(int type) {
+    const CPortTypeName* name = OutputTypeName(type);
+    return QString::fromLatin1(name ? name->pszName : kOutputTypeNames[kOutputTypeCount - 1].pszName);
+}
+
+// The widest texts a column shows, for its width: every type's name.
+template <std::size_t N>
+QStringList TypeSamples(const CPortTypeName (&names)[N]) {
+    QStringList samples;
+    for (const CPortTypeName& name : names) samples << QString::fromLatin1(name.pszName);
+    return samples;
 }
 
 const PortListDlg<CZelTenPortOutput>::Face& OutputsFace() {
@@ -40,10 +41,10 @@ const PortListDlg<CZelTenPortOutput>::Face& OutputsFace() {
         .minimumListSize = QSize(500, 160),
         .nPortWidth = 300,
         .columns =
-            {{"Type", LVCFMT_LEFT, 75, {"RTD", "MDP", "MDP-Brenmoor (Outdoor)", "MDP-Zorrin"}}},
+            {{"Type", LVCFMT_LEFT, 75, TypeSamples(kOutputTypeNames)}},
         .cells =
             [](const CZelTenPortOutput& out) {
-                return QStringList{OutputTypeText(out.GetOutputType())};
+                return QStringList{OutputTypeCell(out.GetOutputType())};
             },
         .newRecord =
             [] {
@@ -156,13 +157,8 @@ CZelTenOutputDlg::CZelTenOutputDlg(CZelTenPortOutput* pOutput, QWidget* pParent)
     auto* types = new QGroupBox(QStringLiteral("Output Type"));
     auto* typeLayout = new QVBoxLayout(types);
     m_groupType = new QButtonGroup(this);
-    const std::pair<const char*, int> kTypes[] = {
-        {"Via Norvex Controller (RTD)", kOutputRtd},
-        {"Direct To Scoreboard (MDP)", kOutputMdpStandard},
-        {"Direct To Scoreboard (MDP - Brenmoor (Outdoor))", kOutputMdpBrenmoor},
-        {"Direct To Scoreboard (MDP - Zorrin)", kOutputMdpZorrin}};
-    for (const auto& [text, id] : kTypes) {
-        auto* radio = new QRadioButton(QString::fromLatin1(text));
+    for (int id = 0; id < kOutputTypeCount; ++id) {
+        auto* radio = new QRadioButton(QString::fromLatin1(kOutputTypeNames[id].pszChoice));
         m_groupType->addButton(radio, id);
         typeLayout->addWidget(radio);
         if (id == kOutputMdpStandard)

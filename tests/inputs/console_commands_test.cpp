@@ -229,6 +229,27 @@ TEST_F(ConsoleFrames, AFrameCutByNoiseCostsOnlyItselfNotTheNextFrame) {
     }
 }
 
+// The same as it stands on the line: the first 12 bytes of a frame for court 2 (40:15), then a
+// whole frame for court 1 (30:0, sets 4:2). The cut frame, completed by the first 11 bytes of
+// the good one, fails its check byte; the good one, found inside it, is applied.
+TEST_F(ConsoleFrames, ACutFrameOnTheLineIsDroppedAndTheNextOneApplied) {
+    AddDsplyPositions({{1, true}, {2, true}});
+    SetUpInput(kInputKestrix, 1, 2);
+    const Bytes line = {
+        0x55, 0xAA, 0x0C, 0x44, 0x00, 0x00, 0x34, 0x30, 0x20, 0x20, 0x20, 0x20,  // cut
+        0x55, 0xAA, 0x0B, 0x44, 0x00, 0x00, 0x33, 0x30, 0x34, 0x20, 0x20, 0x20,
+        0x20, 0x20, 0x20, 0x30, 0x32, 0x20, 0x20, 0x20, 0x20, 0x20, 0x7B,
+    };
+    Feed(line);
+    EXPECT_EQ(m_refreshes, 1);
+    EXPECT_EQ(Dp(0).GetHomeGame(), 30);
+    EXPECT_EQ(Dp(0).GetVisitorGame(), 0);
+    EXPECT_EQ(Dp(0).GetHomeSetScore(0), 4);
+    EXPECT_EQ(Dp(0).GetVisitorSetScore(0), 2);
+    EXPECT_EQ(Dp(1).GetHomeGame(), 0);
+    EXPECT_EQ(m_input.GetFramesAccepted(), 1u);
+}
+
 TEST_F(ConsoleFrames, RejectedFramesCauseNothing) {
     AddDsplyPositions({{1, true}});
     SetUpInput(kInputKestrix, 1, 1);

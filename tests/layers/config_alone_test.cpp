@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "config/config_check.h"
 #include "config/configuration.h"
 
 namespace {
@@ -100,4 +101,38 @@ TEST(ConfigAlone, APortWithoutLinesInstalledDoesNotOpenAndSaysWhy) {
     EXPECT_EQ(pOut->IsRunning(), TRUE);
     EXPECT_EQ(pOut->IsOpen(), FALSE);
     EXPECT_EQ(pOut->Close(), FALSE);
+}
+
+// Without the types' behaviour the check still knows every type by its number and names them
+// all when it warns of one it does not know.
+TEST(ConfigAlone, TheCheckCountsAndNamesTypesWithoutTheirBehaviour) {
+    auto typeFindings = [](int nInput, int nOutput) {
+        CZelTenConfiguration c;
+        CZelTenPortInput in;
+        in.SetSettings(Serial(2, "/dev/ttyS1"));
+        in.SetInputType(nInput);
+        c.SetInput(-1, in);
+        CZelTenPortOutput out;
+        out.SetSettings(Serial(3, "/dev/ttyS2"));
+        out.SetOutputType(nOutput);
+        c.SetOutput(-1, out);
+        std::vector<std::string> texts;
+        for (const ConfigFinding& f : CheckConfiguration(c))
+            if (f.strField == "inputs[0].inputType" || f.strField == "outputs[0].outputType")
+                texts.push_back(f.Text());
+        return texts;
+    };
+    for (int input = 0; input < kInputTypeCount; ++input)
+        EXPECT_EQ(typeFindings(input, kOutputRtd), std::vector<std::string>{}) << input;
+    for (int output = 0; output < kOutputTypeCount; ++output)
+        EXPECT_EQ(typeFindings(kInputSwitch, output), std::vector<std::string>{}) << output;
+    EXPECT_EQ(typeFindings(3, 4),
+              (std::vector<std::string>{
+                  "inputs[0].inputType: 3 is not a known input type (0 switch, 1 Kestrix, "
+                  "2 HX 700); the input reads no frame",
+                  "outputs[0].outputType: 4 is not a known output type (0 RTD, 1 MDP, "
+                  "2 MDP Brenmoor outdoor, 3 MDP Zorrin); the output draws nothing"}));
+    EXPECT_EQ(InputTypeText(kInputHx700), "HX 700");
+    EXPECT_EQ(OutputTypeText(kOutputMdpBrenmoor), "MDP-Brenmoor (Outdoor)");
+    EXPECT_EQ(OutputTypeText(4), "type 4");
 }

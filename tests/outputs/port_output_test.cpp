@@ -10,6 +10,7 @@
 
 #include "config/configuration.h"
 #include "config/port_output_clock.h"
+#include "outputs/output_types.h"
 #include "platform/thread.h"
 #include "recording_mdp.h"
 #include "support/bounded_wait.h"
@@ -439,4 +440,16 @@ TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
     const std::vector<std::string> heads = Heads(v.lib.Calls());
     EXPECT_EQ(heads, (std::vector<std::string>{"SetAllDriversOff", "CreateLog 0"}));
     EXPECT_EQ(v.lib.Calls()[0].port, 6);
+}
+
+// Every named type has its behaviour: an output of any of them draws.
+TEST(OutputTypes, EveryNamedTypeHasItsEntry) {
+    const CZelTenOutputTypes& types = OutputTypes();
+    EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kOutputTypeCount));
+    for (int n = 0; n < kOutputTypeCount; ++n) {
+        SCOPED_TRACE(kOutputTypeNames[n].pszName);
+        const CZelTenOutputType* type = types.Find(n);
+        ASSERT_NE(type, nullptr);
+        EXPECT_NE(type->pfnDraw, nullptr);
+    }
 }
