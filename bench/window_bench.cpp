@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/app/venue_support.h"
 #include "app/engine.h"
 #include "config/configuration.h"
 #include "engine/engine_parts.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/list_ctrl.h"
 #include "ui/main_window.h"
 

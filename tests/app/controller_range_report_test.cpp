@@ -4,7 +4,7 @@
 
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using venue::Serial;

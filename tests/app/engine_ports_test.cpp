@@ -16,12 +16,12 @@
 
 #include "app/feed_link.h"
 #include "devices/mdp_frame.h"
-#include "feed/feed_messages.h"
 #include "engine_fixture.h"
+#include "feed/feed_messages.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using venue::OneCourtOnALine;

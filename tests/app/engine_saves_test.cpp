@@ -12,7 +12,7 @@
 #include "inputs/input_log.h"
 #include "support/pty_pair.h"
 #include "support/read_only_folder.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using venue::OneCourtOnALine;
@@ -129,7 +129,8 @@ TEST_F(EngineSaves, AStopRemovesTheFileMadeReadyForTheNextSave) {
         return names;
     };
     ASSERT_TRUE(line.Send(SwitchFrame(3)));
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return temporaries().size() == 1; })) << temporaries().size();
     engine.Stop();
     EXPECT_TRUE(temporaries().empty()) << ::testing::PrintToString(temporaries());

@@ -12,7 +12,7 @@
 #include "engine_fixture.h"
 #include "history/history_record.h"
 #include "support/pty_pair.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -10,7 +10,7 @@
 #include "app/line_status.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using venue::Serial;

@@ -11,7 +11,7 @@
 #include "devices/traffic_monitor.h"
 #include "engine_fixture.h"
 #include "support/pty_pair.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -10,7 +10,7 @@
 #include "engine_fixture.h"
 #include "history/match_results_live.h"
 #include "support/pty_pair.h"
-#include "venue_support.h"
+#include "support/venue_support.h"
 
 namespace {
 using venue::OneCourtOnALine;

@@ -10,12 +10,12 @@
 
 #include "app/engine_fixture.h"
 #include "app/feed_link.h"
-#include "app/venue_support.h"
 #include "devices/rtd_frame.h"
 #include "feed/connection_check.h"
 #include "feed/feed_messages.h"
 #include "outputs/rtd_text.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "test_broker.h"
 #include "test_subscriber.h"
 

@@ -7,9 +7,9 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 
-#include "../app/venue_support.h"
 #include "accessible_tree.h"
 #include "devices/traffic_monitor.h"
+#include "support/venue_support.h"
 #include "ui/about_dlg.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/general_dlg.h"

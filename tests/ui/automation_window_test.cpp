@@ -7,10 +7,10 @@
 #include <QDBusPendingCall>
 #include <QSignalSpy>
 
-#include "../app/venue_support.h"
 #include "app/automation_server.h"
 #include "support/private_bus.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/automation_link.h"
 #include "window_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "../app/venue_support.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/dsply_position_dlg.h"
 #include "ui/list_ctrl.h"
 #include "ui/spin_edit.h"

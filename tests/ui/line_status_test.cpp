@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "../app/venue_support.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/line_status_strip.h"
 #include "window_fixture.h"
 

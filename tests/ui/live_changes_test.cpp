@@ -12,13 +12,13 @@
 #include <mutex>
 #include <thread>
 
-#include "../app/venue_support.h"
 #include "app/config_apply.h"
 #include "config/config_file.h"
 #include "devices/traffic_monitor.h"
 #include "history/history_record.h"
 #include "support/bounded_wait.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/change_question.h"
 #include "ui/correction_menu.h"
 #include "ui/dsply_position_dlg.h"

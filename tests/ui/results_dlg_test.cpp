@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../app/venue_support.h"
 #include "accessible_check.h"
 #include "support/pty_pair.h"
+#include "support/venue_support.h"
 #include "ui/list_ctrl.h"
 #include "ui/results_dlg.h"
 #include "ui/results_menu.h"

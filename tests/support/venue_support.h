@@ -1,5 +1,5 @@
 #pragma once
-// What the venue tests build their lines and button presses from.
+// What the venue tests and the window benchmark build their lines and button presses from.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
