@@ -11,7 +11,7 @@
 #include "config/configuration.h"
 #include "config/decode_handover.h"
 #include "config/flash_picture_slot.h"
-#include "config/port_output_clock.h"
+#include "config/port_runs.h"
 #include "platform/trace_points.h"
 
 // A snapshot handed to the output thread for its decode. An entry is claimed by whoever decodes
@@ -94,7 +94,7 @@ struct CShownState::Shared {
         // This job runs on the output thread between passes: every output looks at the state
         // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
         // The commit thread draws them itself next (WriteFlashPicturesAhead).
-        if (flashes && bOutputThread) CZelTenOutputClock::Instance().MarkAllDue();
+        if (flashes && bOutputThread) MarkAllOutputsDue();
     }
 };
 
@@ -116,7 +116,7 @@ void CShownState::Prepare(std::uint64_t nCovers,
     // the first pass that needs it.
     if (!m_pShared->handover.HandOver()) return;
     const auto posted = std::chrono::steady_clock::now();
-    if (!CZelTenOutputClock::Instance().Post([shared = m_pShared, nCovers, posted] {
+    if (!PostToOutputThread([shared = m_pShared, nCovers, posted] {
             shared->handover.JobStarted(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             std::chrono::steady_clock::now() - posted)
                                             .count());
@@ -152,8 +152,8 @@ void CShownState::SaveEnded() {
         flashCommit = m_pShared->bAnnounced;
     }
     if (!flashCommit) {
-        CZelTenOutputClock::Instance().MarkShownChanged(&m_owner);
-        CZelTenOutputClock::Instance().Notify();
+        MarkShownChanged(&m_owner);
+        WakeOutputs();
     }
 }
 

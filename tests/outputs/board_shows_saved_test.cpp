@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
+#include "ports/port_output_clock.h"
 #include "devices/rtd_frame.h"
 #include "platform/event.h"
 #include "ports/port_supervisor.h"

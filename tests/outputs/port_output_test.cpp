@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
+#include "ports/port_output_clock.h"
 #include "outputs/output_types.h"
 #include "platform/thread.h"
 #include "recording_mdp.h"

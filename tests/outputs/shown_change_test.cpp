@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
+#include "ports/port_output_clock.h"
 #include "devices/rtd_frame.h"
 #include "platform/event.h"
 #include "ports/port_supervisor.h"
