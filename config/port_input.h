@@ -84,7 +84,8 @@ struct CZelTenPortInputFields {
 static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
 
 // What a decoder may use of the running input whose frame it decodes, besides the
-// configuration and the input's controller map (CZelTenFrameContext). The input implements it.
+// configuration and the input's controller map (CZelTenFrameContext). The input's running half
+// (ports/port_input_run.h) implements it.
 class IZelTenFrameSink {
   public:
     // Under the configuration's lock: the notice for the first frame of this run from a
@@ -197,6 +198,8 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
         if (m_pConfig != pConfig) m_pConfig = pConfig;
     }
     CZelTenConfiguration* GetLiveConfiguration() const { return m_pConfig; }
+    // From here the running members forward to the input's running half (ports/); without the
+    // installed table (config/port_runs.h) they do nothing and Open fails, saying why.
     // Open makes the input its line's receiver. Close takes the receiver back first, which
     // waits for a chunk being decoded: once Close has returned no decode runs, and what the
     // last chunk applied has been handed to the configuration.

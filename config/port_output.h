@@ -197,6 +197,9 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     static void SetOutputTypes(const CZelTenOutputTypes* pTypes);
     static const CZelTenOutputTypes* GetOutputTypes();
 
+    // From here the running members forward to the output's running half (ports/), all but
+    // MarkFlash's mark in the store; without the installed table (config/port_runs.h) they do
+    // nothing and Open fails, saying why.
     BOOL Open() override;
     BOOL Close() override;
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
