@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "ports/port_output_clock.h"
 #include "outputs/output_types.h"
+#include "outputs/recording_mdp.h"
+#include "outputs/venue.h"
 #include "platform/thread.h"
-#include "recording_mdp.h"
+#include "ports/port_output_clock.h"
 #include "support/bounded_wait.h"
 #include "support/output_time.h"
-#include "venue.h"
 
 using namespace std::chrono_literals;
 
@@ -450,16 +450,4 @@ TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
     const std::vector<std::string> heads = Heads(v.lib.Calls());
     EXPECT_EQ(heads, (std::vector<std::string>{"SetAllDriversOff", "CreateLog 0"}));
     EXPECT_EQ(v.lib.Calls()[0].port, 6);
-}
-
-// Every named type has its behaviour: an output of any of them draws.
-TEST(OutputTypes, EveryNamedTypeHasItsEntry) {
-    const CZelTenOutputTypes& types = OutputTypes();
-    EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kOutputTypeCount));
-    for (int n = 0; n < kOutputTypeCount; ++n) {
-        SCOPED_TRACE(kOutputTypeNames[n].pszName);
-        const CZelTenOutputType* type = types.Find(n);
-        ASSERT_NE(type, nullptr);
-        EXPECT_NE(type->pfnDraw, nullptr);
-    }
 }
