@@ -298,10 +298,8 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     CFlashAhead TakeFlashAhead(std::uint64_t nAfter) const {
         return m_shown.TakeFlashAhead(nAfter);
     }
-    // Decodes of durable states for GetShownState (for tests and benchmarks): made ahead on the
-    // output thread while their save ran (prepared), and made by GetShownState itself.
-    using ShownDecodes = CShownState::Decodes;
-    ShownDecodes GetShownDecodes() const { return m_shown.GetDecodes(); }
+    // The watch of the decodes of durable states for GetShownState (shown_state.h; null: none).
+    void SetShownDecodeWatch(IShownDecodeWatch* pWatch) { m_shown.SetDecodeWatch(pWatch); }
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
     // The last LoadFromFile met a damaged file: what it read before the damage was kept, the

@@ -35,8 +35,7 @@ struct CShownState::Shared {
     std::mutex mutex;  // guards everything below; a leaf
     std::condition_variable cvDecoded;
     std::deque<Entry> entries;  // oldest first
-    std::uint64_t nPrepared = 0;
-    std::uint64_t nOnDemand = 0;
+    IShownDecodeWatch* pWatch = nullptr;  // not owned
     // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
     // decoded state with flashes to draw ahead (TakeFlashAhead).
     bool bAnnounced = false;
@@ -80,7 +79,7 @@ struct CShownState::Shared {
         bool flashes = false;
         {
             std::lock_guard lock(shared->mutex);
-            ++shared->nPrepared;
+            if (shared->pWatch != nullptr) shared->pWatch->Decoded(true);
             if (Entry* e = shared->Find(nCovers)) {
                 // Not when a pass took the entry meanwhile: it has drawn this state itself.
                 flashes = e->bFlashes && nCovers > shared->ahead.nGen;
@@ -236,9 +235,9 @@ std::shared_ptr<const CZelTenConfiguration> CShownState::TakePrepared(std::uint6
     }
 }
 
-CShownState::Decodes CShownState::GetDecodes() const {
+void CShownState::SetDecodeWatch(IShownDecodeWatch* pWatch) {
     std::lock_guard lock(m_pShared->mutex);
-    return {m_pShared->nPrepared, m_pShared->nOnDemand};
+    m_pShared->pWatch = pWatch;
 }
 
 std::shared_ptr<const CZelTenConfiguration> CShownState::Durable(std::uint64_t* pGeneration) {
@@ -261,7 +260,7 @@ std::shared_ptr<const CZelTenConfiguration> CShownState::Durable(std::uint64_t* 
             DecodeConfigurationFile(*durable.pBytes, *decoded);
             state = std::move(decoded);
             std::lock_guard lock(m_pShared->mutex);
-            ++m_pShared->nOnDemand;
+            if (m_pShared->pWatch != nullptr) m_pShared->pWatch->Decoded(false);
         }
         m_pShown = std::move(state);
         m_nShownCovers = durable.nCovers;
