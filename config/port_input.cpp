@@ -57,7 +57,7 @@ void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
     if (IInputRun* run = Run()) run->ApplyChunk(pData, nLength);
 }
 
-void CZelTenPortInput::AddReceivedByte(BYTE by) {
+void CZelTenPortInput::AddFirstReceivedByte(BYTE by) {
     if (IInputRun* run = Run()) run->AddReceivedByte(by);
 }
 

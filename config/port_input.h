@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -229,7 +228,13 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
     // so that a frame failing it is dropped and the assembler looks for the next frame inside
     // it) and applied, and joins the batch (which is handed over by itself once it holds
     // kMaxBatchMessages court messages).
-    void AddReceivedByte(BYTE by);
+    void AddReceivedByte(BYTE by) {
+        // Inline: a feeder of single bytes pays one call per byte, as the line's own path does.
+        if (IInputRun* run = m_pRun.load(std::memory_order_acquire))
+            run->AddReceivedByte(by);
+        else
+            AddFirstReceivedByte(by);
+    }
     // Hands the batch (what the frames applied since the last call, with their flashes in
     // order) to the configuration's commit thread; nothing when no frame changed anything.
     void CommitBatch();
@@ -252,6 +257,8 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
     // closed input, on the owner's thread) and kept until the record goes; null without a table.
     // Read by any thread once made (m_pRun), never replaced.
     IInputRun* Run();
+    // AddReceivedByte before the running half is made.
+    void AddFirstReceivedByte(BYTE by);
 
     CZelTenConfiguration* m_pConfig = nullptr;
     std::unique_ptr<IInputRun> m_pRunOwned;
