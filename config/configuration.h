@@ -44,9 +44,9 @@
 // the records it destroys; the commit thread and the shown state wake the output thread through
 // that table.
 //
-// Lock order of the whole object (a lock is never taken while a later one is held): an output's
-// m_csUpdate (its running half's); m_csLock; then either the saver's write lock (the file) or the shown state's lock
-// of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
+// Lock order of the whole object (a lock is never taken while a later one is held): the update
+// lock of an output's running half; m_csLock; then either the saver's write lock (the file) or
+// the shown state's lock of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
 // state's durable snapshot and the part it shares with the decode jobs, the output clock's lock).
 // Taken alone: the saver's writer slot and the commit thread's lock. Each piece's header has its
 // own part of this order.

@@ -34,7 +34,7 @@ struct CShownState::Shared {
 
     std::mutex mutex;  // guards everything below; a leaf
     std::condition_variable cvDecoded;
-    std::deque<Entry> entries;  // oldest first
+    std::deque<Entry> entries;            // oldest first
     IShownDecodeWatch* pWatch = nullptr;  // not owned
     // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
     // decoded state with flashes to draw ahead (TakeFlashAhead).
@@ -91,8 +91,8 @@ struct CShownState::Shared {
         }
         shared->cvDecoded.notify_all();
         // This job runs on the output thread between passes: every output looks at the state
-        // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
-        // The commit thread draws them itself next (WriteFlashPicturesAhead).
+        // in its schedule right after it (ports/port_output_run.cpp), and those showing RTD draw
+        // it ahead. The commit thread draws them itself next (WriteFlashPicturesAhead).
         if (flashes && bOutputThread) MarkAllOutputsDue();
     }
 };

@@ -84,8 +84,7 @@ std::string CInputRun::ForeignControllerNotice(int nOffset) {
         if (config.GetInputPtr(i) == &m_input) who = "Input " + std::to_string(i + 1);
     return who + " hears controller " + std::to_string(controller) + ", outside its range " +
            std::to_string(m_input.GetFirstController()) + " to " +
-           std::to_string(m_input.GetLastController()) +
-           "; widen the range in Configure Input";
+           std::to_string(m_input.GetLastController()) + "; widen the range in Configure Input";
 }
 
 void CInputRun::Report(const std::string& strText) { m_input.ReportStatus(strText); }

@@ -129,7 +129,7 @@ class CZelTenOutputClock {
     std::vector<Entry> m_entries;
     COutputRun* m_pRunning = nullptr;  // whose pass is under way
     bool m_bStop = false;
-    bool m_bRunning = false;                   // the thread runs and takes jobs
-    std::deque<std::function<void()>> m_jobs;  // owned here until run or dropped
+    bool m_bRunning = false;                     // the thread runs and takes jobs
+    std::deque<std::function<void()>> m_jobs;    // owned here until run or dropped
     IOutputRoundWatch* m_pRoundWatch = nullptr;  // not owned
 };

@@ -86,10 +86,9 @@ BOOL COutputRun::OpenDriverConnection(int nPort) {
     if (lib.DefinePort(nPort, m_output.GetSettings()) != 0) return FALSE;
     // The connection's line reports through this output's own status sink, like every line.
     lib.SetLineOptions(
-        nPort,
-        CZelMdpLineOptions{[this](const std::string& text) { m_output.ReportStatus(text); },
-                           [this](bool bUp) { LineChanged(bUp); },
-                           m_output.GetKeepTrying() != FALSE});
+        nPort, CZelMdpLineOptions{[this](const std::string& text) { m_output.ReportStatus(text); },
+                                  [this](bool bUp) { LineChanged(bUp); },
+                                  m_output.GetKeepTrying() != FALSE});
     if (lib.OpenComm(nPort) != 0) {
         // The system's reason, as the line gave it.
         m_output.SetLastOpenError(lib.OpenError(nPort));
