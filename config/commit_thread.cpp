@@ -8,7 +8,7 @@
 #include "config/commit_place.h"
 #include "config/config_saver.h"
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
+#include "config/port_runs.h"
 #include "config/shown_state.h"
 #include "platform/trace_points.h"
 
@@ -18,7 +18,6 @@ namespace {
 // a flash loop draws it at once, one that starts its flash draws it with the flash, and none
 // draws a plain picture of the press before its flash.
 void SignalCommitFlashes(CZelTenConfiguration& config, const std::vector<CZelTenFlash>& flashes) {
-    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
     {
         std::lock_guard lock(config.GetLock());
         for (const CZelTenFlash& flash : flashes) {
@@ -26,11 +25,11 @@ void SignalCommitFlashes(CZelTenConfiguration& config, const std::vector<CZelTen
                 config.GetOutputPtr(i)->MarkFlash(flash.nDsplyPosition, flash.nFlashItem);
             TracePoint(ETracePoint::kOutputsSignalled, flash.nDsplyPosition);
         }
-        clock.MarkShownChanged(&config);
+        MarkShownChanged(&config);
     }
     // One wake, with no lock held: the output thread takes the configuration's lock for its
     // pass and must not find it still held here.
-    clock.Notify();
+    WakeOutputs();
 }
 }  // namespace
 

@@ -6,8 +6,10 @@
 #include <iostream>
 #include <limits>
 
+#include "config/port_runs.h"
 #include "devices/zelmdp.h"
 #include "platform/clock.h"
+#include "platform/trace_points.h"
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -485,6 +487,20 @@ void CZelTenConfiguration::SetRefreshSink(std::function<void()> sink) {
 
 void CZelTenConfiguration::PostRefresh() const {
     if (m_refreshSink) m_refreshSink();
+}
+
+void CZelTenConfiguration::SignalOutputs(int nDsplyPosition, int nFlashItem) {
+    bool marked = false;
+    {
+        std::lock_guard lock(GetLock());
+        for (int i = 0; i < GetNumOutputs(); ++i) {
+            marked |= GetOutputPtr(i)->MarkFlash(nDsplyPosition, nFlashItem) != FALSE;
+        }
+        TracePoint(ETracePoint::kOutputsSignalled, nDsplyPosition);
+    }
+    // One wake for every output, last and with no lock held: the output thread takes the
+    // configuration's lock for its pass and must not find it still held here.
+    if (marked) WakeOutputs();
 }
 
 void CZelTenConfiguration::SetFlashSink(std::function<void(const CZelTenFlash&)> sink) {

@@ -17,8 +17,8 @@
 // - any other thread: only while it holds GetLock(), from before the Get...Ptr call until the
 //   last use; it never keeps such a pointer beyond that (an input asks for the first output
 //   anew each time it needs it);
-// - a port's own threads: the port itself (`this`), from Open until Close, which always runs
-//   before the record is destroyed.
+// - a port's own threads: the port's running half (ports/), which the record owns, from Open
+//   until Close, which always runs before the record is destroyed.
 // Records in an assignment are copied field by field into the records that stay, so a running
 // port keeps its threads and its line; a port reads the fields that may change under it only
 // under the lock, or keeps a copy made at Open.
@@ -39,12 +39,14 @@
 // - the commit thread (commit_thread.h) with the place rule it asks (commit_place.h): one save
 //   per batch of court messages, then their flashes and a refresh (RequestCommit,
 //   WaitForCommits).
-// The running ports are the port supervisor's (ports/); the store only closes the records it
-// destroys.
+// The running ports are ports/: the records' running halves, made through the table of
+// config/port_runs.h, and the port supervisor that opens and closes them. The store only closes
+// the records it destroys; the commit thread and the shown state wake the output thread through
+// that table.
 //
-// Lock order of the whole object (a lock is never taken while a later one is held): an output's
-// m_csUpdate; m_csLock; then either the saver's write lock (the file) or the shown state's lock
-// of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
+// Lock order of the whole object (a lock is never taken while a later one is held): the update
+// lock of an output's running half; m_csLock; then either the saver's write lock (the file) or
+// the shown state's lock of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
 // state's durable snapshot and the part it shares with the decode jobs, the output clock's lock).
 // Taken alone: the saver's writer slot and the commit thread's lock. Each piece's header has its
 // own part of this order.
@@ -296,10 +298,8 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     CFlashAhead TakeFlashAhead(std::uint64_t nAfter) const {
         return m_shown.TakeFlashAhead(nAfter);
     }
-    // Decodes of durable states for GetShownState (for tests and benchmarks): made ahead on the
-    // output thread while their save ran (prepared), and made by GetShownState itself.
-    using ShownDecodes = CShownState::Decodes;
-    ShownDecodes GetShownDecodes() const { return m_shown.GetDecodes(); }
+    // The watch of the decodes of durable states for GetShownState (shown_state.h; null: none).
+    void SetShownDecodeWatch(IShownDecodeWatch* pWatch) { m_shown.SetDecodeWatch(pWatch); }
     // Where the last damaged or unreadable file was kept by LoadFromFile; empty if none was.
     std::filesystem::path GetLastKeptAsidePath() const;
     // The last LoadFromFile met a damaged file: what it read before the damage was kept, the

@@ -1,11 +1,74 @@
-// The record half of an input: fields, copying and the controller map.
+// The record half of an input: fields, copying, the controller map, and the run-time members
+// handed to its running half (ports/port_input_run.cpp).
 #include "config/port_input.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
+namespace {
+std::atomic<const CZelTenInputTypes*> g_inputTypes{nullptr};
+}  // namespace
+
+void CZelTenPortInput::SetInputTypes(const CZelTenInputTypes* pTypes) { g_inputTypes = pTypes; }
+
+const CZelTenInputTypes* CZelTenPortInput::GetInputTypes() { return g_inputTypes.load(); }
+
 CZelTenPortInput::CZelTenPortInput() = default;
+
+CZelTenPortInput::~CZelTenPortInput() { Close(); }
+
+IInputRun* CZelTenPortInput::Run() {
+    if (IInputRun* run = m_pRun.load(std::memory_order_acquire)) return run;
+    const CPortRuns* runs = InstalledPortRuns();
+    if (runs == nullptr || runs->pfnMakeInputRun == nullptr) return nullptr;
+    m_pRunOwned = runs->pfnMakeInputRun(*this);
+    m_pRun.store(m_pRunOwned.get(), std::memory_order_release);
+    return m_pRunOwned.get();
+}
+
+BOOL CZelTenPortInput::Open() {
+    IInputRun* run = Run();
+    if (run == nullptr) {
+        SetLastOpenError(kNoPortRunsError);
+        return FALSE;
+    }
+    return run->Open();
+}
+
+BOOL CZelTenPortInput::Close() {
+    if (IInputRun* run = m_pRun.load(std::memory_order_acquire)) return run->Close();
+    return CQxCommPort::Close();
+}
+
+void CZelTenPortInput::SelectFrameHandlers() {
+    if (IInputRun* run = Run()) run->SelectFrameHandlers();
+}
+
+void CZelTenPortInput::ResetFrameAssembler() {
+    if (IInputRun* run = Run()) run->ResetFrameAssembler();
+}
+
+void CZelTenPortInput::ReceiveChunk(const BYTE* pData, std::size_t nLength) {
+    if (IInputRun* run = Run()) run->ReceiveChunk(pData, nLength);
+}
+
+void CZelTenPortInput::ApplyChunk(const BYTE* pData, std::size_t nLength) {
+    if (IInputRun* run = Run()) run->ApplyChunk(pData, nLength);
+}
+
+void CZelTenPortInput::AddFirstReceivedByte(BYTE by) {
+    if (IInputRun* run = Run()) run->AddReceivedByte(by);
+}
+
+void CZelTenPortInput::CommitBatch() {
+    if (IInputRun* run = Run()) run->CommitBatch();
+}
+
+std::uint64_t CZelTenPortInput::GetFramesAccepted() const {
+    const IInputRun* run = m_pRun.load(std::memory_order_acquire);
+    return run != nullptr ? run->GetFramesAccepted() : 0;
+}
 
 CZelTenPortInput::CZelTenPortInput(const CZelTenPortInput& other) : CZelTenPortInput() {
     *this = other;

@@ -1,27 +1,29 @@
 #pragma once
 // An input port: the record the configuration stores (controller range, input type, controller
-// map) and, while open, the receiver of its line: on the line's I/O thread it logs every chunk,
-// assembles the frames in it and applies their court messages, then hands the chunk's changes
-// and flashes to the configuration, whose commit thread saves them once and then signals the
-// flashes (CZelTenConfiguration::RequestCommit).
+// map). While open, its running half (made by the port layer above, ports/port_input_run.cpp,
+// through the installed CPortRuns of config/port_runs.h) is the receiver of its line: on the
+// line's I/O thread it logs every chunk, assembles the frames in it and applies their court
+// messages, then hands the chunk's changes and flashes to the configuration, whose commit thread
+// saves them once and then signals the flashes (CZelTenConfiguration::RequestCommit). The record's
+// run-time members forward to that half.
 //
-// The receiver and the frame assembler are generic; what an input type means (its frame length,
-// check and decoder, and the input log) is one entry of free functions in the input types table
-// that inputs/ makes (InputTypes() in inputs/input_types.h) and the program or the test installs
-// with SetInputTypes before any input opens. Without a table an input assembles no frame. The
-// functions get the frame's bytes and a CZelTenFrameContext, never the input itself; the types'
-// names and count are config/port_type_names.h.
+// What an input type means (its frame length, check and decoder, and the input log) is one entry
+// of free functions in the input types table that inputs/ makes (InputTypes() in
+// inputs/input_types.h) and the program or the test installs with SetInputTypes before any input
+// opens. Without a table an input assembles no frame. The functions get the frame's bytes and a
+// CZelTenFrameContext, never the input itself; the types' names and count are
+// config/port_type_names.h.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "config/port_runs.h"
 #include "config/port_type_names.h"
 #include "devices/comm_port.h"
 #include "devices/port_line.h"
@@ -81,7 +83,8 @@ struct CZelTenPortInputFields {
 static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
 
 // What a decoder may use of the running input whose frame it decodes, besides the
-// configuration and the input's controller map (CZelTenFrameContext). The input implements it.
+// configuration and the input's controller map (CZelTenFrameContext). The input's running half
+// (ports/port_input_run.h) implements it.
 class IZelTenFrameSink {
   public:
     // Under the configuration's lock: the notice for the first frame of this run from a
@@ -128,12 +131,10 @@ struct CZelTenInputLogPlace {
     std::shared_ptr<CZelTenInputLogSink> pSink;
 };
 
-// Ownership: the input is its line's receiver from Open until Close (Close takes it back, which
-// waits for a call under way, before the line goes); the configuration owns the input.
-class CZelTenPortInput : public CQxCommPort,
-                         private CZelTenPortInputFields,
-                         private IQxReceiver,
-                         private IZelTenFrameSink {
+// Ownership: the configuration owns the input; the input owns its running half, which is its
+// line's receiver from Open until Close (Close takes it back, which waits for a call under way,
+// before the line goes).
+class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
   public:
     using Stored = CZelTenPortInputFields;
     static constexpr std::uint32_t kVersion = NewestFieldVersion<Stored>();
@@ -193,10 +194,11 @@ class CZelTenPortInput : public CQxCommPort,
     // The live configuration this input belongs to; set by the configuration before Open (a
     // running input's line thread reads it, so setting the same one again writes nothing).
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
-        if (m_pConfig == pConfig) return;
-        m_pConfig = pConfig;
-        m_logPlace.pConfig = pConfig;
+        if (m_pConfig != pConfig) m_pConfig = pConfig;
     }
+    CZelTenConfiguration* GetLiveConfiguration() const { return m_pConfig; }
+    // From here the running members forward to the input's running half (ports/); without the
+    // installed table (config/port_runs.h) they do nothing and Open fails, saying why.
     // Open makes the input its line's receiver. Close takes the receiver back first, which
     // waits for a chunk being decoded: once Close has returned no decode runs, and what the
     // last chunk applied has been handed to the configuration.
@@ -208,6 +210,7 @@ class CZelTenPortInput : public CQxCommPort,
 
     // The table of input types every input runs with; it must outlive every open input.
     static void SetInputTypes(const CZelTenInputTypes* pTypes);
+    static const CZelTenInputTypes* GetInputTypes();
 
     // Chooses frame length, check and decoder by the input type and empties the assembler (Open
     // does this; tests that feed bytes directly call it themselves).
@@ -225,13 +228,19 @@ class CZelTenPortInput : public CQxCommPort,
     // so that a frame failing it is dropped and the assembler looks for the next frame inside
     // it) and applied, and joins the batch (which is handed over by itself once it holds
     // kMaxBatchMessages court messages).
-    void AddReceivedByte(BYTE by);
+    void AddReceivedByte(BYTE by) {
+        // Inline: a feeder of single bytes pays one call per byte, as the line's own path does.
+        if (IInputRun* run = m_pRun.load(std::memory_order_acquire))
+            run->AddReceivedByte(by);
+        else
+            AddFirstReceivedByte(by);
+    }
     // Hands the batch (what the frames applied since the last call, with their flashes in
     // order) to the configuration's commit thread; nothing when no frame changed anything.
     void CommitBatch();
     static constexpr std::uint64_t kMaxBatchMessages = 64;
     // Frames that passed their check and went to the decoder since construction.
-    std::uint64_t GetFramesAccepted() const { return m_nFramesAccepted.load(); }
+    std::uint64_t GetFramesAccepted() const;
     std::string GetFrameText(int nStart, int nCount) const;
 
     // Takes over one converted console text (kConsoleTextSize characters) for court index
@@ -239,40 +248,21 @@ class CZelTenPortInput : public CQxCommPort,
     // conversion, for a tool or a test feeding a closed input).
     void ApplyConsoleText(const BYTE* pRtd, int nCourt);
 
-  private:
-    // IQxReceiver, on the line's I/O thread.
-    void OnReceived(const std::uint8_t* pData, std::size_t nLength) override;
-    void OnLineChanged(bool bUp) override;
-    // IZelTenFrameSink, for the decoder of the receiver's frame.
-    std::string ForeignControllerNotice(int nOffset) override;
-    void Report(const std::string& strText) override;
-    void Applied(std::optional<CZelTenFlash> flash) override;
-    // TRUE for an offset inside the controller range.
-    BOOL ServesOffset(int nOffset) const;
+    // For the running half, which reports through this port's status and opens its line.
+    using CQxCommPort::ReportStatus;
+    using CQxCommPort::SetLastOpenError;
 
-    // Run-time, never copied or stored; used by the receiver (the line's I/O thread) while open.
-    BOOL m_bLogInput = TRUE;
-    std::vector<BYTE> m_arrReceive;
-    int m_nFrameLength = 39;
-    CZelTenFrameMemory m_frameMemory;
-    // The entry of the run's input type; null for a type the table does not know (such an input
-    // assembles nothing). Set by SelectFrameHandlers.
-    const CZelTenInputType* m_pRunType = nullptr;
-    const CZelTenInputTypes* m_pRunTypes = nullptr;
-    bool m_bHandlersSelected = false;
+  private:
+    // The running half, made by the installed CPortRuns on first use (Open, or a chunk fed to a
+    // closed input, on the owner's thread) and kept until the record goes; null without a table.
+    // Read by any thread once made (m_pRun), never replaced.
+    IInputRun* Run();
+    // AddReceivedByte before the running half is made.
+    void AddFirstReceivedByte(BYTE by);
+
     CZelTenConfiguration* m_pConfig = nullptr;
-    // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
-    // field may be assigned while the input runs.
-    int m_nRunInputType = kInputSwitch;
-    // Receiver only, and Close once the receiver has been taken back.
-    CZelTenInputLogPlace m_logPlace;
-    int m_nFrameState = 0;
-    // Controllers outside the range already noticed in this run (receiver; cleared by Open).
-    std::set<long long> m_noticedControllers;
-    std::atomic<std::uint64_t> m_nFramesAccepted{0};
-    // The batch of the chunk being received: the frames that asked for a save, their flashes.
-    std::uint64_t m_nBatchMessages = 0;
-    std::vector<CZelTenFlash> m_batchFlashes;
+    std::unique_ptr<IInputRun> m_pRunOwned;
+    std::atomic<IInputRun*> m_pRun{nullptr};
 };
 
 // One input type as the receiver runs it: an entry of the behaviour table of inputs/

@@ -1,23 +1,24 @@
 #pragma once
-// An output port: the record the configuration stores (output type, message-centre sizes) and,
-// while open, its schedule on the one output clock (config/port_output_clock.h), whose thread
-// redraws the scoreboards and makes a signalled item flash.
+// An output port: the record the configuration stores (output type, message-centre sizes). While
+// open, its running half (made by the port layer above, ports/port_output_run.cpp, through the
+// installed CPortRuns of config/port_runs.h) has its schedule on the one output clock
+// (ports/port_output_clock.h), whose thread redraws the scoreboards and makes a signalled item
+// flash. The record's run-time members forward to that half.
 //
-// The schedule and the line or driver connection are generic; what an output type draws (how it
-// declares its drivers, how one pass draws, when it redraws) is one entry of free functions in
-// the output types table that outputs/ makes (OutputTypes() in outputs/output_types.h) and the
-// program or the test installs with SetOutputTypes before any output opens. An output whose type
-// the table does not know opens nothing and draws nothing. The functions get the snapshot to draw
-// and a CZelTenOutputContext, never the output itself; the types' names and count are
-// config/port_type_names.h.
+// What an output type draws (how it declares its drivers, how one pass draws, when it redraws) is
+// one entry of free functions in the output types table that outputs/ makes (OutputTypes() in
+// outputs/output_types.h) and the program or the test installs with SetOutputTypes before any
+// output opens. An output whose type the table does not know opens nothing and draws nothing. The
+// functions get the snapshot to draw and a CZelTenOutputContext, never the output itself; the
+// types' names and count are config/port_type_names.h.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "config/port_runs.h"
 #include "config/port_type_names.h"
 #include "devices/comm_port.h"
 #include "platform/stored_fields.h"
@@ -190,35 +191,32 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     void SetLiveConfiguration(CZelTenConfiguration* pConfig) {
         if (m_pConfig != pConfig) m_pConfig = pConfig;
     }
+    CZelTenConfiguration* GetLiveConfiguration() const { return m_pConfig; }
     // The table of output types every output runs with; it must outlive every open output.
     static void SetOutputTypes(const CZelTenOutputTypes* pTypes);
+    static const CZelTenOutputTypes* GetOutputTypes();
 
+    // From here the running members forward to the output's running half (ports/), all but
+    // MarkFlash's mark in the store; without the installed table (config/port_runs.h) they do
+    // nothing and Open fails, saying why.
     BOOL Open() override;
     BOOL Close() override;
     // TRUE between a successful Open and Close (a direct output's line belongs to the driver
     // library, so IsOpen() does not tell).
-    BOOL IsRunning() const { return m_bOpen; }
+    BOOL IsRunning() const;
     // True while the output runs passes that draw (open, on the clock, of a type the table
     // knows, not switched off): the outputs that count a flash. Any thread.
-    bool DrawsPictures() const { return m_bDraws.load(); }
+    bool DrawsPictures() const;
     // TRUE while the line of a running output is up. A running output whose line was not there
     // at Open (SetKeepTrying) waits for it; GetLastOpenError says why.
-    BOOL IsLineUp() const { return m_bLineUp.load() ? TRUE : FALSE; }
+    BOOL IsLineUp() const;
     void UpdateScoreboard(BOOL bFlashPhase);
     BOOL Signal(int nDsplyPosition, int nFlashItem);
     // Signal without the wake, for a caller that holds the lock of the live configuration and
     // signals several outputs: it marks the item and makes the output due on the clock; the
-    // caller wakes the clock (CZelTenOutputClock::Notify) once it has let go of the lock.
+    // caller wakes the clock (WakeOutputs, config/port_runs.h) once it has let go of the lock.
     BOOL MarkFlash(int nDsplyPosition, int nFlashItem);
 
-    // --- The output clock's side (its thread only) -----------------------------------------
-    // Runs what is due at `now` (at most one pass, and the rest of one that paused; *pDrew tells
-    // whether it drew) and returns when this output is due next (time_point::max(): only when
-    // woken). bShownChanged: a save has changed the state to show since the last call.
-    std::chrono::steady_clock::time_point RunSchedule(std::chrono::steady_clock::time_point now,
-                                                      bool bShownChanged, bool* pDrew);
-    // A flash runs or has been signalled: its pass goes before the redraws of the same round.
-    bool WantsFlashFirst() const;
     // Where this output's flash picture drawn ahead of a save waits for the save to be durable
     // (the commit thread writes it then); any thread.
     std::shared_ptr<CFlashPictureSlot> GetFlashPictureSlot() const { return m_pFlashSlot; }
@@ -235,75 +233,21 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     // that the commit thread decodes the durable state only where some output may draw it.
     bool MayDrawFlashAheadHere();
 
+    // For the running half, which reports through this port's status and opens its line.
+    using CQxCommPort::ReportStatus;
+    using CQxCommPort::SetLastOpenError;
+
   private:
-    // What Open opened, so that Close (and the destructor of a closed copy) releases exactly
-    // that and never a connection that another record of the same port number holds.
-    enum class EOpened { kNothing, kLine, kDriverConnection };
+    // The running half, made by the installed CPortRuns at the first Open (on the owner's
+    // thread) and kept until the record goes; null before, and without a table. Read by any
+    // thread once made (m_pRun), never replaced.
+    IOutputRun* RunMade() const { return m_pRun.load(std::memory_order_acquire); }
 
-    BOOL OpenDriverConnection(int nPort);
-    // Declares the drivers of the layout (the type's entry), if it has any.
-    bool DeclareDrivers(IZelMdp& lib);
-    // The context of a call of the type's functions.
-    CZelTenOutputContext Context();
-    // Calls the type's flash drawn ahead (with m_csUpdate held).
-    void DrawFlashAhead();
-    // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
-    // in full at once.
-    void LineChanged(bool bUp);
-    // Takes the output off the clock; a pass of it under way ends first.
-    void StopThreads();
-    // One pass of the type's layout (takes m_csUpdate); true when it wrote a picture.
-    bool Draw(const CZelTenPass& pass);
-    // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
-    std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
-    // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
-    // only for a save.
-    bool PassDueAtItsTime(std::chrono::steady_clock::time_point now) const;
-    BOOL AllFlashItemsClear() const;
-    // When the next redraw or refresh of an output idle since m_tLastPicture is due.
-    std::chrono::steady_clock::time_point NextIdleDue() const;
-    bool MayDrawFlashAheadHereLocked() const;  // with m_csUpdate held
-    // The steps of RunSchedule.
-    std::chrono::steady_clock::time_point RunDue(std::chrono::steady_clock::time_point now,
-                                                 bool* pDrew);
-    std::chrono::steady_clock::time_point RunOutsideFlash(std::chrono::steady_clock::time_point now,
-                                                          bool* pDrew);
-
-    // Run-time, never copied or stored.
     CZelTenConfiguration* m_pConfig = nullptr;
-    std::atomic<bool> m_bFlashSignalled{false};  // a flash to run (set by Signal)
-    std::atomic<bool> m_bDrawAtOnce{false};      // opened, or the line came back: draw in full
-    std::atomic<bool> m_bDeclareAgain{false};    // the next pass declares the drivers first
-    std::atomic<bool> m_bLineUp{false};
-    std::atomic<bool> m_bDraws{false};  // see DrawsPictures
-    bool m_bOnClock = false;            // between a successful Add at Open and StopThreads
-    std::recursive_mutex m_csUpdate;
-    // The schedule, read and written by the clock's thread only (set by Open before Add).
-    enum class EFlashStep { kNone, kNormalNext, kTurnEnd };
-    EFlashStep m_eFlashStep = EFlashStep::kNone;
-    std::chrono::steady_clock::time_point m_tFlashDue{};
-    // A save changed the state to show and this output has not drawn it yet.
-    bool m_bShownDue = false;
-    // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
-    std::chrono::steady_clock::time_point m_tLastPicture{};
-    // Under m_csUpdate: what the passes drew (see CZelTenOutputDrawn).
-    CZelTenOutputDrawn m_drawn;
-    // Under m_csUpdate: set by the clock's thread at the end of a schedule that leaves nothing
-    // under way (no flash loop), cleared at the start of the next one and at Close; while set,
-    // DrawFlashAheadHere may draw in its stead.
-    bool m_bAheadAllowed = false;
     // Made with the record, never shared with a copy; emptied at Open.
     const std::shared_ptr<CFlashPictureSlot> m_pFlashSlot;
-    // Under m_csUpdate: the rest of a pass that paused (CZelTenOutputContext::rest) with when it
-    // is due.
-    std::function<void()> m_restOfPass;
-    std::chrono::steady_clock::time_point m_tRestDue{};
-    // Fixed by Open for the whole run, so that the threads never read the persistent fields that
-    // an assignment to the live record may be writing.
-    EOpened m_eOpened = EOpened::kNothing;
-    bool m_bOpen = false;  // between a successful Open and Close
-    CZelTenOutputRun m_run;
-    const CZelTenOutputType* m_pRunType = nullptr;  // null: a type the table does not know
+    std::unique_ptr<IOutputRun> m_pRunOwned;
+    std::atomic<IOutputRun*> m_pRun{nullptr};
 };
 
 // One output type as the schedule of a running output runs it: an entry of the behaviour table of

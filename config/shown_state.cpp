@@ -11,7 +11,7 @@
 #include "config/configuration.h"
 #include "config/decode_handover.h"
 #include "config/flash_picture_slot.h"
-#include "config/port_output_clock.h"
+#include "config/port_runs.h"
 #include "platform/trace_points.h"
 
 // A snapshot handed to the output thread for its decode. An entry is claimed by whoever decodes
@@ -34,9 +34,8 @@ struct CShownState::Shared {
 
     std::mutex mutex;  // guards everything below; a leaf
     std::condition_variable cvDecoded;
-    std::deque<Entry> entries;  // oldest first
-    std::uint64_t nPrepared = 0;
-    std::uint64_t nOnDemand = 0;
+    std::deque<Entry> entries;            // oldest first
+    IShownDecodeWatch* pWatch = nullptr;  // not owned
     // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
     // decoded state with flashes to draw ahead (TakeFlashAhead).
     bool bAnnounced = false;
@@ -80,7 +79,7 @@ struct CShownState::Shared {
         bool flashes = false;
         {
             std::lock_guard lock(shared->mutex);
-            ++shared->nPrepared;
+            if (shared->pWatch != nullptr) shared->pWatch->Decoded(true);
             if (Entry* e = shared->Find(nCovers)) {
                 // Not when a pass took the entry meanwhile: it has drawn this state itself.
                 flashes = e->bFlashes && nCovers > shared->ahead.nGen;
@@ -92,9 +91,9 @@ struct CShownState::Shared {
         }
         shared->cvDecoded.notify_all();
         // This job runs on the output thread between passes: every output looks at the state
-        // in its schedule right after it (RunSchedule), and those showing RTD draw it ahead.
-        // The commit thread draws them itself next (WriteFlashPicturesAhead).
-        if (flashes && bOutputThread) CZelTenOutputClock::Instance().MarkAllDue();
+        // in its schedule right after it (ports/port_output_run.cpp), and those showing RTD draw
+        // it ahead. The commit thread draws them itself next (WriteFlashPicturesAhead).
+        if (flashes && bOutputThread) MarkAllOutputsDue();
     }
 };
 
@@ -116,7 +115,7 @@ void CShownState::Prepare(std::uint64_t nCovers,
     // the first pass that needs it.
     if (!m_pShared->handover.HandOver()) return;
     const auto posted = std::chrono::steady_clock::now();
-    if (!CZelTenOutputClock::Instance().Post([shared = m_pShared, nCovers, posted] {
+    if (!PostToOutputThread([shared = m_pShared, nCovers, posted] {
             shared->handover.JobStarted(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             std::chrono::steady_clock::now() - posted)
                                             .count());
@@ -152,8 +151,8 @@ void CShownState::SaveEnded() {
         flashCommit = m_pShared->bAnnounced;
     }
     if (!flashCommit) {
-        CZelTenOutputClock::Instance().MarkShownChanged(&m_owner);
-        CZelTenOutputClock::Instance().Notify();
+        MarkShownChanged(&m_owner);
+        WakeOutputs();
     }
 }
 
@@ -236,9 +235,9 @@ std::shared_ptr<const CZelTenConfiguration> CShownState::TakePrepared(std::uint6
     }
 }
 
-CShownState::Decodes CShownState::GetDecodes() const {
+void CShownState::SetDecodeWatch(IShownDecodeWatch* pWatch) {
     std::lock_guard lock(m_pShared->mutex);
-    return {m_pShared->nPrepared, m_pShared->nOnDemand};
+    m_pShared->pWatch = pWatch;
 }
 
 std::shared_ptr<const CZelTenConfiguration> CShownState::Durable(std::uint64_t* pGeneration) {
@@ -261,7 +260,7 @@ std::shared_ptr<const CZelTenConfiguration> CShownState::Durable(std::uint64_t* 
             DecodeConfigurationFile(*durable.pBytes, *decoded);
             state = std::move(decoded);
             std::lock_guard lock(m_pShared->mutex);
-            ++m_pShared->nOnDemand;
+            if (m_pShared->pWatch != nullptr) m_pShared->pWatch->Decoded(false);
         }
         m_pShown = std::move(state);
         m_nShownCovers = durable.nCovers;

@@ -44,6 +44,16 @@
 
 class CZelTenConfiguration;
 
+// Watches the decodes of durable states: told of each, made ahead on the output thread while its
+// save ran (bPrepared) or by Durable itself (on demand). The program sets none; a test sets one
+// to see that a saved state is decoded once, ahead of its pass. Called under the shown state's
+// leaf lock: it must return at once and call nothing of the configuration.
+class IShownDecodeWatch {
+  public:
+    virtual ~IShownDecodeWatch() = default;
+    virtual void Decoded(bool bPrepared) = 0;
+};
+
 class CShownState {
   public:
     explicit CShownState(CZelTenConfiguration& owner);
@@ -93,13 +103,9 @@ class CShownState {
         std::vector<CZelTenFlash> flashes;
     };
     FlashAhead TakeFlashAhead(std::uint64_t nAfter) const;
-    // Decodes of durable states (for tests and benchmarks): made ahead on the output thread while
-    // their save ran (prepared), and made by Durable itself (on demand).
-    struct Decodes {
-        std::uint64_t nPrepared = 0;
-        std::uint64_t nOnDemand = 0;
-    };
-    Decodes GetDecodes() const;
+    // The watch of the decodes (null: none). Once the call has returned, the watch it replaced
+    // is not called any more and may go.
+    void SetDecodeWatch(IShownDecodeWatch* pWatch);
 
   private:
     // The part shared with the decode jobs (shown_state.cpp).

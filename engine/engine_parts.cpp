@@ -5,10 +5,12 @@
 #include "inputs/input_types.h"
 #include "lines/port_link.h"
 #include "outputs/output_types.h"
+#include "ports/port_runs.h"
 
 void InstallEngineParts() {
     TraceStartFromEnvironment();
     CQxPortLink::InstallAsLineOpener();
     CZelTenPortInput::SetInputTypes(&InputTypes());
     CZelTenPortOutput::SetOutputTypes(&OutputTypes());
+    InstallPortRuns();
 }

@@ -12,5 +12,6 @@ std::string FrameText(std::span<const std::uint8_t> frame, int nStart, int nCoun
 }
 
 std::string CZelTenPortInput::GetFrameText(int nStart, int nCount) const {
-    return FrameText(m_arrReceive, nStart, nCount);
+    const IInputRun* run = m_pRun.load(std::memory_order_acquire);
+    return run != nullptr ? FrameText(run->AssembledBytes(), nStart, nCount) : std::string();
 }

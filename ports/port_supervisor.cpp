@@ -287,7 +287,7 @@ void CZelTenPortSupervisor::OpenOne(CZelTenPortInput* pInput, CZelTenPortOutput*
             pOutput->SetLiveConfiguration(&m_live);
     }
     const BOOL opened = port->Open();
-    if (opened) ++m_nOpens;
+    if (IPortWatch* watch = m_pWatch.load(); opened && watch != nullptr) watch->Opened();
 }
 
 CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
@@ -295,11 +295,12 @@ CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
     // The records that left the lists: the inputs first, so that no court message comes from a
     // port that goes; each close waits for a call of its line under way.
     for (auto& p : plan.m_closeInputs) {
-        if (p->IsOpen()) ++m_nCloses;
+        if (IPortWatch* watch = m_pWatch.load(); watch != nullptr && p->IsOpen()) watch->Closed();
         p->Close();
     }
     for (auto& p : plan.m_closeOutputs) {
-        if (p->IsRunning()) ++m_nCloses;
+        if (IPortWatch* watch = m_pWatch.load(); watch != nullptr && p->IsRunning())
+            watch->Closed();
         p->Close();
     }
     plan.m_closeInputs.clear();
@@ -391,7 +392,7 @@ void CZelTenPortSupervisor::CloseAll() {
     std::lock_guard<std::mutex> run(m_runMutex);
     for (int i = 0; i < m_live.GetNumInputs(); ++i) {
         CZelTenPortInput* p = m_live.GetInputPtr(i);
-        if (p->IsOpen()) ++m_nCloses;
+        if (IPortWatch* watch = m_pWatch.load(); watch != nullptr && p->IsOpen()) watch->Closed();
         p->Close();
     }
     // What the inputs applied before they closed is saved and signalled before the boards stop
@@ -399,7 +400,8 @@ void CZelTenPortSupervisor::CloseAll() {
     m_live.WaitForCommits();
     for (int i = 0; i < m_live.GetNumOutputs(); ++i) {
         CZelTenPortOutput* p = m_live.GetOutputPtr(i);
-        if (p->IsRunning()) ++m_nCloses;
+        if (IPortWatch* watch = m_pWatch.load(); watch != nullptr && p->IsRunning())
+            watch->Closed();
         p->Close();
     }
     std::lock_guard<std::mutex> refused(m_refusedMutex);

@@ -85,6 +85,16 @@ class CZelTenPortsPlan {
     int m_nKept = 0, m_nClosed = 0, m_nRestarted = 0, m_nOpened = 0, m_nRefused = 0;
 };
 
+// Watches the opens and closes of listed records that a supervisor makes. The program sets none;
+// a test sets one to see which ports a change touched. Called on the thread that opens or closes
+// the record: it must return at once and call nothing of the supervisor.
+class IPortWatch {
+  public:
+    virtual ~IPortWatch() = default;
+    virtual void Opened() = 0;
+    virtual void Closed() = 0;
+};
+
 class CZelTenPortSupervisor {
   public:
     using MessageSink = std::function<void(const std::string&)>;
@@ -127,9 +137,9 @@ class CZelTenPortSupervisor {
     // applied has been saved and signalled) the outputs. The stop; a later OpenAll starts again.
     void CloseAll();
 
-    // Opens and closes of listed records made by this supervisor, for tests.
-    std::uint64_t GetOpenCount() const { return m_nOpens.load(); }
-    std::uint64_t GetCloseCount() const { return m_nCloses.load(); }
+    // The watch of the opens and closes of listed records this supervisor makes (null: none).
+    // Set it while no change is being carried out; it must outlive its use.
+    void SetPortWatch(IPortWatch* pWatch) { m_pWatch = pWatch; }
 
   private:
     struct Queued {
@@ -147,7 +157,7 @@ class CZelTenPortSupervisor {
 
     CZelTenConfiguration& m_live;
     MessageSink m_sink;  // set before the first open, read by the ports' threads afterwards
-    std::atomic<std::uint64_t> m_nOpens{0}, m_nCloses{0};
+    std::atomic<IPortWatch*> m_pWatch{nullptr};  // not owned
 
     // Records that another record's port keeps closed: opened once that record is gone.
     std::mutex m_refusedMutex;  // taken after the live lock, alone otherwise

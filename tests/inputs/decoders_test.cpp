@@ -9,6 +9,7 @@
 #include "inputs/console_text_reader.h"
 #include "inputs/decimal_text.h"
 #include "inputs/input_log.h"
+#include "inputs/input_types.h"
 #include "inputs/switch_number.h"
 
 TEST(DecimalText, ReadsLikeTheDevicesWriteNumbers) {
@@ -164,4 +165,29 @@ TEST(InputLog, FileNameIsTheShortDateWithDashes) {
     EXPECT_EQ(InputLogFileName(date), "Input.01-05-26.LOG");
     uselocale(previous);
     freelocale(c);
+}
+
+// Every named type has its behaviour, and each check judges a whole frame over its bytes: a
+// switch frame is no console frame, a console frame with a wrong check byte is none either.
+TEST(InputTypes, EveryNamedTypeHasItsEntryAndItsCheck) {
+    const CZelTenInputTypes& types = InputTypes();
+    EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kInputTypeCount));
+    for (int n = 0; n < kInputTypeCount; ++n) {
+        SCOPED_TRACE(kInputTypeNames[n].pszName);
+        const CZelTenInputType* type = types.Find(n);
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->pfnCheckFrame != nullptr && type->pfnDecodeFrame != nullptr);
+        EXPECT_GT(type->nFrameLength, 2);
+    }
+    const Bytes sw = SwitchFrame(5);
+    const Bytes console = ConsoleFrame(0x0D, '4');
+    Bytes badCheck = console;
+    badCheck[22] ^= 0x01;
+    const CZelTenInputType& switches = *types.Find(kInputSwitch);
+    const CZelTenInputType& kestrix = *types.Find(kInputKestrix);
+    EXPECT_TRUE(switches.pfnCheckFrame(sw));
+    EXPECT_FALSE(switches.pfnCheckFrame(console));
+    EXPECT_TRUE(kestrix.pfnCheckFrame(console));
+    EXPECT_FALSE(kestrix.pfnCheckFrame(badCheck));
+    EXPECT_FALSE(kestrix.pfnCheckFrame(std::span(console).first(22)));
 }

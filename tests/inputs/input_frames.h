@@ -2,10 +2,12 @@
 // Frames and display texts for input tests, built byte by byte as the devices send them.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "devices/mdp_frame.h"
 #include "inputs/console_text_reader.h"
 #include "inputs/switch_frame.h"
 
@@ -19,6 +21,24 @@ inline Bytes SwitchFrame(int n) {
 inline Bytes SwitchFrameText(std::string_view number) {
     const SwitchFrameBytes frame = EncodeSwitchFrameText(number);
     return Bytes(frame.begin(), frame.end());
+}
+
+// A console frame's check byte: CRC-8 of bytes 2 to 21.
+inline Bytes WithCheck(Bytes f) {
+    f[22] = MdpCrc8(std::span<const std::uint8_t>(f.data() + 2, 20));
+    return f;
+}
+
+// A console frame of the given type byte with its real check byte, its display text all `fill`
+// (no court's text: the content is the conversion's to judge).
+inline Bytes ConsoleFrame(std::uint8_t type, std::uint8_t fill = 0x20) {
+    Bytes f(23, fill);
+    f[0] = 0x55;
+    f[1] = 0xAA;
+    f[2] = type;
+    f[3] = 0x44;
+    f[4] = f[5] = 0x00;
+    return WithCheck(f);
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {

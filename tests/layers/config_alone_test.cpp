@@ -79,7 +79,9 @@ TEST(ConfigAlone, SavesAndLoadsEveryRecordKind) {
     EXPECT_EQ(out.GetTeamTNMCSize(), 1);
 }
 
-TEST(ConfigAlone, APortWithoutLinesInstalledDoesNotOpenAndSaysWhy) {
+// What a port does while it runs is the port layer's (ports/), and its line the lines' (lines/):
+// without them a record does not open, and says why.
+TEST(ConfigAlone, APortWithoutItsRunningHalfOrLineDoesNotOpenAndSaysWhy) {
     CZelTenConfiguration c;
     CZelTenPortOutput out;
     out.SetSettings(Serial(3, "/dev/ttyS2"));
@@ -93,14 +95,24 @@ TEST(ConfigAlone, APortWithoutLinesInstalledDoesNotOpenAndSaysWhy) {
     pOut->SetLiveConfiguration(&c);
     pIn->SetLiveConfiguration(&c);
     EXPECT_EQ(pIn->Open(), FALSE);
-    EXPECT_NE(pIn->GetLastOpenError().find("no line support installed"), std::string::npos)
+    EXPECT_NE(pIn->GetLastOpenError().find("no port support installed"), std::string::npos)
         << pIn->GetLastOpenError();
-    // Without the output types the table knows no type: the output opens nothing and draws
-    // nothing, as an output of an unknown type does.
-    EXPECT_EQ(pOut->Open(), TRUE);
-    EXPECT_EQ(pOut->IsRunning(), TRUE);
-    EXPECT_EQ(pOut->IsOpen(), FALSE);
+    EXPECT_EQ(pOut->Open(), FALSE);
+    EXPECT_NE(pOut->GetLastOpenError().find("no port support installed"), std::string::npos)
+        << pOut->GetLastOpenError();
+    EXPECT_EQ(pOut->IsRunning(), FALSE);
     EXPECT_EQ(pOut->Close(), FALSE);
+    // A flash is still marked in the store, with nothing to wake.
+    ASSERT_TRUE(c.AddDsplyPosition());
+    c.SetNumDsplyPositions(1);
+    c.SignalOutputs(0, 2);
+    EXPECT_EQ(c.GetDsplyPosition(0).GetFlashItem(), 2);
+
+    CQxCommPort line;
+    line.SetSettings(Serial(2, "/dev/ttyS1"));
+    EXPECT_EQ(line.Open(), FALSE);
+    EXPECT_NE(line.GetLastOpenError().find("no line support installed"), std::string::npos)
+        << line.GetLastOpenError();
 }
 
 // Without the types' behaviour the check still knows every type by its number and names them

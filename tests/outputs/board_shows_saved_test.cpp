@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
 #include "devices/rtd_frame.h"
 #include "platform/event.h"
+#include "ports/port_output_clock.h"
 #include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 
@@ -20,6 +21,21 @@ using namespace std::chrono_literals;
 namespace {
 constexpr std::size_t kSet1 = 100 + 67;  // set 1 of court record 0 in the RTD text
 constexpr std::size_t kSet2 = kSet1 + 2;
+
+// The decodes of a configuration's durable states, counted for the life of the object.
+class DecodesSeen : public IShownDecodeWatch {
+  public:
+    explicit DecodesSeen(CZelTenConfiguration& config) : m_config(config) {
+        config.SetShownDecodeWatch(this);
+    }
+    ~DecodesSeen() override { m_config.SetShownDecodeWatch(nullptr); }
+    void Decoded(bool bPrepared) override { ++(bPrepared ? nPrepared : nOnDemand); }
+
+    std::atomic<std::uint64_t> nPrepared{0}, nOnDemand{0};
+
+  private:
+    CZelTenConfiguration& m_config;
+};
 
 class BoardShowsSaved : public ::testing::Test {
   protected:
@@ -95,20 +111,18 @@ TEST_F(BoardShowsSaved, AChangeAppearsOnceSaved) {
 // after the save draws it without decoding again.
 TEST_F(BoardShowsSaved, ASavedStateIsDecodedOnceAheadOfItsPass) {
     EXPECT_EQ(NextSet1(), "3 ");
-    const auto before = m_config.GetShownDecodes();
+    DecodesSeen decodes(m_config);
     SetHomeSet1(4);
     ASSERT_TRUE(m_config.SaveToFile());
     // The output is idle between its once-a-second redraws, so the decode job runs at once.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (m_config.GetShownDecodes().nPrepared == before.nPrepared &&
-           std::chrono::steady_clock::now() < deadline)
+    while (decodes.nPrepared == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     std::string shown;
     for (int i = 0; i < 2 && shown != "4 "; ++i) shown = NextSet1();
     EXPECT_EQ(shown, "4 ");
-    const auto after = m_config.GetShownDecodes();
-    EXPECT_EQ(after.nPrepared, before.nPrepared + 1);
-    EXPECT_EQ(after.nOnDemand, before.nOnDemand);
+    EXPECT_EQ(decodes.nPrepared, 1u);
+    EXPECT_EQ(decodes.nOnDemand, 0u);
 }
 
 // A save that fails had its state handed to the output thread for the decode all the same (the

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
 #include "devices/rtd_frame.h"
 #include "platform/event.h"
+#include "ports/port_output_clock.h"
 #include "ports/port_supervisor.h"
 #include "recording_mdp.h"
 #include "support/bounded_wait.h"

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/bounded_wait.h"
+#include "support/port_counts.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"
 
@@ -136,7 +137,7 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     CZelTenPortInput* inputA = m_live.GetInputPtr(0);
     CZelTenPortInput* inputC = m_live.GetInputPtr(2);
     CZelTenPortOutput* output = m_live.GetOutputPtr(0);
-    const std::uint64_t opens = m_ports.GetOpenCount(), closes = m_ports.GetCloseCount();
+    const PortCounts counts(m_ports);
 
     // Input C first now, with another type (a restart); A with controllers 5 and 6 (its map
     // follows the courts); B gone; D new. The output is not part of the change.
@@ -166,8 +167,8 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     EXPECT_TRUE(m_live.GetInputPtr(0)->IsOpen());
     EXPECT_TRUE(m_live.GetInputPtr(2)->IsOpen());
     // B and the old C closed; the new C and D opened; nothing else was touched.
-    EXPECT_EQ(m_ports.GetCloseCount() - closes, 2u);
-    EXPECT_EQ(m_ports.GetOpenCount() - opens, 2u);
+    EXPECT_EQ(counts.Closes(), 2u);
+    EXPECT_EQ(counts.Opens(), 2u);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 
     // The same lists again are no work at all.

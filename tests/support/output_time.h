@@ -9,7 +9,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "config/port_output_clock.h"
+#include "ports/port_output_clock.h"
 
 class HeldTickTime : public IOutputTime {
   public:

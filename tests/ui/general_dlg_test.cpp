@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "inputs/input_line.h"
+#include "support/port_counts.h"
 #include "ui/accessible_check.h"
 #include "ui/modal_answer.h"
 #include "ui/spin_edit.h"
@@ -140,7 +141,7 @@ TEST_F(GeneralDlg, OkWithoutChangesChangesNothingAndTheInputsRunOn) {
     OpenAll();
     CZelTenPortInput* input = m_config.GetInputPtr(0);
     const auto saves = m_config.GetSaveCount();
-    const auto closes = m_ports.GetCloseCount();
+    const PortCounts counts(m_ports);
     CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
     dlg.accept();
@@ -149,7 +150,7 @@ TEST_F(GeneralDlg, OkWithoutChangesChangesNothingAndTheInputsRunOn) {
     m_ports.WaitUntilSettled();
     m_config.WaitForCommits();
     EXPECT_EQ(m_config.GetSaveCount(), saves);
-    EXPECT_EQ(m_ports.GetCloseCount(), closes);
+    EXPECT_EQ(counts.Closes(), 0u);
     EXPECT_EQ(m_config.GetInputPtr(0), input) << "the record stays where its thread looks";
     EXPECT_TRUE(input->IsOpen());
 }

@@ -5,29 +5,10 @@
 #include <cctype>
 
 #include "config/configuration.h"
-#include "devices/mdp_frame.h"
+#include "inputs/input_frames.h"
 #include "inputs/input_types.h"
-#include "input_frames.h"
 
 namespace {
-
-// A console frame's check byte: CRC-8 of bytes 2 to 21.
-Bytes WithCheck(Bytes f) {
-    f[22] = MdpCrc8(std::span<const std::uint8_t>(f.data() + 2, 20));
-    return f;
-}
-
-// A console frame with its real check byte (the assembler checks it; the content is the
-// conversion's to judge, and no conversion runs here).
-Bytes ConsoleFrame(std::uint8_t type, std::uint8_t fill = 0x20) {
-    Bytes f(23, fill);
-    f[0] = 0x55;
-    f[1] = 0xAA;
-    f[2] = type;
-    f[3] = 0x44;
-    f[4] = f[5] = 0x00;
-    return WithCheck(f);
-}
 
 // A frame start whose check must fail: byte 6 is not 0x06.
 Bytes BadStart(std::size_t length) {
@@ -154,29 +135,4 @@ TEST(FrameAssembler, AConsoleFrameCutByNoiseCostsOnlyItself) {
             EXPECT_EQ(Feed(input, Concat({head, {0x55, 0xAA, 0x20}, next})), 1u);
         }
     }
-}
-
-// Every named type has its behaviour, and each check judges a whole frame over its bytes: a
-// switch frame is no console frame, a console frame with a wrong check byte is none either.
-TEST(InputTypes, EveryNamedTypeHasItsEntryAndItsCheck) {
-    const CZelTenInputTypes& types = InputTypes();
-    EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kInputTypeCount));
-    for (int n = 0; n < kInputTypeCount; ++n) {
-        SCOPED_TRACE(kInputTypeNames[n].pszName);
-        const CZelTenInputType* type = types.Find(n);
-        ASSERT_NE(type, nullptr);
-        EXPECT_TRUE(type->pfnCheckFrame != nullptr && type->pfnDecodeFrame != nullptr);
-        EXPECT_GT(type->nFrameLength, 2);
-    }
-    const Bytes sw = SwitchFrame(5);
-    const Bytes console = ConsoleFrame(0x0D, '4');
-    Bytes badCheck = console;
-    badCheck[22] ^= 0x01;
-    const CZelTenInputType& switches = *types.Find(kInputSwitch);
-    const CZelTenInputType& kestrix = *types.Find(kInputKestrix);
-    EXPECT_TRUE(switches.pfnCheckFrame(sw));
-    EXPECT_FALSE(switches.pfnCheckFrame(console));
-    EXPECT_TRUE(kestrix.pfnCheckFrame(console));
-    EXPECT_FALSE(kestrix.pfnCheckFrame(badCheck));
-    EXPECT_FALSE(kestrix.pfnCheckFrame(std::span(console).first(22)));
 }

@@ -1,10 +1,10 @@
 // The thread that runs the passes of every open output, on one clock.
-#include "config/port_output_clock.h"
+#include "ports/port_output_clock.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "config/port_output.h"
+#include "ports/port_output_run.h"
 
 namespace {
 class CSteadyOutputTime : public IOutputTime {
@@ -36,13 +36,13 @@ CZelTenOutputClock& CZelTenOutputClock::Instance() {
     return *clock;
 }
 
-CZelTenOutputClock::Entry* CZelTenOutputClock::Find(CZelTenPortOutput* pOutput) {
+CZelTenOutputClock::Entry* CZelTenOutputClock::Find(COutputRun* pOutput) {
     for (Entry& e : m_entries)
         if (e.pOutput == pOutput) return &e;
     return nullptr;
 }
 
-bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, const void* pOwner, std::string* pError) {
+bool CZelTenOutputClock::Add(COutputRun* pOutput, const void* pOwner, std::string* pError) {
     std::lock_guard life(m_lifeMutex);
     {
         std::lock_guard lock(m_mutex);
@@ -63,7 +63,7 @@ bool CZelTenOutputClock::Add(CZelTenPortOutput* pOutput, const void* pOwner, std
     return true;
 }
 
-void CZelTenOutputClock::Remove(CZelTenPortOutput* pOutput) {
+void CZelTenOutputClock::Remove(COutputRun* pOutput) {
     std::lock_guard life(m_lifeMutex);
     bool last;
     {
@@ -105,7 +105,7 @@ bool CZelTenOutputClock::Post(std::function<void()> job) {
     return true;
 }
 
-void CZelTenOutputClock::MarkDue(CZelTenPortOutput* pOutput) {
+void CZelTenOutputClock::MarkDue(COutputRun* pOutput) {
     std::lock_guard lock(m_mutex);
     if (Entry* e = Find(pOutput)) {
         e->due = TimePoint::min();
@@ -139,7 +139,7 @@ void CZelTenOutputClock::SetRoundWatch(IOutputRoundWatch* pWatch) {
 void CZelTenOutputClock::Run() {
     // Above the window, so that the scoreboards keep their pace.
     NameAndRaiseThisThread("zel-outputs");
-    std::vector<CZelTenPortOutput*> due;
+    std::vector<COutputRun*> due;
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
         const TimePoint now = Now();
@@ -172,9 +172,9 @@ void CZelTenOutputClock::Run() {
         }
         // Flashes first: a press waits for no other output's redraw.
         std::stable_partition(due.begin(), due.end(),
-                              [](CZelTenPortOutput* p) { return p->WantsFlashFirst(); });
+                              [](COutputRun* p) { return p->WantsFlashFirst(); });
         int drawn = 0;
-        for (CZelTenPortOutput* p : due) {
+        for (COutputRun* p : due) {
             if (m_bStop) break;
             Entry* e = Find(p);
             if (e == nullptr) continue;  // removed meanwhile

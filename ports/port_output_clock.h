@@ -1,6 +1,6 @@
 #pragma once
 // The one clock of every running output: a single thread ("zel-outputs") runs the passes of all
-// open outputs in turn, each when its own schedule says (CZelTenPortOutput::RunSchedule: the
+// open outputs in turn, each when its own schedule says (COutputRun::RunSchedule: the
 // redraw on the shared one-second tick, the steps of a flash, the 5 s refresh of a network line,
 // a full redraw at once after a restore, a redraw at once when a save changed what the boards
 // show, the rest of a pass whose drivers want a pause), outputs with a flash first. Redraws fall
@@ -26,7 +26,7 @@
 
 #include "platform/thread.h"
 
-class CZelTenPortOutput;
+class COutputRun;
 
 // The time the output clock and every schedule on it run by: now, and where the redraw ticks
 // fall. The steady clock with a tick every whole second, unless a test installs another
@@ -73,14 +73,14 @@ class CZelTenOutputClock {
     // Puts the output on the clock, due at once; starts the thread with the first output. pOwner
     // names the configuration whose saves concern it (MarkShownChanged). False with the system's
     // reason in *pError when the thread cannot be started.
-    bool Add(CZelTenPortOutput* pOutput, const void* pOwner, std::string* pError);
+    bool Add(COutputRun* pOutput, const void* pOwner, std::string* pError);
     // Takes the output off the clock and waits for a pass of it under way; the thread ends with
     // the last output. Never from a pass (the clock's own thread). Call it without holding a lock
     // that a pass takes (the configuration's).
-    void Remove(CZelTenPortOutput* pOutput);
+    void Remove(COutputRun* pOutput);
     // Makes an output on the clock due at once, without waking the thread yet (safe under the
     // configuration's lock: this lock is taken after it, never before); Notify then wakes it.
-    void MarkDue(CZelTenPortOutput* pOutput);
+    void MarkDue(COutputRun* pOutput);
     void Notify();
     // Makes every output on the clock due at once, from a job (Post) on the clock's thread,
     // which looks at the schedule again right after it: each output's RunSchedule then sees
@@ -90,7 +90,7 @@ class CZelTenOutputClock {
     // output of that owner is due at once and told so by its next RunSchedule, without waking
     // the thread yet (safe under the configuration's lock); Notify then wakes it.
     void MarkShownChanged(const void* pOwner);
-    void Wake(CZelTenPortOutput* pOutput) {
+    void Wake(COutputRun* pOutput) {
         MarkDue(pOutput);
         Notify();
     }
@@ -111,13 +111,13 @@ class CZelTenOutputClock {
     void Run();
 
     struct Entry {
-        CZelTenPortOutput* pOutput = nullptr;
+        COutputRun* pOutput = nullptr;
         const void* pOwner = nullptr;
         TimePoint due{};
         bool bWoken = false;         // marked due during its own pass: due again at once after it
         bool bShownChanged = false;  // a save changed the state to show since its last schedule
     };
-    Entry* Find(CZelTenPortOutput* pOutput);
+    Entry* Find(COutputRun* pOutput);
 
     std::atomic<const IOutputTime*> m_pTime{nullptr};  // null: the steady clock
     std::mutex m_lifeMutex;  // Add and Remove one at a time (start and join of the thread)
@@ -127,9 +127,9 @@ class CZelTenOutputClock {
     std::condition_variable m_cvWake;
     std::condition_variable m_cvPassDone;
     std::vector<Entry> m_entries;
-    CZelTenPortOutput* m_pRunning = nullptr;  // whose pass is under way
+    COutputRun* m_pRunning = nullptr;  // whose pass is under way
     bool m_bStop = false;
-    bool m_bRunning = false;                   // the thread runs and takes jobs
-    std::deque<std::function<void()>> m_jobs;  // owned here until run or dropped
+    bool m_bRunning = false;                     // the thread runs and takes jobs
+    std::deque<std::function<void()>> m_jobs;    // owned here until run or dropped
     IOutputRoundWatch* m_pRoundWatch = nullptr;  // not owned
 };

@@ -7,11 +7,13 @@
 #include <functional>
 #include <mutex>
 
+#include "ports/port_output_run.h"
+
 #include "config/configuration.h"
 #include "config/flash_picture_slot.h"
-#include "config/port_output_clock.h"
 #include "devices/zelmdp.h"
 #include "platform/trace_points.h"
+#include "ports/port_output_clock.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -19,31 +21,29 @@ using TimePoint = std::chrono::steady_clock::time_point;
 constexpr auto kRedrawInterval = 1000ms;
 constexpr auto kSlowRefreshInterval = 5000ms;
 constexpr auto kFlashStep = 333ms;
-
-std::atomic<const CZelTenOutputTypes*> g_outputTypes{nullptr};
 }  // namespace
 
-void CZelTenPortOutput::SetOutputTypes(const CZelTenOutputTypes* pTypes) { g_outputTypes = pTypes; }
+COutputRun::COutputRun(CZelTenPortOutput& output)
+    : m_output(output), m_slot(*output.GetFlashPictureSlot()) {}
 
-CZelTenPortOutput::~CZelTenPortOutput() { Close(); }
-
-BOOL CZelTenPortOutput::Open() {
+BOOL COutputRun::Open() {
     if (m_bOnClock) return FALSE;
+    m_pConfig = m_output.GetLiveConfiguration();
     if (m_pConfig == nullptr) return FALSE;
 
-    m_run = CZelTenOutputRun{m_nOutputType, GetPort(), GetType(), m_nTeamTNMCSize,
-                             m_nPlayerTNMCSize};
+    m_run = CZelTenOutputRun{m_output.GetOutputType(), m_output.GetPort(), m_output.GetType(),
+                             m_output.GetTeamTNMCSize(), m_output.GetPlayerTNMCSize()};
 
-    const CZelTenOutputTypes* types = g_outputTypes.load();
+    const CZelTenOutputTypes* types = CZelTenPortOutput::GetOutputTypes();
     m_pRunType = types ? types->Find(m_run.nType) : nullptr;
 
     m_bDeclareAgain = false;
     m_bLineUp = false;  // the line's own events may set it from here on
     // A type the table does not know opens nothing; it is on the clock and draws nothing.
     if (m_pRunType != nullptr && !m_pRunType->bDriverConnection) {
-        SetLineListener([this](bool bUp) { LineChanged(bUp); });
-        if (!CQxCommPort::Open()) return FALSE;
-        m_bLineUp = IsConnected() != FALSE;
+        m_output.SetLineListener([this](bool bUp) { LineChanged(bUp); });
+        if (!m_output.CQxCommPort::Open()) return FALSE;
+        m_bLineUp = m_output.IsConnected() != FALSE;
         m_eOpened = EOpened::kLine;
     } else if (m_pRunType != nullptr) {
         if (!OpenDriverConnection(m_run.nPort)) return FALSE;
@@ -61,7 +61,7 @@ BOOL CZelTenPortOutput::Open() {
         std::lock_guard update(m_csUpdate);
         m_drawn = CZelTenOutputDrawn{};
         m_bAheadAllowed = false;
-        m_pFlashSlot->Reset();
+        m_slot.Reset();
         m_restOfPass = nullptr;
     }
     CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
@@ -72,7 +72,7 @@ BOOL CZelTenPortOutput::Open() {
     if (!m_bOnClock) {
         // Reported as a port that did not open, with the system's reason.
         Close();
-        SetLastOpenError(error);
+        m_output.SetLastOpenError(error);
         return FALSE;
     }
     m_bDraws = m_pRunType != nullptr && m_pRunType->pfnDraw != nullptr;
@@ -81,22 +81,22 @@ BOOL CZelTenPortOutput::Open() {
 
 // Declares the drivers of the layout and sets the scoreboard clock. A step that fails closes
 // the connection again, so that a failed Open leaves nothing open behind it.
-BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
+BOOL COutputRun::OpenDriverConnection(int nPort) {
     IZelMdp& lib = m_pConfig->GetDriverLibrary();
-    if (lib.DefinePort(nPort, GetSettings()) != 0) return FALSE;
+    if (lib.DefinePort(nPort, m_output.GetSettings()) != 0) return FALSE;
     // The connection's line reports through this output's own status sink, like every line.
     lib.SetLineOptions(
-        nPort,
-        CZelMdpLineOptions{[this](const std::string& text) { ReportStatus(text); },
-                           [this](bool bUp) { LineChanged(bUp); }, GetKeepTrying() != FALSE});
+        nPort, CZelMdpLineOptions{[this](const std::string& text) { m_output.ReportStatus(text); },
+                                  [this](bool bUp) { LineChanged(bUp); },
+                                  m_output.GetKeepTrying() != FALSE});
     if (lib.OpenComm(nPort) != 0) {
         // The system's reason, as the line gave it.
-        SetLastOpenError(lib.OpenError(nPort));
+        m_output.SetLastOpenError(lib.OpenError(nPort));
         lib.SetLineOptions(nPort, {});
         return FALSE;
     }
     const std::string down = lib.OpenError(nPort);
-    SetLastOpenError(down);
+    m_output.SetLastOpenError(down);
     if (!down.empty()) {
         // The line is still to come: the drivers are declared when it does.
         m_bDeclareAgain = true;
@@ -111,23 +111,23 @@ BOOL CZelTenPortOutput::OpenDriverConnection(int nPort) {
     return TRUE;
 }
 
-CZelTenOutputContext CZelTenPortOutput::Context() {
-    return CZelTenOutputContext{*m_pConfig, m_run, *this, *m_pFlashSlot, m_drawn, {}, {}};
+CZelTenOutputContext COutputRun::Context() {
+    return CZelTenOutputContext{*m_pConfig, m_run, m_output, m_slot, m_drawn, {}, {}};
 }
 
-bool CZelTenPortOutput::DeclareDrivers(IZelMdp& lib) {
+bool COutputRun::DeclareDrivers(IZelMdp& lib) {
     if (m_pRunType == nullptr || m_pRunType->pfnDeclareDrivers == nullptr) return true;
     CZelTenOutputContext context = Context();
     return m_pRunType->pfnDeclareDrivers(lib, context);
 }
 
-void CZelTenPortOutput::DrawFlashAhead() {
+void COutputRun::DrawFlashAhead() {
     if (m_pConfig == nullptr || !m_bOpen) return;
     CZelTenOutputContext context = Context();
     m_pRunType->pfnFlashAhead(context);
 }
 
-void CZelTenPortOutput::LineChanged(bool bUp) {
+void COutputRun::LineChanged(bool bUp) {
     m_bLineUp = bUp;
     if (!bUp) return;
     // Drivers powered off with the line know nothing of their declaration or picture.
@@ -136,7 +136,7 @@ void CZelTenPortOutput::LineChanged(bool bUp) {
     CZelTenOutputClock::Instance().Wake(this);
 }
 
-void CZelTenPortOutput::StopThreads() {
+void COutputRun::StopThreads() {
     // Passes never wait for a line (keyed writes replace what still waits), so a pass under way
     // ends soon; nothing is ever ended by force.
     if (!m_bOnClock) return;
@@ -156,7 +156,7 @@ void CZelTenPortOutput::StopThreads() {
     m_drawn.pDrawnState.reset();
 }
 
-BOOL CZelTenPortOutput::Close() {
+BOOL COutputRun::Close() {
     StopThreads();
     m_bOpen = false;
     m_bLineUp = false;
@@ -164,7 +164,7 @@ BOOL CZelTenPortOutput::Close() {
     m_eOpened = EOpened::kNothing;
     switch (opened) {
         case EOpened::kLine:
-            return CQxCommPort::Close();
+            return m_output.CQxCommPort::Close();
         case EOpened::kDriverConnection: {
             IZelMdp& lib = m_pConfig->GetDriverLibrary();
             const BOOL closed = lib.CloseComm(m_run.nPort) == 0 ? TRUE : FALSE;
@@ -179,11 +179,11 @@ BOOL CZelTenPortOutput::Close() {
     return FALSE;
 }
 
-bool CZelTenPortOutput::WantsFlashFirst() const {
+bool COutputRun::WantsFlashFirst() const {
     return m_eFlashStep != EFlashStep::kNone || m_bFlashSignalled.load();
 }
 
-TimePoint CZelTenPortOutput::NextIdleDue() const {
+TimePoint COutputRun::NextIdleDue() const {
     if (m_pRunType == nullptr) return TimePoint::max();
     const bool network = m_run.nKind == kPortNetwork;
     const IOutputTime& time = CZelTenOutputClock::Instance().Time();
@@ -197,7 +197,7 @@ TimePoint CZelTenPortOutput::NextIdleDue() const {
     return due;
 }
 
-TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool bShownChanged, bool* pDrew) {
+TimePoint COutputRun::RunSchedule(TimePoint now, bool bShownChanged, bool* pDrew) {
     if (bShownChanged) m_bShownDue = true;
     const bool drawsAhead = m_pRunType != nullptr && m_pRunType->pfnFlashAhead != nullptr;
     {
@@ -216,21 +216,21 @@ TimePoint CZelTenPortOutput::RunSchedule(TimePoint now, bool bShownChanged, bool
     return due;
 }
 
-bool CZelTenPortOutput::MayDrawFlashAheadHereLocked() const {
+bool COutputRun::MayDrawFlashAheadHereLocked() const {
     return m_bAheadAllowed && !m_bDrawAtOnce.load() && !m_bFlashSignalled.load();
 }
 
-bool CZelTenPortOutput::MayDrawFlashAheadHere() {
+bool COutputRun::MayDrawFlashAheadHere() {
     std::unique_lock update(m_csUpdate, std::try_to_lock);
     return update.owns_lock() && MayDrawFlashAheadHereLocked();
 }
 
-void CZelTenPortOutput::DrawFlashAheadHere() {
+void COutputRun::DrawFlashAheadHere() {
     std::unique_lock update(m_csUpdate, std::try_to_lock);
     if (update.owns_lock() && MayDrawFlashAheadHereLocked()) DrawFlashAhead();
 }
 
-TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
+TimePoint COutputRun::RunDue(TimePoint now, bool* pDrew) {
     *pDrew = false;
     // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
     // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
@@ -276,7 +276,7 @@ TimePoint CZelTenPortOutput::RunDue(TimePoint now, bool* pDrew) {
     return m_restOfPass ? std::min(due, m_tRestDue) : due;
 }
 
-TimePoint CZelTenPortOutput::RunOutsideFlash(TimePoint now, bool* pDrew) {
+TimePoint COutputRun::RunOutsideFlash(TimePoint now, bool* pDrew) {
     if (m_bDrawAtOnce.exchange(false)) {
         // Opened, or the line came back: one full redraw at once (the pass declares the drivers
         // first).
@@ -308,12 +308,12 @@ TimePoint CZelTenPortOutput::RunOutsideFlash(TimePoint now, bool* pDrew) {
     return NextIdleDue();
 }
 
-bool CZelTenPortOutput::PassDueAtItsTime(TimePoint now) const {
+bool COutputRun::PassDueAtItsTime(TimePoint now) const {
     if (m_eFlashStep != EFlashStep::kNone) return now >= m_tFlashDue;
     return m_bDrawAtOnce.load() || m_bFlashSignalled.load() || now >= NextIdleDue();
 }
 
-TimePoint CZelTenPortOutput::RunRestOfPass(TimePoint now) {
+TimePoint COutputRun::RunRestOfPass(TimePoint now) {
     std::function<void()> rest;
     {
         std::lock_guard update(m_csUpdate);
@@ -326,18 +326,31 @@ TimePoint CZelTenPortOutput::RunRestOfPass(TimePoint now) {
     return TimePoint::max();
 }
 
-BOOL CZelTenPortOutput::AllFlashItemsClear() const {
+BOOL COutputRun::AllFlashItemsClear() const {
     std::lock_guard lock(m_pConfig->GetLock());
     for (int i = 0; i < m_pConfig->GetNumDsplyPositions(); ++i)
         if (m_pConfig->GetDsplyPosition(i).GetFlashItem() != 0) return FALSE;
     return TRUE;
 }
 
-void CZelTenPortOutput::UpdateScoreboard(BOOL bFlashPhase) {
-    Draw({bFlashPhase != FALSE, true, false});
+void COutputRun::UpdateScoreboard(bool bFlashPhase) { Draw({bFlashPhase, true, false}); }
+
+void COutputRun::FlashMarked() {
+    m_bFlashSignalled = true;
+    CZelTenOutputClock::Instance().MarkDue(this);
 }
 
-bool CZelTenPortOutput::Draw(const CZelTenPass& pass) {
+void COutputRun::AllDriversOff() {
+    // The switch-off ends a run: a redraw of this output after it (the next second's pass, a
+    // flash still going on) would light the scoreboards again for good, so the output leaves
+    // the clock first. Close then closes the connection.
+    StopThreads();
+    CZelTenConfiguration* config = m_output.GetLiveConfiguration();
+    IZelMdp& lib = config ? config->GetDriverLibrary() : ZelMdpLibrary();
+    lib.SetAllDriversOff(m_bOpen ? m_run.nPort : m_output.GetPort());
+}
+
+bool COutputRun::Draw(const CZelTenPass& pass) {
     if (m_pConfig == nullptr || !m_bOpen) return false;
     std::lock_guard update(m_csUpdate);
     TracePoint(ETracePoint::kPassStart, pass.bFlashPhase ? 1 : 0);

@@ -2,6 +2,7 @@
 // the flash loop and its end, and Close in the middle of a flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -9,13 +10,13 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "config/port_output_clock.h"
 #include "outputs/output_types.h"
+#include "outputs/recording_mdp.h"
+#include "outputs/venue.h"
 #include "platform/thread.h"
-#include "recording_mdp.h"
+#include "ports/port_output_clock.h"
 #include "support/bounded_wait.h"
 #include "support/output_time.h"
-#include "venue.h"
 
 using namespace std::chrono_literals;
 
@@ -414,10 +415,19 @@ TEST(PortOutput, AllOutputsDrawInOneRoundPerTickAndPerFlashStep) {
     OutputVenue v;
     v.Open({MakeOutput(kOutputMdpStandard, 1), MakeOutput(kOutputMdpStandard, 2),
             MakeOutput(kOutputMdpStandard, 3), MakeOutput(kOutputMdpStandard, 4)});
-    // Outputs opened on both sides of a tick fall in step after their first redraw.
-    ASSERT_TRUE(WaitUntil([&] { return seen.Count() >= 5; }, 30s));
+    // Outputs opened on both sides of a tick fall in step after their first redraw: once a round
+    // has drawn all four, every round after it does. (How the opens group into rounds, and
+    // whether they straddle a tick, is the machine's timing.)
+    auto firstWhole = [](const std::vector<int>& r) { return std::find(r.begin(), r.end(), 4); };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<int> r = seen.Rounds();
+            return r.size() >= 5 && r.end() - firstWhole(r) >= 3;
+        },
+        30s));
     std::vector<int> rounds = seen.Rounds();
-    EXPECT_EQ(std::vector<int>(rounds.end() - 3, rounds.end()), (std::vector<int>{4, 4, 4}));
+    const std::vector<int> inStep(firstWhole(rounds), rounds.cend());
+    EXPECT_EQ(inStep, std::vector<int>(inStep.size(), 4));
     for (int port = 1; port <= 4; ++port) EXPECT_GE(v.lib.DigitTexts(port, 11).size(), 4u);
 
     // Signalled together right after a tick's round: three turns of a flash-phase and a normal
@@ -440,16 +450,4 @@ TEST(PortOutput, AllDriversOffSwitchesThePortsDriversOff) {
     const std::vector<std::string> heads = Heads(v.lib.Calls());
     EXPECT_EQ(heads, (std::vector<std::string>{"SetAllDriversOff", "CreateLog 0"}));
     EXPECT_EQ(v.lib.Calls()[0].port, 6);
-}
-
-// Every named type has its behaviour: an output of any of them draws.
-TEST(OutputTypes, EveryNamedTypeHasItsEntry) {
-    const CZelTenOutputTypes& types = OutputTypes();
-    EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kOutputTypeCount));
-    for (int n = 0; n < kOutputTypeCount; ++n) {
-        SCOPED_TRACE(kOutputTypeNames[n].pszName);
-        const CZelTenOutputType* type = types.Find(n);
-        ASSERT_NE(type, nullptr);
-        EXPECT_NE(type->pfnDraw, nullptr);
-    }
 }

@@ -5,22 +5,18 @@
 // 0x55.
 #include <atomic>
 
-#include "config/port_input.h"
 #include "platform/trace_points.h"
+#include "ports/port_input_run.h"
 
 namespace {
 constexpr BYTE kSync1 = 0x55;
 constexpr BYTE kSync2 = 0xAA;
 enum FrameState { kWaitSync1 = 0, kWaitSync2 = 1, kWaitConsoleType = 2, kCollect = 3 };
-
-std::atomic<const CZelTenInputTypes*> g_inputTypes{nullptr};
 }  // namespace
 
-void CZelTenPortInput::SetInputTypes(const CZelTenInputTypes* pTypes) { g_inputTypes = pTypes; }
-
-void CZelTenPortInput::SelectFrameHandlers() {
-    m_nRunInputType = m_nInputType;
-    m_pRunTypes = g_inputTypes.load();
+void CInputRun::SelectFrameHandlers() {
+    m_nRunInputType = m_input.GetInputType();
+    m_pRunTypes = CZelTenPortInput::GetInputTypes();
     m_pRunType = m_pRunTypes ? m_pRunTypes->Find(m_nRunInputType) : nullptr;
     m_bHandlersSelected = true;
     if (m_pRunType != nullptr) {
@@ -30,12 +26,12 @@ void CZelTenPortInput::SelectFrameHandlers() {
     ResetFrameAssembler();
 }
 
-void CZelTenPortInput::ResetFrameAssembler() {
+void CInputRun::ResetFrameAssembler() {
     m_arrReceive.clear();
     m_nFrameState = kWaitSync1;
 }
 
-void CZelTenPortInput::AddReceivedByte(BYTE by) {
+void CInputRun::AddReceivedByte(BYTE by) {
     if (!m_bHandlersSelected) SelectFrameHandlers();
     switch (m_nFrameState) {
         case kWaitSync1:
@@ -70,9 +66,10 @@ void CZelTenPortInput::AddReceivedByte(BYTE by) {
             if (m_pRunType->pfnCheckFrame(frame)) {
                 ++m_nFramesAccepted;
                 // Without the live configuration there is nothing to apply the frame to.
-                if (m_pConfig != nullptr)
+                if (CZelTenConfiguration* config = m_input.GetLiveConfiguration())
                     m_pRunType->pfnDecodeFrame(
-                        frame, CZelTenFrameContext{*m_pConfig, StoredFields(), m_frameMemory, *this});
+                        frame,
+                        CZelTenFrameContext{*config, m_input.StoredFields(), m_frameMemory, *this});
                 TracePoint(ETracePoint::kFrameApplied,
                            static_cast<std::int64_t>(m_nFramesAccepted));
                 break;

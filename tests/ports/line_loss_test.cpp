@@ -10,8 +10,8 @@
 #include <string>
 
 #include "devices/traffic_monitor.h"
-#include "input_frames.h"
-#include "live_config_fixture.h"
+#include "inputs/input_frames.h"
+#include "inputs/live_config_fixture.h"
 #include "ports/port_supervisor.h"
 #include "support/pty_pair.h"
 #include "support/tcp_peer.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "devices/console_frame.h"
-#include "input_line.h"
+#include "inputs/input_line.h"
 #include "inputs/input_log.h"
 #include "support/bounded_wait.h"
 
