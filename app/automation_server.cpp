@@ -3,7 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
-CZelTenAutomationServer::CZelTenAutomationServer(QDBusConnection bus, QObject* parent)
+AutomationServer::AutomationServer(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)) {
     m_watcher.setConnection(m_bus);
     m_watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -11,13 +11,13 @@ CZelTenAutomationServer::CZelTenAutomationServer(QDBusConnection bus, QObject* p
             [this](const QString& client) { Drop(client, m_holds.value(client)); });
 }
 
-CZelTenAutomationServer::~CZelTenAutomationServer() {
+AutomationServer::~AutomationServer() {
     if (!m_bRegistered) return;
     m_bus.unregisterObject(kAutomationPath);
     m_bus.unregisterService(kAutomationService);
 }
 
-CZelTenAutomationServer::Registration CZelTenAutomationServer::Register() {
+AutomationServer::Registration AutomationServer::Register() {
     if (m_bRegistered) return Registration::Registered;
     if (!m_bus.isConnected()) {
         const QString why = m_bus.lastError().message();
@@ -55,19 +55,20 @@ QString ClaimAutomationName(QDBusConnection& bus) {
     // The bus answers a name its policy does not let this user own with AccessDenied; the name
     // may well be free.
     if (reply.error().type() == QDBusError::AccessDenied)
-        return QString("the bus's policy refused the name %1 to this user (%2); the bus needs a "
-                       "policy that lets the venue's user own it, see docs/automation.md")
+        return QString(
+                   "the bus's policy refused the name %1 to this user (%2); the bus needs a "
+                   "policy that lets the venue's user own it, see docs/automation.md")
             .arg(kAutomationService, reply.error().message());
     return QString("the name %1 could not be claimed (%2)")
         .arg(kAutomationService, reply.error().message());
 }
 
-void CZelTenAutomationServer::Attach() {
+void AutomationServer::Attach() {
     if (!calledFromDBus()) return;
     Add(message().service());
 }
 
-void CZelTenAutomationServer::Release() {
+void AutomationServer::Release() {
     if (!calledFromDBus()) return;
     const QString client = message().service();
     if (!m_holds.contains(client)) {
@@ -78,11 +79,11 @@ void CZelTenAutomationServer::Release() {
     Drop(client, 1);
 }
 
-QString CZelTenAutomationServer::Version() const { return QStringLiteral(ZELTEN_VERSION); }
+QString AutomationServer::Version() const { return QStringLiteral(ZELTEN_VERSION); }
 
-int CZelTenAutomationServer::ClientCount() const { return GetClientCount(); }
+int AutomationServer::ClientCount() const { return GetClientCount(); }
 
-void CZelTenAutomationServer::Add(const QString& client) {
+void AutomationServer::Add(const QString& client) {
     const bool bFirst = m_holds.isEmpty();
     if (!m_holds.contains(client)) {
         m_watcher.addWatchedService(client);
@@ -99,7 +100,7 @@ void CZelTenAutomationServer::Add(const QString& client) {
     if (bFirst) emit Held();
 }
 
-void CZelTenAutomationServer::Drop(const QString& client, int holds) {
+void AutomationServer::Drop(const QString& client, int holds) {
     auto it = m_holds.find(client);
     if (it == m_holds.end() || holds <= 0) return;
     it.value() -= holds;

@@ -24,15 +24,15 @@ inline constexpr char kAutomationErrorNotAttached[] = "ZelTennis.Application.Err
 // says how to install one), or the bus's own error.
 QString ClaimAutomationName(QDBusConnection& bus);
 
-class CZelTenAutomationServer : public QObject, protected QDBusContext {
+class AutomationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "ZelTennis.Application")
   public:
     enum class Registration { Registered, NoSessionBus, NameTaken, Failed };
 
-    explicit CZelTenAutomationServer(QDBusConnection bus, QObject* parent = nullptr);
+    explicit AutomationServer(QDBusConnection bus, QObject* parent = nullptr);
     // Gives the name and the object up again.
-    ~CZelTenAutomationServer() override;
+    ~AutomationServer() override;
 
     // Exports the object and claims the service name. Anything but Registered leaves the
     // program without automation; GetProblem() then says why, in one sentence.

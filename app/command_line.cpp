@@ -2,24 +2,24 @@
 
 #include "feed/feed_settings.h"
 
-CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CZelTenCommandLine cl;
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            cl.action = CZelTenCommandLine::Action::Help;
+            cl.action = CommandLine::Action::Help;
             return cl;
         }
         if (arg == "--version") {
-            cl.action = CZelTenCommandLine::Action::Version;
+            cl.action = CommandLine::Action::Version;
             return cl;
         }
         if (arg == "--write-activation-file") {
-            cl.action = CZelTenCommandLine::Action::WriteActivation;
+            cl.action = CommandLine::Action::WriteActivation;
             return cl;
         }
         if (arg == "--remove-activation-file") {
-            cl.action = CZelTenCommandLine::Action::RemoveActivation;
+            cl.action = CommandLine::Action::RemoveActivation;
             return cl;
         }
         if (arg == "--no-window") {
@@ -30,7 +30,7 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             std::string value;
             if (arg == "--feed") {
                 if (i + 1 >= args.size()) {
-                    cl.action = CZelTenCommandLine::Action::Error;
+                    cl.action = CommandLine::Action::Error;
                     cl.strError =
                         "--feed needs the broker as HOST:PORT, e.g. --feed 127.0.0.1:1883";
                     return cl;
@@ -42,7 +42,7 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             std::string why;
             cl.feedBroker = ParseFeedAddress(value, &why);
             if (!cl.feedBroker) {
-                cl.action = CZelTenCommandLine::Action::Error;
+                cl.action = CommandLine::Action::Error;
                 cl.strError = "--feed: " + why;
                 return cl;
             }
@@ -60,15 +60,15 @@ CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.bDemo = true;
             continue;
         }
-        cl.action = CZelTenCommandLine::Action::Error;
+        cl.action = CommandLine::Action::Error;
         cl.strError = "unknown argument '" + arg + "'";
         return cl;
     }
     if (cl.bDemo && (cl.bAutomation || cl.bEmbedding)) {
-        cl.action = CZelTenCommandLine::Action::Error;
+        cl.action = CommandLine::Action::Error;
         cl.strError = "--demo runs a venue of its own; leave out --automation and --embedding";
     } else if (cl.bNoWindow && (cl.bAutomation || cl.bEmbedding)) {
-        cl.action = CZelTenCommandLine::Action::Error;
+        cl.action = CommandLine::Action::Error;
         cl.strError =
             "--no-window runs without the automation object; leave out --automation "
             "and --embedding";

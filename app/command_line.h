@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-struct CZelTenCommandLine {
+struct CommandLine {
     // WriteActivation, RemoveActivation: the user's session bus activation file
     // (app/dbus_activation.h) is written or removed, and the program ends.
     enum class Action { Run, Help, Version, Error, WriteActivation, RemoveActivation };
@@ -23,6 +23,6 @@ struct CZelTenCommandLine {
     std::optional<std::pair<std::string, int>> feedBroker;
 };
 
-CZelTenCommandLine ParseCommandLine(const std::vector<std::string>& args);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The --help text.
 std::string CommandLineHelp();

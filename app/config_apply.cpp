@@ -20,7 +20,7 @@ std::string Refusal(const CZelTenConfiguration& c) {
 }
 
 // The answer once the change has settled: what the ports did, what runs now, whether it is saved.
-std::string Settled(CZelTenConfiguration& live, const CZelTenAppliedChange& applied, bool saved) {
+std::string Settled(CZelTenConfiguration& live, const AppliedChange& applied, bool saved) {
     int openInputs = 0, openOutputs = 0, inputs = 0, outputs = 0, positions = 0, players = 0;
     {
         std::lock_guard lock(live.GetLock());
@@ -46,8 +46,8 @@ std::string Settled(CZelTenConfiguration& live, const CZelTenAppliedChange& appl
 
 }  // namespace
 
-void ApplyConfigurationFile(CZelTenEngine& engine, std::span<const std::uint8_t> bytes,
-                            std::function<void(const CZelTenApplyOutcome&)> answer) {
+void ApplyConfigurationFile(Engine& engine, std::span<const std::uint8_t> bytes,
+                            std::function<void(const ApplyOutcome&)> answer) {
     auto refuse = [&](std::string text) { answer({false, std::move(text)}); };
     if (bytes.size() > kMaxConfigFileBytes)
         return refuse("refused: the file is larger than " + std::to_string(kMaxConfigFileBytes) +
@@ -71,23 +71,21 @@ void ApplyConfigurationFile(CZelTenEngine& engine, std::span<const std::uint8_t>
 
     // The settings in which the file differs from the running venue, made on the state as it is
     // now (nothing can come between: the change service takes the live lock for both).
-    CZelTenChangeService& changes = engine.GetChanges();
-    const CZelTenChangeService::Snapshot now = changes.TakeSnapshot();
-    CZelTenChange change = SettingsChange(*now.config, copy);
+    ChangeService& changes = engine.GetChanges();
+    const ChangeService::Snapshot now = changes.TakeSnapshot();
+    VenueChange change = SettingsChange(*now.config, copy);
     change.strSource = kApplySource;
     change.strUndoText = kApplySource;
     change.nBaseGeneration = now.nGeneration;
     CZelTenConfiguration& live = engine.GetConfiguration();
-    const CZelTenChangeResult r =
-        changes.Submit(change, {},
-                       [answer, &live](const CZelTenAppliedChange& applied,
-                                       const CZelTenPortsReport&, bool saved) {
-                           answer({true, Settled(live, applied, saved)});
-                       });
+    const ChangeResult r = changes.Submit(
+        change, {}, [answer, &live](const AppliedChange& applied, const PortsReport&, bool saved) {
+            answer({true, Settled(live, applied, saved)});
+        });
     switch (r.outcome) {
-        case CZelTenChangeResult::EOutcome::kApplied:
+        case ChangeResult::EOutcome::kApplied:
             return;  // answered once it has settled
-        case CZelTenChangeResult::EOutcome::kNothingChanged:
+        case ChangeResult::EOutcome::kNothingChanged:
             answer({true, "applied: nothing to change, the running venue holds these settings"});
             return;
         default:
@@ -99,11 +97,10 @@ void ApplyConfigurationFile(CZelTenEngine& engine, std::span<const std::uint8_t>
     }
 }
 
-CZelTenApplyOutcome ApplyConfigurationFileAndWait(CZelTenEngine& engine,
-                                                  std::span<const std::uint8_t> bytes) {
-    auto promise = std::make_shared<std::promise<CZelTenApplyOutcome>>();
-    std::future<CZelTenApplyOutcome> answer = promise->get_future();
+ApplyOutcome ApplyConfigurationFileAndWait(Engine& engine, std::span<const std::uint8_t> bytes) {
+    auto promise = std::make_shared<std::promise<ApplyOutcome>>();
+    std::future<ApplyOutcome> answer = promise->get_future();
     ApplyConfigurationFile(engine, bytes,
-                           [promise](const CZelTenApplyOutcome& o) { promise->set_value(o); });
+                           [promise](const ApplyOutcome& o) { promise->set_value(o); });
     return answer.get();
 }

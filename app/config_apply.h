@@ -10,11 +10,11 @@
 #include <span>
 #include <string>
 
-class CZelTenEngine;
+class Engine;
 
 inline constexpr char kApplySource[] = "zeltennis-cfg apply";
 
-struct CZelTenApplyOutcome {
+struct ApplyOutcome {
     bool bApplied = false;
     // What was done ("applied: ...") or why nothing was (one sentence naming the field).
     std::string strText;
@@ -24,8 +24,7 @@ struct CZelTenApplyOutcome {
 // is answered at once, on the caller's thread, as is one that changes nothing. An applied one is
 // answered once its change has settled (its ports carried out, its save ended), on the port
 // supervisor's thread: the caller's thread never waits for a line or the disk.
-void ApplyConfigurationFile(CZelTenEngine& engine, std::span<const std::uint8_t> bytes,
-                            std::function<void(const CZelTenApplyOutcome&)> answer);
+void ApplyConfigurationFile(Engine& engine, std::span<const std::uint8_t> bytes,
+                            std::function<void(const ApplyOutcome&)> answer);
 // The same, waiting for the answer (for a thread that serves no window, such as a test's).
-CZelTenApplyOutcome ApplyConfigurationFileAndWait(CZelTenEngine& engine,
-                                                  std::span<const std::uint8_t> bytes);
+ApplyOutcome ApplyConfigurationFileAndWait(Engine& engine, std::span<const std::uint8_t> bytes);

@@ -6,10 +6,9 @@
 #include "app/automation_server.h"
 #include "app/config_apply.h"
 
-CZelTenConfigService::CZelTenConfigService(CZelTenEngine& engine, QObject* parent)
-    : QObject(parent), m_engine(engine) {}
+ConfigService::ConfigService(Engine& engine, QObject* parent) : QObject(parent), m_engine(engine) {}
 
-bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QString* pProblem) {
+bool ConfigService::Register(QDBusConnection bus, bool bClaimName, QString* pProblem) {
     if (!bus.isConnected()) {
         *pProblem = QStringLiteral("no bus");
         return false;
@@ -30,7 +29,7 @@ bool CZelTenConfigService::Register(QDBusConnection bus, bool bClaimName, QStrin
     return true;
 }
 
-QString CZelTenConfigService::Apply(const QByteArray& file) {
+QString ConfigService::Apply(const QByteArray& file) {
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
                                  static_cast<std::size_t>(file.size()));
     if (!calledFromDBus())
@@ -41,12 +40,11 @@ QString CZelTenConfigService::Apply(const QByteArray& file) {
     setDelayedReply(true);
     QDBusConnection bus = connection();
     const QDBusMessage call = message();
-    ApplyConfigurationFile(
-        m_engine, bytes, [bus, call](const CZelTenApplyOutcome& outcome) mutable {
-            const QString text = QString::fromStdString(outcome.strText);
-            bus.send(outcome.bApplied
-                         ? call.createReply(text)
-                         : call.createErrorReply(QString::fromLatin1(kConfigErrorRefused), text));
-        });
+    ApplyConfigurationFile(m_engine, bytes, [bus, call](const ApplyOutcome& outcome) mutable {
+        const QString text = QString::fromStdString(outcome.strText);
+        bus.send(outcome.bApplied
+                     ? call.createReply(text)
+                     : call.createErrorReply(QString::fromLatin1(kConfigErrorRefused), text));
+    });
     return QString();
 }

@@ -12,17 +12,17 @@
 #include <QObject>
 #include <QString>
 
-class CZelTenEngine;
+class Engine;
 
 inline constexpr char kConfigServicePath[] = "/ZelTennis/Configuration";
 inline constexpr char kConfigServiceInterface[] = "ZelTennis.Configuration";
 inline constexpr char kConfigErrorRefused[] = "ZelTennis.Configuration.Error.Refused";
 
-class CZelTenConfigService : public QObject, protected QDBusContext {
+class ConfigService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "ZelTennis.Configuration")
   public:
-    CZelTenConfigService(CZelTenEngine& engine, QObject* parent = nullptr);
+    ConfigService(Engine& engine, QObject* parent = nullptr);
 
     // Exports the object on the connection; with bClaimName the program's name too (a program
     // whose automation object already holds the name passes false). False with the reason.
@@ -36,5 +36,5 @@ class CZelTenConfigService : public QObject, protected QDBusContext {
     Q_SCRIPTABLE QString Apply(const QByteArray& file);
 
   private:
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
 };

@@ -27,9 +27,9 @@ int RunDemo(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
 
-    CZelTenDemoVenue venue;
+    DemoVenue venue;
     if (!CreateDemoVenue(venue)) return 1;
-    CZelTenEngine engine(venue.Folder());
+    Engine engine(venue.Folder());
     ReportDemoMessages(engine);
 
     CZelTennisDlg dlg(engine);
@@ -46,10 +46,10 @@ int RunDemo(int argc, char** argv) {
         boards[static_cast<std::size_t>(line)]->PostView(view);
     });
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
-    const CZelTenDemoScores start = DemoScores(engine.GetConfiguration());
+    const DemoCourtScores start = DemoScores(engine.GetConfiguration());
 
     bool bStopping = false;
-    CZelTenSignalWatch watch([&](int) {
+    SignalWatch watch([&](int) {
         if (bStopping) return;
         bStopping = true;
         dlg.EndProgram();

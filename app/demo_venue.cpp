@@ -19,14 +19,14 @@
 #include "tools/board_monitor.h"
 #include "tools/tool_line.h"
 
-CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg) {
-    CZelTenDemoScores scores;
+DemoCourtScores DemoScores(const CZelTenConfiguration& cfg) {
+    DemoCourtScores scores;
     for (int c = 0; c < kDemoCourts; ++c)
         scores[static_cast<std::size_t>(c)] = cfg.GetDsplyPosition(c);
     return scores;
 }
 
-int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start) {
+int DemoCourtsChanged(const CZelTenConfiguration& cfg, const DemoCourtScores& start) {
     int changed = 0;
     for (int c = 0; c < kDemoCourts; ++c) {
         const CZelTenDsplyPosition now = cfg.GetDsplyPosition(c);
@@ -69,24 +69,24 @@ std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFra
     return places;
 }
 
-bool CreateDemoVenue(CZelTenDemoVenue& venue) {
+bool CreateDemoVenue(DemoVenue& venue) {
     std::string error;
     if (venue.Create(&error)) return true;
     std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
     return false;
 }
 
-void ReportDemoMessages(CZelTenEngine& engine) {
+void ReportDemoMessages(Engine& engine) {
     engine.SetMessageSink(
         [](const std::string& m) { std::cerr << "zeltennis: " << m << std::endl; });
 }
 
-void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop) {
+void PrintDemoStarted(const DemoVenue& venue, const char* howToStop) {
     std::cout << "ZelTennis demo venue in " << venue.Folder().string()
               << ": eight courts play by themselves; stop with " << howToStop << "." << std::endl;
 }
 
-void PrintDemoWatchLines(const CZelTenDemoVenue& venue) {
+void PrintDemoWatchLines(const DemoVenue& venue) {
     // The monitor beside this program (the build's bin/), else the one on the path.
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -108,7 +108,7 @@ void PrintDemoWatchLines(const CZelTenDemoVenue& venue) {
     }
 }
 
-void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start) {
+void EndDemo(DemoVenue& venue, Engine& engine, const DemoCourtScores& start) {
     venue.StopPlay();
     const int changed = DemoCourtsChanged(engine.GetConfiguration(), start);
     engine.Stop();
@@ -129,8 +129,8 @@ const char* const kPlayers[2 * kDemoCourts] = {
     "Gus Gorse", "Hal Hazel",   "Ivy Ilex", "Jo Juniper", "Kit Larch", "Lu Linden",
     "Mo Maple",  "Nell Nettle", "Otto Oak", "Pia Poplar"};
 
-CQxPortSettings SerialPort(int number, const std::string& path) {
-    CQxPortSettings s;
+PortSettings SerialPort(int number, const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = path;
@@ -145,7 +145,7 @@ bool SetOver(int home, int visitor) {
 }  // namespace
 
 // The controller side of a pseudo-terminal; the program opens the other side by its path.
-struct CZelTenDemoVenue::Line {
+struct DemoVenue::Line {
     int master = -1;
     int keepSlave = -1;  // keeps the line up between the program's opens
     std::string path;
@@ -175,9 +175,9 @@ struct CZelTenDemoVenue::Line {
     }
 };
 
-CZelTenDemoVenue::CZelTenDemoVenue() = default;
+DemoVenue::DemoVenue() = default;
 
-CZelTenDemoVenue::~CZelTenDemoVenue() {
+DemoVenue::~DemoVenue() {
     StopPlay();
     m_boards.clear();
     m_switchBox.reset();
@@ -187,7 +187,7 @@ CZelTenDemoVenue::~CZelTenDemoVenue() {
     }
 }
 
-bool CZelTenDemoVenue::Create(std::string* error) {
+bool DemoVenue::Create(std::string* error) {
     // TMPDIR may name no folder: then the reason, not the end of the program.
     std::error_code ec;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
@@ -197,8 +197,8 @@ bool CZelTenDemoVenue::Create(std::string* error) {
     }
     std::string pattern = (temp / "zeltennis-demo-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        *error = "no folder for the demo venue in " + temp.string() + " (" +
-                 std::strerror(errno) + ")";
+        *error =
+            "no folder for the demo venue in " + temp.string() + " (" + std::strerror(errno) + ")";
         return false;
     }
     m_folder = pattern;
@@ -251,11 +251,11 @@ bool CZelTenDemoVenue::Create(std::string* error) {
     return cfg.SaveToFile();
 }
 
-void CZelTenDemoVenue::SetViewSink(std::function<void(int, const CBoardView&)> sink) {
+void DemoVenue::SetViewSink(std::function<void(int, const CBoardView&)> sink) {
     m_sink = std::move(sink);
 }
 
-bool CZelTenDemoVenue::OpenWatchLines(std::string* error) {
+bool DemoVenue::OpenWatchLines(std::string* error) {
     m_watch.clear();
     for (std::size_t i = 0; i < m_boards.size(); ++i) {
         auto line = std::make_unique<Line>();
@@ -267,12 +267,12 @@ bool CZelTenDemoVenue::OpenWatchLines(std::string* error) {
     return true;
 }
 
-std::string CZelTenDemoVenue::WatchDevice(int index) const {
+std::string DemoVenue::WatchDevice(int index) const {
     if (index < 0 || index >= static_cast<int>(m_watch.size())) return {};
     return m_watch[static_cast<std::size_t>(index)]->path;
 }
 
-void CZelTenDemoVenue::StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace) {
+void DemoVenue::StartPlay(Engine& engine, std::chrono::milliseconds pace) {
     m_bStop = false;
     for (int i = 0; i < static_cast<int>(m_boards.size()); ++i) {
         if (i < static_cast<int>(m_watch.size()))
@@ -283,13 +283,13 @@ void CZelTenDemoVenue::StartPlay(CZelTenEngine& engine, std::chrono::millisecond
     m_threads.emplace_back([this, &engine, pace] { Umpires(engine, pace); });
 }
 
-void CZelTenDemoVenue::StopPlay() {
+void DemoVenue::StopPlay() {
     m_bStop = true;
     for (std::thread& t : m_threads) t.join();
     m_threads.clear();
 }
 
-void CZelTenDemoVenue::ReadBoards(int index) {
+void DemoVenue::ReadBoards(int index) {
     CBoardMonitorSettings settings;
     settings.stop = [this] { return m_bStop.load(); };
     CBoardMonitorEvents events;
@@ -305,7 +305,7 @@ void CZelTenDemoVenue::ReadBoards(int index) {
     RunBoardMonitor(*m_boards[static_cast<std::size_t>(index)]->reader, settings, events, &error);
 }
 
-void CZelTenDemoVenue::PassOn(int index) {
+void DemoVenue::PassOn(int index) {
     CToolLine& from = *m_boards[static_cast<std::size_t>(index)]->reader;
     const Line& to = *m_watch[static_cast<std::size_t>(index)];
     std::uint8_t buffer[4096];
@@ -329,7 +329,7 @@ void CZelTenDemoVenue::PassOn(int index) {
     }
 }
 
-void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace) {
+void DemoVenue::Umpires(Engine& engine, std::chrono::milliseconds pace) {
     std::mt19937 rng(20261218);
     // What each umpire still has to do after a game: give it (0 none, 1 home, 2 visitor), then
     // hand the serve over.
@@ -361,7 +361,7 @@ void CZelTenDemoVenue::Umpires(CZelTenEngine& engine, std::chrono::milliseconds 
         if (homeSets == 2 || visitorSets == 2 || set == 3) {
             // Match over: the umpire starts the next one on that court, as the operator would,
             // through the change service.
-            CZelTenChange next;
+            VenueChange next;
             next.strSource = "demo umpire";
             for (ECourtField f :
                  {ECourtField::kHomeSet1, ECourtField::kHomeSet2, ECourtField::kHomeSet3,

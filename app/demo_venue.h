@@ -27,16 +27,16 @@
 #include "tools/board_picture.h"
 
 class CZelTenConfiguration;
-class CZelTenEngine;
+class Engine;
 class CToolLine;
 
 inline constexpr int kDemoCourts = 8;
 
 // The courts' scores at one moment, and how many courts show other game or set scores now: the
 // demo's own check, printed when it stops, that play went on.
-using CZelTenDemoScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
-CZelTenDemoScores DemoScores(const CZelTenConfiguration& cfg);
-int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& start);
+using DemoCourtScores = std::array<CZelTenDsplyPosition, kDemoCourts>;
+DemoCourtScores DemoScores(const CZelTenConfiguration& cfg);
+int DemoCourtsChanged(const CZelTenConfiguration& cfg, const DemoCourtScores& start);
 
 // Where the demo's two scoreboard monitor windows go (client areas; `frame` is what the window
 // manager adds around a window): side by side below the operator window, as large as 640 x 400
@@ -46,24 +46,24 @@ int DemoCourtsChanged(const CZelTenConfiguration& cfg, const CZelTenDemoScores& 
 std::array<QRect, 2> DemoBoardPlaces(const QRect& screen, const QRect& windowFrame,
                                      const QMargins& frame);
 
-class CZelTenDemoVenue;
+class DemoVenue;
 // What both runs of the demo (with its windows and without) do at either end. The venue made
 // (false, with the reason on standard error, when it cannot be); the engine's messages to
 // standard error; the start line, naming the folder and how to stop; without windows, the
 // scoreboard lines' devices with the command that watches each.
-bool CreateDemoVenue(CZelTenDemoVenue& venue);
-void ReportDemoMessages(CZelTenEngine& engine);
-void PrintDemoStarted(const CZelTenDemoVenue& venue, const char* howToStop);
-void PrintDemoWatchLines(const CZelTenDemoVenue& venue);
+bool CreateDemoVenue(DemoVenue& venue);
+void ReportDemoMessages(Engine& engine);
+void PrintDemoStarted(const DemoVenue& venue, const char* howToStop);
+void PrintDemoWatchLines(const DemoVenue& venue);
 // Stops the umpires and the engine, and prints what was played since `start`.
-void EndDemo(CZelTenDemoVenue& venue, CZelTenEngine& engine, const CZelTenDemoScores& start);
+void EndDemo(DemoVenue& venue, Engine& engine, const DemoCourtScores& start);
 
-class CZelTenDemoVenue {
+class DemoVenue {
   public:
-    CZelTenDemoVenue();
-    ~CZelTenDemoVenue();
-    CZelTenDemoVenue(const CZelTenDemoVenue&) = delete;
-    CZelTenDemoVenue& operator=(const CZelTenDemoVenue&) = delete;
+    DemoVenue();
+    ~DemoVenue();
+    DemoVenue(const DemoVenue&) = delete;
+    DemoVenue& operator=(const DemoVenue&) = delete;
 
     // Makes the folder (under the system's temporary folder) and the lines, and writes the
     // venue's ZelTenCfg.dat there. False with the reason in *error.
@@ -84,13 +84,13 @@ class CZelTenDemoVenue {
 
     // Starts the scoreboard readers and the umpires. An umpire presses one button at a time and
     // waits until the engine has applied it before the next press on any court.
-    void StartPlay(CZelTenEngine& engine, std::chrono::milliseconds pace);
+    void StartPlay(Engine& engine, std::chrono::milliseconds pace);
     void StopPlay();
     std::uint64_t Presses() const { return m_nPresses.load(); }
 
   private:
     struct Line;
-    void Umpires(CZelTenEngine& engine, std::chrono::milliseconds pace);
+    void Umpires(Engine& engine, std::chrono::milliseconds pace);
     void ReadBoards(int index);
     void PassOn(int index);
 

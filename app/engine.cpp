@@ -12,17 +12,17 @@
 #include "config/config_file.h"
 #include "ports/port_report.h"
 
-CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
+Engine::Engine(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
     m_config.SetDataDirectory(m_dataDir);
     // The file code's messages name the file themselves.
     m_config.SetErrorSink([this](const std::string& message) { Report(message); });
     m_ports.SetMessageSink([this](const std::string& message) { Report(message); });
     // An operator's change, with the courts right before and after it: the history credits what
     // came before to the courts and the change to its source.
-    m_changes.AddListener([this](const CZelTenChangeNotice& notice) {
+    m_changes.AddListener([this](const ChangeNotice& notice) {
         if (m_history) {
-            auto state = [](const CZelTenMatchState& s) {
-                return CZelTenHistoryLog::State{s.courts, s.nHomeTeamScore, s.nVisitorTeamScore};
+            auto state = [](const MatchState& s) {
+                return HistoryLog::State{s.courts, s.nHomeTeamScore, s.nVisitorTeamScore};
             };
             m_history->NoteOperatorChange(notice.applied.strSource, state(notice.before),
                                           state(notice.after));
@@ -37,37 +37,37 @@ CZelTenEngine::CZelTenEngine(std::filesystem::path dataDir) : m_dataDir(std::mov
     });
 }
 
-int CZelTenEngine::AddRefreshListener(std::function<void()> listener) {
+int Engine::AddRefreshListener(std::function<void()> listener) {
     std::lock_guard<std::mutex> lock(m_listenerLock);
     const int id = m_nNextListenerId++;
     m_listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
-void CZelTenEngine::RemoveRefreshListener(int id) {
+void Engine::RemoveRefreshListener(int id) {
     std::lock_guard<std::mutex> lock(m_listenerLock);
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void CZelTenEngine::CallListeners() {
+void Engine::CallListeners() {
     // Held while the listeners run, so that RemoveRefreshListener returns only once no call of
     // the removed listener is still under way.
     std::lock_guard<std::mutex> lock(m_listenerLock);
     for (const auto& entry : m_listeners) entry.second();
 }
 
-CZelTenEngine::~CZelTenEngine() {
+Engine::~Engine() {
     Stop();
     // A retry reports through this engine's sink, whose members go before the configuration.
     m_config.StopSaveRetries();
 }
 
-void CZelTenEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
+void Engine::SetMessageSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);
     m_sink = std::move(sink);
 }
 
-void CZelTenEngine::Report(const std::string& message) const {
+void Engine::Report(const std::string& message) const {
     std::lock_guard<std::mutex> lock(m_sinkLock);
     if (m_sink)
         m_sink(message);
@@ -75,13 +75,13 @@ void CZelTenEngine::Report(const std::string& message) const {
         std::cerr << message << std::endl;
 }
 
-bool CZelTenEngine::Start() {
+bool Engine::Start() {
     if (m_bStarted) return false;
     m_folderLock = CDataFolderLock::TryAcquire(m_dataDir);
     if (m_folderLock.GetState() == CDataFolderLock::State::kHeldByOther) {
         // The other engine writes the same file and drives the same boards: touching either
         // would undo what it shows and saves.
-        m_report = CZelTenStartReport();
+        m_report = StartReport();
         m_report.bRefused = true;
         m_report.strRefusal = m_folderLock.DescribeHolder();
         Report(m_report.strRefusal);
@@ -93,15 +93,15 @@ bool CZelTenEngine::Start() {
                "); a second ZelTennis started in it would not be refused.");
     LoadAndSave();
     // The history starts from the state loaded, before the first court message can arrive.
-    m_history = std::make_unique<CZelTenHistoryLog>(m_config, m_dataDir);
+    m_history = std::make_unique<HistoryLog>(m_config, m_dataDir);
     m_history->SetErrorSink([this](const std::string& message) { Report(message); });
     m_history->Start();
     StartPorts();
     return true;
 }
 
-void CZelTenEngine::LoadAndSave() {
-    m_report = CZelTenStartReport();
+void Engine::LoadAndSave() {
+    m_report = StartReport();
     std::error_code ec;
     m_report.bFileFound = std::filesystem::exists(m_config.GetFilePath(), ec);
     // The file as found, before the load and the start-up save change anything.
@@ -123,10 +123,10 @@ void CZelTenEngine::LoadAndSave() {
     m_backups->Start();
 }
 
-void CZelTenEngine::StartPorts() {
+void Engine::StartPorts() {
     // Every output, then every input, under the supervisor's one policy (ports/port_supervisor.h);
     // what did not open has been reported through the message sink.
-    const CZelTenPortsReport ports = m_ports.OpenAll();
+    const PortsReport ports = m_ports.OpenAll();
     m_bStarted = true;
     m_report.nNumDsplyPositions = m_config.GetNumDsplyPositions();
     m_report.nNumInputs = ports.nNumInputs;
@@ -138,7 +138,7 @@ void CZelTenEngine::StartPorts() {
     for (const std::string& note : DescribeNumberedDevices(m_config)) Report(note);
 }
 
-RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) {
+RestoreResult Engine::RestoreBackupWhileRunning(const std::string& name) {
     using namespace std::chrono;
     const std::int64_t now =
         m_backupNow ? m_backupNow()
@@ -168,8 +168,8 @@ RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) 
         dp.ResetRunState();
         courts.push_back(dp);
     }
-    const CZelTenChangeService::Snapshot running = m_changes.TakeSnapshot();
-    CZelTenChange change = SettingsChange(*running.config, restored);
+    const ChangeService::Snapshot running = m_changes.TakeSnapshot();
+    VenueChange change = SettingsChange(*running.config, restored);
     change.strSource = "Restore Backup";
     change.settings.Set("numDsplyPositions", restored.GetNumDsplyPositions());
     change.courts = WholeCourts(courts);
@@ -179,7 +179,7 @@ RestoreResult CZelTenEngine::RestoreBackupWhileRunning(const std::string& name) 
     return result;
 }
 
-void CZelTenEngine::Stop() {
+void Engine::Stop() {
     if (!m_bStarted) return;
     m_ports.ShutDownDirectOutputs();
     m_ports.CloseAll();
@@ -194,7 +194,7 @@ void CZelTenEngine::Stop() {
     m_folderLock.Release();
 }
 
-void CZelTenEngine::ResetRunState() {
+void Engine::ResetRunState() {
     // No port is open yet, but the lock is the rule for changes through a record pointer.
     std::lock_guard<std::recursive_mutex> lock(m_config.GetLock());
     for (int i = 0; i < m_config.GetNumDsplyPositions(); ++i) {
@@ -202,7 +202,7 @@ void CZelTenEngine::ResetRunState() {
     }
 }
 
-void CZelTenEngine::KeepUnreadableFile() {
+void Engine::KeepUnreadableFile() {
     // The start-up save is about to write the defaults over a file that may hold the venue's
     // settings and a match (one this user may not read, for instance); keep it under another
     // name for whoever can repair it.

@@ -19,7 +19,7 @@
 #include "ports/port_supervisor.h"
 
 // What Start found, for the operator's first look.
-struct CZelTenStartReport {
+struct StartReport {
     // Another engine holds the data folder: nothing was loaded, saved or opened.
     bool bRefused = false;
     std::string strRefusal;   // "Another ZelTennis (process 1234) is running in ..."
@@ -39,14 +39,14 @@ struct CZelTenStartReport {
     std::vector<std::string> portsNotOpen;
 };
 
-class CZelTenEngine {
+class Engine {
   public:
     // dataDir holds ZelTenCfg.dat and the input logs.
-    explicit CZelTenEngine(std::filesystem::path dataDir);
+    explicit Engine(std::filesystem::path dataDir);
     // Stops the ports if they still run.
-    ~CZelTenEngine();
-    CZelTenEngine(const CZelTenEngine&) = delete;
-    CZelTenEngine& operator=(const CZelTenEngine&) = delete;
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // Messages for the operator: file errors and ports that did not open. Called from any
     // thread (an input thread's save may fail), one whole message per call. Standard error
@@ -67,7 +67,7 @@ class CZelTenEngine {
     void Stop();
     bool IsStarted() const { return m_bStarted; }
 
-    const CZelTenStartReport& GetStartReport() const { return m_report; }
+    const StartReport& GetStartReport() const { return m_report; }
     // Refreshes since the start: one per commit of the commit thread (the court messages that
     // arrived together, or the save of a change; CZelTenConfiguration::GetCourtMessagesCommitted
     // counts the messages themselves).
@@ -94,13 +94,13 @@ class CZelTenEngine {
     void SetBackupTimeSource(std::function<std::int64_t()> now) { m_backupNow = std::move(now); }
 
     // The score history of the run (from Start to Stop); null before the start.
-    CZelTenHistoryLog* GetHistory() { return m_history.get(); }
+    HistoryLog* GetHistory() { return m_history.get(); }
 
     CZelTenConfiguration& GetConfiguration() { return m_config; }
-    CZelTenPortSupervisor& GetPorts() { return m_ports; }
+    PortSupervisor& GetPorts() { return m_ports; }
     // Every change of the running venue goes through it (changes/change_service.h); the history
     // records each under its source and the listeners hear of it.
-    CZelTenChangeService& GetChanges() { return m_changes; }
+    ChangeService& GetChanges() { return m_changes; }
     const std::filesystem::path& GetDataDirectory() const { return m_dataDir; }
 
   private:
@@ -118,17 +118,17 @@ class CZelTenEngine {
     mutable std::mutex m_sinkLock;
     // The one owner of the open ports; made after the configuration and the sink it reports to,
     // and gone before them.
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
     // The one way to change the running venue: it tells the history and the listeners.
-    CZelTenChangeService m_changes{m_config, m_ports};
+    ChangeService m_changes{m_config, m_ports};
     std::atomic<std::uint64_t> m_nRefreshes{0};
     mutable std::mutex m_listenerLock;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;  // under m_listenerLock
     int m_nNextListenerId = 1;                                       // under m_listenerLock
-    std::unique_ptr<CZelTenHistoryLog> m_history;
+    std::unique_ptr<HistoryLog> m_history;
     std::unique_ptr<CConfigBackupKeeper> m_backups;
     std::function<std::int64_t()> m_backupNow;
     CDataFolderLock m_folderLock;  // held from Start to Stop
-    CZelTenStartReport m_report;
+    StartReport m_report;
     bool m_bStarted = false;
 };

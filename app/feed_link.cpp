@@ -18,7 +18,7 @@ std::string ErrorOfStatus(const std::string& text) {
 
 struct PortLook {
     CFeedLine line;
-    std::shared_ptr<CQxTrafficMonitor> monitor;
+    std::shared_ptr<TrafficMonitor> monitor;
 };
 
 PortLook Look(const std::string& type, const CQxCommPort& port, bool bOpen, bool bConnected) {
@@ -52,15 +52,15 @@ CFeedLines CFeedLineReader::Read() {
                 Look(OutputTypeText(p->GetOutputType()), *p, p->IsRunning(), p->IsLineUp()));
         }
     }
-    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> seen;
+    std::map<std::shared_ptr<TrafficMonitor>, Seen> seen;
     auto finish = [&](std::vector<PortLook>& looks) {
         std::vector<CFeedLine> lines;
         for (PortLook& p : looks) {
             if (p.monitor) {
                 Seen s = m_seen.count(p.monitor) ? m_seen[p.monitor] : Seen();
-                for (const CQxTrafficEntry& e : p.monitor->Since(s.nSequence)) {
+                for (const TrafficEntry& e : p.monitor->Since(s.nSequence)) {
                     s.nSequence = e.nSequence;
-                    if (e.direction == CQxTrafficDirection::kStatus)
+                    if (e.direction == TrafficDirection::kStatus)
                         s.strError = ErrorOfStatus(std::string(e.bytes.begin(), e.bytes.end()));
                 }
                 p.line.strLastError = s.strError;
@@ -77,9 +77,8 @@ CFeedLines CFeedLineReader::Read() {
     return lines;
 }
 
-CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
-                                 std::optional<std::pair<std::string, int>> broker,
-                                 std::function<void(const std::string&)> sink)
+FeedLink::FeedLink(Engine& engine, std::optional<std::pair<std::string, int>> broker,
+                   std::function<void(const std::string&)> sink)
     : m_engine(engine), m_sink(std::move(sink)), m_nStarted(std::time(nullptr)) {
     const CFeedSettingsLoad load =
         LoadFeedSettings(engine.GetDataDirectory() / kFeedSettingsFileName);
@@ -98,7 +97,7 @@ CZelTenFeedLink::CZelTenFeedLink(CZelTenEngine& engine,
     StartLocked();
 }
 
-CZelTenFeedLink::~CZelTenFeedLink() {
+FeedLink::~FeedLink() {
     {
         std::lock_guard lock(m_mutex);
         m_bStopping = true;
@@ -115,13 +114,13 @@ CZelTenFeedLink::~CZelTenFeedLink() {
     feed.reset();
 }
 
-void CZelTenFeedLink::StartLocked() {
+void FeedLink::StartLocked() {
     if (!m_settings.bEnabled) return;
     CZelTenConfiguration& live = m_engine.GetConfiguration();
     auto lines = std::make_shared<CFeedLineReader>(live);
     m_pFeed = std::make_unique<CLiveFeed>(
         live, m_settings, [lines] { return lines->Read(); }, m_sink, ZELTEN_VERSION, m_nStarted);
-    CZelTenHistoryLog* history = m_engine.GetHistory();
+    HistoryLog* history = m_engine.GetHistory();
     if (history) m_pFeed->SetMatchResults(&history->GetResults());
     if (!m_pFeed->Start()) {
         m_pFeed.reset();
@@ -137,7 +136,7 @@ void CZelTenFeedLink::StartLocked() {
     }
 }
 
-void CZelTenFeedLink::DetachLocked() {
+void FeedLink::DetachLocked() {
     if (m_nListener) m_engine.RemoveRefreshListener(m_nListener);
     m_nListener = 0;
     if (m_nResultsListener) m_pResults->RemoveListener(m_nResultsListener);
@@ -145,17 +144,17 @@ void CZelTenFeedLink::DetachLocked() {
     m_pResults = nullptr;
 }
 
-CLiveFeed* CZelTenFeedLink::GetFeed() {
+CLiveFeed* FeedLink::GetFeed() {
     std::lock_guard lock(m_mutex);
     return m_pFeed.get();
 }
 
-CLiveFeedState CZelTenFeedLink::GetState() const {
+CLiveFeedState FeedLink::GetState() const {
     std::lock_guard lock(m_mutex);
     return m_pFeed ? m_pFeed->GetState() : CLiveFeedState();
 }
 
-void CZelTenFeedLink::Restart(const CLiveFeedSettings& settings) {
+void FeedLink::Restart(const CLiveFeedSettings& settings) {
     std::unique_lock lock(m_mutex);
     // The old feed hears nothing more from here on.
     DetachLocked();
@@ -168,8 +167,8 @@ void CZelTenFeedLink::Restart(const CLiveFeedSettings& settings) {
         } catch (const std::system_error& e) {
             // A system that refuses the thread gets the restart on this one, waiting for the
             // old feed to say offline.
-            m_sink(std::string("The live feed restarts without a thread of its own (") +
-                   e.what() + ").");
+            m_sink(std::string("The live feed restarts without a thread of its own (") + e.what() +
+                   ").");
             std::vector<std::unique_ptr<CLiveFeed>> retiring;
             retiring.swap(m_retiring);
             m_bRestartDue = false;
@@ -183,7 +182,7 @@ void CZelTenFeedLink::Restart(const CLiveFeedSettings& settings) {
     m_wake.notify_all();
 }
 
-void CZelTenFeedLink::Restarter() {
+void FeedLink::Restarter() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_bStopping || m_bRestartDue; });

@@ -19,20 +19,20 @@
 
 #include "feed/live_feed.h"
 
-class CZelTenEngine;
+class Engine;
 class CZelTenConfiguration;
-class CQxTrafficMonitor;
+class TrafficMonitor;
 
-class CZelTenFeedLink {
+class FeedLink {
   public:
     // broker: HOST and PORT from --feed; turns the feed on for this run, the other settings
     // coming from the file. A settings file that cannot be used is reported and the feed stays
     // off. Messages go to sink.
-    CZelTenFeedLink(CZelTenEngine& engine, std::optional<std::pair<std::string, int>> broker,
-                    std::function<void(const std::string&)> sink);
-    ~CZelTenFeedLink();
-    CZelTenFeedLink(const CZelTenFeedLink&) = delete;
-    CZelTenFeedLink& operator=(const CZelTenFeedLink&) = delete;
+    FeedLink(Engine& engine, std::optional<std::pair<std::string, int>> broker,
+             std::function<void(const std::string&)> sink);
+    ~FeedLink();
+    FeedLink(const FeedLink&) = delete;
+    FeedLink& operator=(const FeedLink&) = delete;
 
     // Null while the feed is off (and while a restart waits for the old feed to stop).
     CLiveFeed* GetFeed();
@@ -54,7 +54,7 @@ class CZelTenFeedLink {
     void DetachLocked();
     void Restarter();
 
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     std::function<void(const std::string&)> m_sink;
     const std::int64_t m_nStarted;  // the program's start, for the status message
     mutable std::mutex m_mutex;     // guards the members below
@@ -85,5 +85,5 @@ class CFeedLineReader {
         std::string strError;
     };
     CZelTenConfiguration& m_live;
-    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> m_seen;
+    std::map<std::shared_ptr<TrafficMonitor>, Seen> m_seen;
 };

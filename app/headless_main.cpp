@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     // As zeltennis --no-window, whether or not it was given: the same refusals (--automation).
     std::vector<std::string> args{"--no-window"};
     args.insert(args.end(), argv + 1, argv + argc);
-    const CZelTenCommandLine cl = ParseCommandLine(args);
+    const CommandLine cl = ParseCommandLine(args);
     if (const std::optional<int> status = AnswerCommandLine(cl)) return *status;
     if (const std::string problem = PrepareEngineProcess(); !problem.empty()) {
         std::cerr << MessageLine("zeltennis: " + problem) + "\n" << std::flush;

@@ -29,8 +29,8 @@ void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
 }
 void PrintStatus(const std::string& line) { std::cout << MessageLine(line) + "\n" << std::flush; }
 
-void PrintStarted(const CZelTenEngine& engine) {
-    const CZelTenStartReport& r = engine.GetStartReport();
+void PrintStarted(const Engine& engine) {
+    const StartReport& r = engine.GetStartReport();
     const char* file = r.bFileDamaged         ? "damaged and kept aside; what was read before the "
                                                 "damage is used, the rest has its defaults"
                        : !r.keptAside.empty() ? "kept aside, defaults used"
@@ -53,7 +53,7 @@ std::string CurrentFolderProblem(const std::error_code& error) {
            error.message() + "); start it in the folder of " + kConfigFileName + ".";
 }
 
-int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
+int RunWithoutWindow(int argc, char** argv, const CommandLine& cl) {
     qInstallMessageHandler(PrintQtMessage);
     QCoreApplication app(argc, argv);
     // A line that goes away under a write must give an error, not end the program.
@@ -65,11 +65,11 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
         PrintMessage(CurrentFolderProblem(folderError));
         return 1;
     }
-    CZelTenEngine engine(folder);
+    Engine engine(folder);
     engine.SetMessageSink(PrintMessage);
 
     bool bStopping = false;
-    CZelTenSignalWatch watch([&](int) {
+    SignalWatch watch([&](int) {
         if (bStopping) return;
         bStopping = true;
         PrintStatus("ZelTennis stopping: switching the scoreboards off and closing the ports.");
@@ -86,7 +86,7 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     PrintStarted(engine);
     // `zeltennis-cfg apply` reaches the running venue on the session bus (the system bus when
     // ZELTEN_BUS=system, for a venue run as a system service); without one it runs all the same.
-    CZelTenConfigService configService(engine);
+    ConfigService configService(engine);
     QString problem;
     const bool systemBus = qEnvironmentVariable("ZELTEN_BUS") == QLatin1String("system");
     // A venue PC without a desktop session has no session bus: then not even Qt's bus thread is
@@ -110,7 +110,7 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     if (!problem.isEmpty())
         PrintMessage("'zeltennis-cfg apply' cannot reach this program (" + problem.toStdString() +
                      ").");
-    CZelTenFeedLink feed(engine, cl.feedBroker, PrintMessage);
+    FeedLink feed(engine, cl.feedBroker, PrintMessage);
     app.exec();
     engine.Stop();
     PrintStatus("ZelTennis stopped.");
@@ -120,7 +120,7 @@ int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
 int RunDemoWithoutWindow(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    CZelTenDemoVenue venue;
+    DemoVenue venue;
     if (!CreateDemoVenue(venue)) return 1;
     // No windows to draw the boards in: a scoreboard monitor watches them.
     std::string error;
@@ -128,14 +128,14 @@ int RunDemoWithoutWindow(int argc, char** argv) {
         std::cerr << "zeltennis: the demo venue cannot be set up: " << error << "\n";
         return 1;
     }
-    CZelTenEngine engine(venue.Folder());
+    Engine engine(venue.Folder());
     ReportDemoMessages(engine);
     if (!engine.Start()) {
         std::cerr << "zeltennis: the demo venue did not start\n";
         return 1;
     }
-    const CZelTenDemoScores start = DemoScores(engine.GetConfiguration());
-    CZelTenSignalWatch watch([&](int) { app.quit(); });
+    const DemoCourtScores start = DemoScores(engine.GetConfiguration());
+    SignalWatch watch([&](int) { app.quit(); });
     PrintDemoStarted(venue, "Ctrl+C");
     PrintDemoWatchLines(venue);
     venue.StartPlay(engine, 600ms);

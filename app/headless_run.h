@@ -10,7 +10,7 @@
 // Exit status when another engine runs in the same data folder.
 inline constexpr int kExitFolderInUse = 3;
 
-int RunWithoutWindow(int argc, char** argv, const CZelTenCommandLine& cl);
+int RunWithoutWindow(int argc, char** argv, const CommandLine& cl);
 // zeltennis --demo --no-window.
 int RunDemoWithoutWindow(int argc, char** argv);
 

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "ports/port_report.h"
 #include "config/configuration.h"
 #include "devices/traffic_monitor.h"
 #include "devices/zelmdp.h"
+#include "ports/port_report.h"
 
 namespace {
 // What a status text of the line says went wrong; empty when it says the line is fine (opened,
@@ -19,14 +19,14 @@ std::string ErrorOfStatus(const std::string& text) {
 
 struct Look {
     CLineStatus status;
-    std::shared_ptr<CQxTrafficMonitor> monitor;
+    std::shared_ptr<TrafficMonitor> monitor;
     std::string strOpenError;  // GetLastOpenError, or why the record was not opened
-    CQxPortSettings settings;
+    PortSettings settings;
 };
 
 // Why a line could not be opened, the way the start-up report says it: what the device node
 // shows first ("the device /dev/ttyUSB0 does not exist"), what the line said as detail.
-std::string OpenReason(const CQxPortSettings& settings, const std::string& error) {
+std::string OpenReason(const PortSettings& settings, const std::string& error) {
     const std::string seen = DiagnoseDevice(settings);
     if (seen.empty()) return error;
     if (error.empty() || seen.find(error) != std::string::npos) return seen;
@@ -67,7 +67,7 @@ std::vector<CLineStatus> CLineStatusReader::Read() {
         // Which physical port an earlier record holds: the engine opens outputs, then inputs,
         // and leaves a record on a port taken before it closed.
         std::map<std::string, std::string> used;
-        auto clash = [&used](const CQxPortSettings& s, const std::string& label) {
+        auto clash = [&used](const PortSettings& s, const std::string& label) {
             const std::string id = PortIdentity(s);
             if (id.empty()) return std::string();
             const auto [it, fresh] = used.emplace(id, label);
@@ -112,18 +112,18 @@ std::vector<CLineStatus> CLineStatusReader::Read() {
         for (Look& l : outputs) looks.push_back(std::move(l));
     }
     // The traffic records are read without the configuration's lock.
-    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> seen;
+    std::map<std::shared_ptr<TrafficMonitor>, Seen> seen;
     std::vector<CLineStatus> lines;
     for (Look& l : looks) {
         CLineStatus& s = l.status;
         std::string statusError;
         if (l.monitor) {
             Seen& was = seen[l.monitor] = m_seen.count(l.monitor) ? m_seen[l.monitor] : Seen();
-            const CQxTrafficDirection traffic =
-                s.bInput ? CQxTrafficDirection::kReceived : CQxTrafficDirection::kSent;
-            for (const CQxTrafficEntry& e : l.monitor->Since(was.nSequence)) {
+            const TrafficDirection traffic =
+                s.bInput ? TrafficDirection::kReceived : TrafficDirection::kSent;
+            for (const TrafficEntry& e : l.monitor->Since(was.nSequence)) {
                 was.nSequence = e.nSequence;
-                if (e.direction == CQxTrafficDirection::kStatus)
+                if (e.direction == TrafficDirection::kStatus)
                     was.strError = ErrorOfStatus(std::string(e.bytes.begin(), e.bytes.end()));
                 else if (e.direction == traffic)
                     was.lastTraffic = e.time;

@@ -17,7 +17,7 @@
 #include <vector>
 
 class CZelTenConfiguration;
-class CQxTrafficMonitor;
+class TrafficMonitor;
 
 enum class ELineState {
     kNoPort,   // no port is chosen for the record
@@ -51,7 +51,7 @@ class CLineStatusReader {
         std::optional<std::chrono::system_clock::time_point> lastTraffic;
     };
     CZelTenConfiguration& m_live;
-    std::map<std::shared_ptr<CQxTrafficMonitor>, Seen> m_seen;
+    std::map<std::shared_ptr<TrafficMonitor>, Seen> m_seen;
 };
 
 // "Input 1", "Output 2".

@@ -15,16 +15,16 @@
 #include "app/window_main.h"
 
 int main(int argc, char** argv) {
-    const CZelTenCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // Only on request: the user's activation file names this program and the current folder.
-    if (cl.action == CZelTenCommandLine::Action::WriteActivation) {
+    if (cl.action == CommandLine::Action::WriteActivation) {
         std::error_code ec;
         std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (ec) self = std::filesystem::absolute(argv[0], ec);
         return WriteUserActivationFile(self, std::filesystem::current_path(ec), std::cout,
                                        std::cerr);
     }
-    if (cl.action == CZelTenCommandLine::Action::RemoveActivation)
+    if (cl.action == CommandLine::Action::RemoveActivation)
         return RemoveUserActivationFile(std::cout, std::cerr);
     if (const std::optional<int> status = AnswerCommandLine(cl)) return *status;
     if (cl.bNoWindow) {

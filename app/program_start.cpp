@@ -12,24 +12,24 @@
 #include "platform/resource_limits.h"
 #include "platform/thread.h"
 
-std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl) {
+std::optional<int> AnswerCommandLine(const CommandLine& cl) {
     switch (cl.action) {
-        case CZelTenCommandLine::Action::Help:
+        case CommandLine::Action::Help:
             std::cout << CommandLineHelp();
             return 0;
-        case CZelTenCommandLine::Action::Version:
+        case CommandLine::Action::Version:
             std::cout << ZELTEN_VERSION << "\n";
             return 0;
-        case CZelTenCommandLine::Action::Error:
+        case CommandLine::Action::Error:
             std::cerr << "zeltennis: " << cl.strError << "\nTry 'zeltennis --help'.\n";
             return 2;
-        case CZelTenCommandLine::Action::WriteActivation:
-        case CZelTenCommandLine::Action::RemoveActivation:
+        case CommandLine::Action::WriteActivation:
+        case CommandLine::Action::RemoveActivation:
             // The file names the program with its window, which answers these itself.
             std::cerr << "zeltennis: the session bus activation file is written and removed by "
                          "'zeltennis', not by this program.\n";
             return 2;
-        case CZelTenCommandLine::Action::Run:
+        case CommandLine::Action::Run:
             break;
     }
     return std::nullopt;
@@ -51,8 +51,9 @@ std::string PrepareEngineProcess() {
     const std::string limit = DescribeProcessLimit();
     return "the system refuses this program the threads a venue runs (" + threads + "). " +
            (limit.empty() ? std::string("The system's limit of threads is reached")
-                          : limit + "; raise the limit (LimitNPROC= in a systemd unit, or nproc in "
-                                    "/etc/security/limits.conf)") +
+                          : limit +
+                                "; raise the limit (LimitNPROC= in a systemd unit, or nproc in "
+                                "/etc/security/limits.conf)") +
            ". The venue is not started.";
 }
 

@@ -9,7 +9,7 @@
 
 // The exit status of a command line that asks for no run (--help, --version, an error; the
 // text is printed), or nothing for a run.
-std::optional<int> AnswerCommandLine(const CZelTenCommandLine& cl);
+std::optional<int> AnswerCommandLine(const CommandLine& cl);
 
 // Before the engine starts: the engine's parts installed, the open-file limit raised, the
 // allocator's arenas limited, writes past the file-size limit made write errors, and the threads

@@ -1,4 +1,4 @@
-// The self-pipe behind CZelTenSignalWatch.
+// The self-pipe behind SignalWatch.
 #include "app/signal_watch.h"
 
 #include <fcntl.h>
@@ -27,8 +27,7 @@ extern "C" void OnSignal(int signo) {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
-CZelTenSignalWatch::CZelTenSignalWatch(std::function<void(int)> onSignal)
-    : m_onSignal(std::move(onSignal)) {
+SignalWatch::SignalWatch(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal)) {
     if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_writeFd.store(m_fds[1]);
     struct sigaction action {};
@@ -42,7 +41,7 @@ CZelTenSignalWatch::CZelTenSignalWatch(std::function<void(int)> onSignal)
     m_bOk = true;
 }
 
-CZelTenSignalWatch::~CZelTenSignalWatch() {
+SignalWatch::~SignalWatch() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -55,7 +54,7 @@ CZelTenSignalWatch::~CZelTenSignalWatch() {
     }
 }
 
-void CZelTenSignalWatch::Drain() {
+void SignalWatch::Drain() {
     unsigned char buf[64];
     ssize_t n;
     while ((n = ::read(m_fds[0], buf, sizeof buf)) > 0)

@@ -7,14 +7,14 @@
 
 class QSocketNotifier;
 
-class CZelTenSignalWatch {
+class SignalWatch {
   public:
     // Installs the handlers. One watch at a time in a process.
-    explicit CZelTenSignalWatch(std::function<void(int)> onSignal);
+    explicit SignalWatch(std::function<void(int)> onSignal);
     // Puts the default handlers back.
-    ~CZelTenSignalWatch();
-    CZelTenSignalWatch(const CZelTenSignalWatch&) = delete;
-    CZelTenSignalWatch& operator=(const CZelTenSignalWatch&) = delete;
+    ~SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
 
     // False when the pipe or the handlers could not be set up.
     bool Ok() const { return m_bOk; }

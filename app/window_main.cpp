@@ -1,10 +1,10 @@
 // The program with its window. Without a display it says how to run without one.
 #include "app/window_main.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
-#include <xcb/xcb.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +61,8 @@ std::string DisplayProblem(const char* what) {
                " (DISPLAY and WAYLAND_DISPLAY are not set)";
     // The window would open on X: on its own (no Wayland, no other platform named) or because
     // xcb is named. Qt aborts when that server is gone, so it is tried here first.
-    const bool onX = platform.empty() ? Variable("WAYLAND_DISPLAY").empty()
-                                      : platform.rfind("xcb", 0) == 0;
+    const bool onX =
+        platform.empty() ? Variable("WAYLAND_DISPLAY").empty() : platform.rfind("xcb", 0) == 0;
     if (!onX) return {};
     if (display.empty())
         return std::string("there is no display for ") + what +
@@ -78,7 +78,7 @@ std::string DisplayProblem(const char* what) {
 namespace {
 
 // Tools > Live Feed...: OK saves ZelTenFeed.json and starts the feed again with what was set.
-void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesystem::path& dir) {
+void RunLiveFeedDlg(QWidget* parent, FeedLink& feed, const std::filesystem::path& dir) {
     CZelTenLiveFeedDlg dlg(
         feed.GetSettings(), [&feed] { return feed.GetState(); }, parent);
     if (dlg.exec() != QDialog::Accepted) return;
@@ -92,7 +92,7 @@ void RunLiveFeedDlg(QWidget* parent, CZelTenFeedLink& feed, const std::filesyste
 }
 }  // namespace
 
-int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
+int RunWithWindow(int argc, char** argv, const CommandLine& cl) {
     // Qt would abort without a display; say plainly what to do instead.
     if (const std::string problem = DisplayProblem("the operator window"); !problem.empty()) {
         std::cerr << "zeltennis: " << problem
@@ -112,10 +112,10 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    std::unique_ptr<CZelTenAutomationServer> server;
+    std::unique_ptr<AutomationServer> server;
     if (cl.bAutomation || cl.bEmbedding) {
-        server = std::make_unique<CZelTenAutomationServer>(bus);
-        if (server->Register() != CZelTenAutomationServer::Registration::Registered) {
+        server = std::make_unique<AutomationServer>(bus);
+        if (server->Register() != AutomationServer::Registration::Registered) {
             std::cerr << "zeltennis: automation is not available: "
                       << server->GetProblem().toStdString() << ".\n";
             server.reset();
@@ -131,11 +131,11 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
         std::cerr << "zeltennis: " << CurrentFolderProblem(folderError) << "\n";
         return 1;
     }
-    CZelTenEngine engine(folder);
+    Engine engine(folder);
     CZelTennisDlg dlg(engine);
     if (server) ConnectAutomation(*server, dlg);
     // `zeltennis-cfg apply` beside the automation object, under the name that object holds.
-    CZelTenConfigService configService(engine);
+    ConfigService configService(engine);
     if (server) {
         QString problem;
         if (!configService.Register(bus, false, &problem))
@@ -145,11 +145,11 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
     // The Monitor buttons of the dialogs show each port's traffic in a window of its own.
     InstallMonitorWindows();
     // SIGTERM (the system going down) and SIGINT end the program as a confirmed exit does.
-    CZelTenSignalWatch watch([&dlg](int) { dlg.EndProgram(); });
+    SignalWatch watch([&dlg](int) { dlg.EndProgram(); });
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
 
     dlg.OnInitDialog();
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     // Another engine holds the folder: it has been reported, and nothing here was touched.
     if (r.bRefused) return 3;
     std::cout << "ZelTennis " << ZELTEN_VERSION << " running in "
@@ -159,7 +159,7 @@ int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl) {
               << ": " << r.nNumDsplyPositions << " display positions, outputs open "
               << r.nOpenOutputs << " of " << r.nNumOutputs << ", inputs open " << r.nOpenInputs
               << " of " << r.nNumInputs << "." << std::endl;
-    CZelTenFeedLink feed(engine, cl.feedBroker, [](const std::string& message) {
+    FeedLink feed(engine, cl.feedBroker, [](const std::string& message) {
         std::cerr << "zeltennis: " << message << std::endl;
     });
     dlg.SetLiveFeedHandler([&] { RunLiveFeedDlg(&dlg, feed, engine.GetDataDirectory()); });

@@ -12,4 +12,4 @@ bool HasDisplay();
 // window can open.
 std::string DisplayProblem(const char* what);
 // Exit status 2, with a message naming --no-window, when there is no display to open on.
-int RunWithWindow(int argc, char** argv, const CZelTenCommandLine& cl);
+int RunWithWindow(int argc, char** argv, const CommandLine& cl);

@@ -15,7 +15,7 @@
 namespace {
 void FillVenue(CZelTenConfiguration& c) {
     for (int i = 0; i < 8; ++i) {
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = i;
         s.strName = "/dev/ttyUSB" + std::to_string(i);

@@ -162,8 +162,8 @@ static void BM_InputLogChunk(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelten-log-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    CZelTenInputLog& log = InputLogOf(dir);
-    CZelTenInputLogLimits limits;
+    InputLog& log = InputLogOf(dir);
+    InputLogLimits limits;
     limits.nMaxDayBytes = UINT64_MAX;  // the write path every time, not the capped one
     log.SetLimits(limits);
     const std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)), 0x55);
@@ -179,14 +179,14 @@ BENCHMARK(BM_InputLogChunk)->Arg(39)->Arg(1024)->Iterations(20000)->Unit(benchma
 // the line's thread spends on the log now. The writer appends meanwhile; chunks it cannot take in
 // time (more than 4 MiB waiting) are left out and counted.
 static void BM_InputLogChunkQueued(benchmark::State& state) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("zelten-logq-bench-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelten-logq-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    CZelTenInputLog& log = InputLogOf(dir);
-    CZelTenInputLogLimits limits;
+    InputLog& log = InputLogOf(dir);
+    InputLogLimits limits;
     limits.nMaxDayBytes = UINT64_MAX;
     log.SetLimits(limits);
-    auto sink = std::make_shared<CZelTenInputLogSink>([](const std::string&) {});
+    auto sink = std::make_shared<InputLogSink>([](const std::string&) {});
     const std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)), 0x55);
     const std::time_t now = std::time(nullptr);
     for (auto _ : state) log.Queue(chunk.data(), chunk.size(), now, sink);

@@ -54,7 +54,7 @@ BENCHMARK(BM_DigitFramesOf128Characters);
 // 254) on an open connection whose far side is read as fast as it comes.
 static void BM_StandardPassOverPty(benchmark::State& state) {
     PtyPair pty;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = pty.SlavePath();
     zelmdpDefinePort(7901, s);

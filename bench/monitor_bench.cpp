@@ -12,7 +12,7 @@
 namespace {
 
 void Record(benchmark::State& state, bool bPolled) {
-    CQxTrafficMonitor monitor;
+    TrafficMonitor monitor;
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> polls{0};
     std::thread window;
@@ -28,7 +28,7 @@ void Record(benchmark::State& state, bool bPolled) {
         });
     }
     const std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)), 0x55);
-    for (auto _ : state) monitor.Record(CQxTrafficDirection::kReceived, chunk.data(), chunk.size());
+    for (auto _ : state) monitor.Record(TrafficDirection::kReceived, chunk.data(), chunk.size());
     stop = true;
     if (window.joinable()) window.join();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

@@ -81,7 +81,7 @@ const std::vector<std::uint8_t>& FullVenueBytes() {
         for (int i = 0; i < 8; ++i) {
             CZelTenPortInput in;
             CZelTenPortOutput out;
-            CQxPortSettings s;
+            PortSettings s;
             s.nKind = kPortSerial;
             s.nPort = 10 + i;
             s.strName = "/dev/ttyUSB" + std::to_string(i);
@@ -172,7 +172,7 @@ namespace {
 // A driver library that takes every call and does nothing: the pass's own cost.
 class NullMdp : public IZelMdp {
   public:
-    int DefinePort(int, const CQxPortSettings&) override { return 0; }
+    int DefinePort(int, const PortSettings&) override { return 0; }
     int OpenComm(int) override { return 0; }
     int CloseComm(int) override { return 0; }
     int AddDrivers(int, int, int, int, int) override { return 0; }
@@ -206,7 +206,7 @@ static void BM_OutputPass(benchmark::State& state) {
         cfg.SetDataDirectory(dir);
         cfg.SetDriverLibrary(&lib);
         CZelTenPortOutput out;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = 60 + type;
         s.strName = type == kOutputRtd ? pty.SlavePath() : "/dev/null-bench";
@@ -222,7 +222,8 @@ static void BM_OutputPass(benchmark::State& state) {
             for (auto _ : state) {
                 if (flash) {
                     std::lock_guard lock(cfg.GetLock());
-                    for (int n = 0; n < 40; ++n) cfg.GetDsplyPositionPtr(n)->SetFlashItem(1 + n % 6);
+                    for (int n = 0; n < 40; ++n)
+                        cfg.GetDsplyPositionPtr(n)->SetFlashItem(1 + n % 6);
                 }
                 p->UpdateScoreboard(flash ? TRUE : FALSE);
             }

@@ -46,7 +46,7 @@ bool WaitUntil(const std::function<bool()>& condition, Clock::duration timeout) 
 
 // Counts what a line hands on and keeps nothing: the reader of the open and close figures, which
 // must cost the line's thread no more than an input's decode does.
-class CountingReceiver : public IQxReceiver {
+class CountingReceiver : public IPortReceiver {
   public:
     void OnReceived(const std::uint8_t*, std::size_t) override { ++m_nChunks; }
     void OnLineChanged(bool) override {}
@@ -76,8 +76,8 @@ void Figure(const std::string& key, double value, const char* format) {
     std::fputc('\n', out);
 }
 
-CQxPortSettings Serial(const std::string& path) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = path;
     s.nBaudRate = 115200;
@@ -157,7 +157,7 @@ void WriteLatencies() {
     }
     {
         TcpPeer server;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortNetwork;
         s.strName = server.Name();
         CQxCommPort port;
@@ -257,7 +257,7 @@ void CpuWhileLineGone() {
         // The device server restarts: no connection, no listener, tried again once a second.
         TcpPeer server;
         CQxCommPort port;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortNetwork;
         s.strName = server.Name();
         port.SetSettings(s);
@@ -294,7 +294,7 @@ void CloseReleasingAWriter() {
 void TcpOpenAndClose() {
     {
         TcpPeer server;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortNetwork;
         s.strName = server.Name();
         server.StopListening();
@@ -308,7 +308,7 @@ void TcpOpenAndClose() {
     for (int i = 0; i < 20; ++i) {
         CountingReceiver received;  // outlives the port
         TcpPeer server;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortNetwork;
         s.strName = server.Name();
         CQxCommPort port;

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         if (!c.SaveToFile()) return 1;
     }
 
-    CZelTenEngine engine(dir.path().toStdString());
+    Engine engine(dir.path().toStdString());
     std::atomic<std::int64_t> lastApplied{0};
     engine.AddRefreshListener([&] { lastApplied.store(Clock::now().time_since_epoch().count()); });
     CZelTennisDlg window(engine);

@@ -25,7 +25,7 @@ void KeyOf(std::vector<std::string>& keys, const std::optional<T>& field, const 
 }
 }  // namespace
 
-std::size_t CZelTenSettings::IndexOf(std::string_view key) {
+std::size_t ChangedSettings::IndexOf(std::string_view key) {
     std::size_t i = 0, found = kNumStoredFields<Stored>;
     ForEachField<Stored>([&](const auto& d) {
         if (found == kNumStoredFields<Stored> && IsSettingField(d) && key == d.pszName) found = i;
@@ -34,12 +34,12 @@ std::size_t CZelTenSettings::IndexOf(std::string_view key) {
     return found;
 }
 
-bool CZelTenSettings::Set(std::string_view key, CZelTenSettingValue value) {
+bool ChangedSettings::Set(std::string_view key, SettingValue value) {
     bool set = false;
     std::size_t i = 0;
     ForEachField<Stored>([&](const auto& d) {
         using T = typename SettingType<FieldTypeOf<decltype(d)>>::type;
-        if constexpr (std::is_constructible_v<CZelTenSettingValue, T>) {
+        if constexpr (std::is_constructible_v<SettingValue, T>) {
             if (!set && IsSettingField(d) && key == d.pszName && std::holds_alternative<T>(value)) {
                 m_values[i] = std::move(value);
                 set = true;
@@ -50,12 +50,12 @@ bool CZelTenSettings::Set(std::string_view key, CZelTenSettingValue value) {
     return set;
 }
 
-void CZelTenSettings::Drop(std::string_view key) {
+void ChangedSettings::Drop(std::string_view key) {
     const std::size_t i = IndexOf(key);
     if (i < m_values.size()) m_values[i].reset();
 }
 
-std::vector<std::string> CZelTenSettings::Keys() const {
+std::vector<std::string> ChangedSettings::Keys() const {
     std::vector<std::string> keys;
     std::size_t i = 0;
     ForEachField<Stored>([&](const auto& d) {
@@ -94,9 +94,9 @@ std::string DescribeChangeKey(const std::string& key) {
     return words;
 }
 
-std::vector<std::string> CZelTenChange::Keys() const {
+std::vector<std::string> VenueChange::Keys() const {
     std::vector<std::string> keys = settings.Keys();
-    for (const CZelTenCourtSet& set : courts) {
+    for (const CourtSet& set : courts) {
         std::string key = CourtKey(set.nCourt, set.field);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
     }
@@ -105,12 +105,12 @@ std::vector<std::string> CZelTenChange::Keys() const {
     return keys;
 }
 
-void CZelTenChange::Drop(const std::vector<std::string>& keys) {
+void VenueChange::Drop(const std::vector<std::string>& keys) {
     auto named = [&](const char* key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
     for (const std::string& key : keys) settings.Drop(key);
-    std::erase_if(courts, [&](const CZelTenCourtSet& set) {
+    std::erase_if(courts, [&](const CourtSet& set) {
         return std::find(keys.begin(), keys.end(), CourtKey(set.nCourt, set.field)) != keys.end();
     });
     if (named("homeTeamScore")) {
@@ -123,8 +123,8 @@ void CZelTenChange::Drop(const std::vector<std::string>& keys) {
     }
 }
 
-std::vector<CZelTenCourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>& records) {
-    std::vector<CZelTenCourtSet> sets;
+std::vector<CourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>& records) {
+    std::vector<CourtSet> sets;
     sets.reserve(records.size() * kNumCourtFields);
     for (std::size_t c = 0; c < records.size(); ++c)
         for (int f = 0; f < kNumCourtFields; ++f) {
@@ -186,9 +186,9 @@ std::vector<CZelTenPlayer> PlayersOf(const CZelTenConfiguration& c) {
     return list;
 }
 
-CZelTenSettings SettingsOf(const CZelTenConfiguration& c) {
+ChangedSettings SettingsOf(const CZelTenConfiguration& c) {
     std::lock_guard lock(c.GetLock());
-    CZelTenSettings settings;
+    ChangedSettings settings;
     ForEachField<Stored>([&](const auto& d) {
         using T = FieldTypeOf<decltype(d)>;
         if constexpr (kIsSettingType<T>) {
@@ -197,7 +197,7 @@ CZelTenSettings SettingsOf(const CZelTenConfiguration& c) {
                 settings.Set(d.pszName, InputsOf(c));
             else if constexpr (std::is_same_v<T, std::vector<std::unique_ptr<CZelTenPortOutput>>>)
                 settings.Set(d.pszName, OutputsOf(c));
-            else if constexpr (std::is_constructible_v<CZelTenSettingValue, T>)
+            else if constexpr (std::is_constructible_v<SettingValue, T>)
                 settings.Set(d.pszName, d.Of(c.StoredFields()));
             else
                 static_assert(!sizeof(T*), "a setting of this type needs a form in a change");
@@ -206,12 +206,12 @@ CZelTenSettings SettingsOf(const CZelTenConfiguration& c) {
     return settings;
 }
 
-CZelTenChange SettingsChange(const CZelTenConfiguration& base, const CZelTenConfiguration& edited) {
+VenueChange SettingsChange(const CZelTenConfiguration& base, const CZelTenConfiguration& edited) {
     // One lock at a time: a working copy is made from the live configuration under the live
     // lock, so holding both here in the other order could deadlock.
-    const CZelTenSettings a = SettingsOf(base);
-    const CZelTenSettings b = SettingsOf(edited);
-    CZelTenChange change;
+    const ChangedSettings a = SettingsOf(base);
+    const ChangedSettings b = SettingsOf(edited);
+    VenueChange change;
     ForEachField<Stored>([&](const auto& d) {
         using T = typename SettingType<FieldTypeOf<decltype(d)>>::type;
         if constexpr (kIsSettingType<T>) {

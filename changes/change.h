@@ -24,9 +24,8 @@
 
 // A value of one of the configuration's settings, as a change carries it: an int, a text, or a
 // list of port records (closed copies) or of players.
-using CZelTenSettingValue =
-    std::variant<int, std::string, std::vector<CZelTenPortInput>, std::vector<CZelTenPortOutput>,
-                 std::vector<CZelTenPlayer>>;
+using SettingValue = std::variant<int, std::string, std::vector<CZelTenPortInput>,
+                                  std::vector<CZelTenPortOutput>, std::vector<CZelTenPlayer>>;
 
 // The settings are the fields of the configuration's declaration (CZelTenConfigurationFields)
 // that a dialog's working copy or a file hands over: all of them but the match state (the team
@@ -40,11 +39,11 @@ constexpr bool IsSettingField(const D& d) {
 }
 
 // The settings one change sets, each under the key of its field ("maxSetScore", "inputs").
-class CZelTenSettings {
+class ChangedSettings {
   public:
     // Sets the setting of that key; false (nothing set) for a key that is no setting, or a
     // value of another type than its field's (a port list as the records themselves).
-    bool Set(std::string_view key, CZelTenSettingValue value);
+    bool Set(std::string_view key, SettingValue value);
     // The value set under that key, if it is of type T; null otherwise.
     template <typename T>
     const T* Get(std::string_view key) const {
@@ -61,38 +60,38 @@ class CZelTenSettings {
     // The place of a field in the declaration; past the end for a key no field has.
     static std::size_t IndexOf(std::string_view key);
 
-    std::array<std::optional<CZelTenSettingValue>, kNumStoredFields<CZelTenConfiguration::Stored>>
+    std::array<std::optional<SettingValue>, kNumStoredFields<CZelTenConfiguration::Stored>>
         m_values;
 };
 
 // One field of one court: the value to set, and for undo and redo the value the field must
 // still hold (a court message that changed it since is reported, not overwritten unasked).
-struct CZelTenCourtSet {
+struct CourtSet {
     int nCourt = 0;  // display position index
     ECourtField field = ECourtField::kController;
     int nValue = 0;
     std::optional<int> expected;
-    bool operator==(const CZelTenCourtSet&) const = default;
+    bool operator==(const CourtSet&) const = default;
 };
 
-struct CZelTenChange {
+struct VenueChange {
     // Made on the state as it is when the service takes it (nothing newer can be in between).
     static constexpr std::uint64_t kOnCurrentState = std::numeric_limits<std::uint64_t>::max();
 
     // Who made it, as the score history names it: "General Options", "zeltennis-cfg apply",
     // "Display Position editor", "main window", "Undo: Clear All", "Restore Backup".
     std::string strSource;
-    // The generation of the state the change was made from (CZelTenChangeService::Snapshot).
+    // The generation of the state the change was made from (ChangeService::Snapshot).
     std::uint64_t nBaseGeneration = kOnCurrentState;
 
     // Settings; each unset one is left as it is.
-    CZelTenSettings settings;
+    ChangedSettings settings;
 
     // The match state: court fields (applied after the number of display positions; a court
     // that does not exist then is left out) and the team scores.
-    std::vector<CZelTenCourtSet> courts;
+    std::vector<CourtSet> courts;
     std::optional<int> homeTeamScore, visitorTeamScore;
-    std::optional<int> expectedHomeTeamScore, expectedVisitorTeamScore;  // as CZelTenCourtSet
+    std::optional<int> expectedHomeTeamScore, expectedVisitorTeamScore;  // as CourtSet
 
     // The step on the operator window's undo stack ("General Options", "Team Score"); empty: the
     // change is no step of its own (an undo, a redo, a restore). Steps in a row with the same
@@ -117,7 +116,7 @@ std::string DescribeChangeKey(const std::string& key);
 
 // Every court field of every court 0..nCourts-1 set from `records` (missing ones: the defaults),
 // for the changes that put whole records in place (Clear All, a restore).
-std::vector<CZelTenCourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>& records);
+std::vector<CourtSet> WholeCourts(const std::vector<CZelTenDsplyPosition>& records);
 
 // The port records as a change compares them: their port settings and every persistent field but
 // the live state (an input's controller map follows the courts, kept by the supervisor for an
@@ -127,7 +126,7 @@ bool SameOutputs(const std::vector<CZelTenPortOutput>& a, const std::vector<CZel
 bool SamePlayers(const std::vector<CZelTenPlayer>& a, const std::vector<CZelTenPlayer>& b);
 
 // Every setting of a configuration, read under its lock.
-CZelTenSettings SettingsOf(const CZelTenConfiguration& c);
+ChangedSettings SettingsOf(const CZelTenConfiguration& c);
 
 std::vector<CZelTenPortInput> InputsOf(const CZelTenConfiguration& c);
 std::vector<CZelTenPortOutput> OutputsOf(const CZelTenConfiguration& c);
@@ -137,4 +136,4 @@ std::vector<CZelTenPlayer> PlayersOf(const CZelTenConfiguration& c);
 // (its working copy against the copy it opened with) and what `apply` changes (the file against
 // the live state). The match state (courts, team scores) is never part of it. Each
 // configuration is read under its own lock, one at a time.
-CZelTenChange SettingsChange(const CZelTenConfiguration& base, const CZelTenConfiguration& edited);
+VenueChange SettingsChange(const CZelTenConfiguration& base, const CZelTenConfiguration& edited);

@@ -16,10 +16,10 @@ void AddOnce(std::vector<std::string>& list, const std::string& s) {
 }
 }  // namespace
 
-CZelTenChangeService::CZelTenChangeService(CZelTenConfiguration& live, CZelTenPortSupervisor& ports)
+ChangeService::ChangeService(CZelTenConfiguration& live, PortSupervisor& ports)
     : m_live(live), m_ports(ports) {}
 
-CZelTenChangeService::Snapshot CZelTenChangeService::TakeSnapshot() const {
+ChangeService::Snapshot ChangeService::TakeSnapshot() const {
     Snapshot s;
     // Copied under the live lock (the copy takes it) while the generation cannot move: changes
     // take the same lock.
@@ -29,23 +29,23 @@ CZelTenChangeService::Snapshot CZelTenChangeService::TakeSnapshot() const {
     return s;
 }
 
-std::uint64_t CZelTenChangeService::GetGeneration() const {
+std::uint64_t ChangeService::GetGeneration() const {
     Lock lock(m_live.GetLock());
     return m_nGeneration;
 }
 
-std::uint64_t CZelTenChangeService::GetAppliedCount() const {
+std::uint64_t ChangeService::GetAppliedCount() const {
     Lock lock(m_live.GetLock());
     return m_nApplied;
 }
 
-CZelTenMatchState CZelTenChangeService::TakeMatchState() const {
+MatchState ChangeService::TakeMatchState() const {
     Lock lock(m_live.GetLock());
     return TakeMatchStateLocked();
 }
 
-CZelTenMatchState CZelTenChangeService::TakeMatchStateLocked() const {
-    CZelTenMatchState s;
+MatchState ChangeService::TakeMatchStateLocked() const {
+    MatchState s;
     for (int i = 0; i < m_live.GetNumDsplyPositions(); ++i)
         s.courts.push_back(m_live.GetDsplyPosition(i));
     s.nHomeTeamScore = m_live.GetHomeTeamScore();
@@ -53,47 +53,44 @@ CZelTenMatchState CZelTenChangeService::TakeMatchStateLocked() const {
     return s;
 }
 
-CZelTenChange CZelTenChangeService::KeepingMine(CZelTenChange change,
-                                                const CZelTenChangeResult& result) {
+VenueChange ChangeService::KeepingMine(VenueChange change, const ChangeResult& result) {
     change.nBaseGeneration = result.nGeneration;
     return change;
 }
 
-CZelTenChange CZelTenChangeService::KeepingNewer(CZelTenChange change,
-                                                 const CZelTenChangeResult& result) {
+VenueChange ChangeService::KeepingNewer(VenueChange change, const ChangeResult& result) {
     change.Drop(result.newerKeys);
     change.nBaseGeneration = result.nGeneration;
     return change;
 }
 
-int CZelTenChangeService::AddListener(Listener listener) {
+int ChangeService::AddListener(Listener listener) {
     std::lock_guard<std::mutex> lock(m_listenerMutex);
     const int id = m_nNextListener++;
     m_listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
-void CZelTenChangeService::RemoveListener(int id) {
+void ChangeService::RemoveListener(int id) {
     std::lock_guard<std::mutex> lock(m_listenerMutex);
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
-                                                 const std::vector<std::string>& allowedKeys,
-                                                 Settled settled) {
+ChangeResult ChangeService::Submit(const VenueChange& change,
+                                   const std::vector<std::string>& allowedKeys, Settled settled) {
     std::lock_guard<std::mutex> submit(m_submitMutex);
-    CZelTenChangeResult result;
-    auto applied = std::make_shared<CZelTenAppliedChange>();
-    CZelTenChange& undo = applied->undo;
-    CZelTenChange& redo = applied->redo;
-    CZelTenPortsPlan plan;
-    CZelTenMatchState before, after;
+    ChangeResult result;
+    auto applied = std::make_shared<AppliedChange>();
+    VenueChange& undo = applied->undo;
+    VenueChange& redo = applied->redo;
+    PortsPlan plan;
+    MatchState before, after;
     {
         Lock lock(m_live.GetLock());
         result.nGeneration = m_nGeneration;
 
         // 1. Fields a newer change set: nothing is merged over them unasked.
-        if (change.nBaseGeneration != CZelTenChange::kOnCurrentState &&
+        if (change.nBaseGeneration != VenueChange::kOnCurrentState &&
             change.nBaseGeneration < m_nGeneration) {
             const std::vector<std::string> keys = change.Keys();
             // The log reaches back far enough when it holds the change right after the base.
@@ -115,14 +112,14 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
                 AddOnce(result.newerSources, "several changes");
             }
             if (!result.newerKeys.empty()) {
-                result.outcome = CZelTenChangeResult::EOutcome::kChangedMeanwhile;
+                result.outcome = ChangeResult::EOutcome::kChangedMeanwhile;
                 return result;
             }
         }
 
         // 2. Fields that must still hold a value (undo and redo over court messages).
         const int nCourts = m_live.GetNumDsplyPositions();
-        for (const CZelTenCourtSet& set : change.courts) {
+        for (const CourtSet& set : change.courts) {
             if (!set.expected || set.nCourt < 0 || set.nCourt >= nCourts) continue;
             const int now = GetCourtField(*m_live.GetDsplyPositionPtr(set.nCourt), set.field);
             const std::string key = CourtKey(set.nCourt, set.field);
@@ -142,7 +139,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
         teamScoreMoved(change.visitorTeamScore, change.expectedVisitorTeamScore,
                        m_live.GetVisitorTeamScore(), "visitorTeamScore");
         if (!result.moved.empty()) {
-            result.outcome = CZelTenChangeResult::EOutcome::kNotAsExpected;
+            result.outcome = ChangeResult::EOutcome::kNotAsExpected;
             return result;
         }
 
@@ -171,7 +168,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
             redo.settings.Set("numDsplyPositions", n);
             std::vector<CZelTenDsplyPosition> removed;
             for (int i = n; i < nCourts; ++i) removed.push_back(c.GetDsplyPosition(i));
-            for (CZelTenCourtSet set : WholeCourts(removed)) {
+            for (CourtSet set : WholeCourts(removed)) {
                 set.nCourt += n;
                 undo.courts.push_back(set);
             }
@@ -222,7 +219,7 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
                 }
         }
 
-        for (const CZelTenCourtSet& set : change.courts)
+        for (const CourtSet& set : change.courts)
             if (set.nCourt >= 0 && set.nCourt < count)
                 courtField(set.nCourt, set.field, set.nValue);
 
@@ -288,20 +285,20 @@ CZelTenChangeResult CZelTenChangeService::Submit(const CZelTenChange& change,
     m_live.RequestCommit({}, 0);
     if (!plan.IsEmpty() || settled) {
         CZelTenConfiguration* live = &m_live;
-        std::shared_ptr<const CZelTenAppliedChange> change = applied;
-        m_ports.CarryOut(std::move(plan), [live, change, settled = std::move(settled)](
-                                              const CZelTenPortsReport& ports) {
-            if (!settled) return;
-            live->WaitForCommits();
-            settled(*change, ports, !live->IsSaveFailing());
-        });
+        std::shared_ptr<const AppliedChange> change = applied;
+        m_ports.CarryOut(std::move(plan),
+                         [live, change, settled = std::move(settled)](const PortsReport& ports) {
+                             if (!settled) return;
+                             live->WaitForCommits();
+                             settled(*change, ports, !live->IsSaveFailing());
+                         });
     }
     {
-        const CZelTenChangeNotice notice{*applied, before, after};
+        const ChangeNotice notice{*applied, before, after};
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         for (const auto& entry : m_listeners) entry.second(notice);
     }
-    result.outcome = CZelTenChangeResult::EOutcome::kApplied;
+    result.outcome = ChangeResult::EOutcome::kApplied;
     result.applied = std::move(applied);
     return result;
 }

@@ -32,18 +32,18 @@
 #include "changes/change.h"
 
 class CZelTenConfiguration;
-class CZelTenPortSupervisor;
-struct CZelTenPortsReport;
+class PortSupervisor;
+struct PortsReport;
 
 // The courts and team scores at one moment.
-struct CZelTenMatchState {
+struct MatchState {
     std::vector<CZelTenDsplyPosition> courts;
     int nHomeTeamScore = 0;
     int nVisitorTeamScore = 0;
 };
 
 // A change as the service applied it: what it set, before and after.
-struct CZelTenAppliedChange {
+struct AppliedChange {
     std::uint64_t nGeneration = 0;  // the generation it made
     std::string strSource;
     std::string strUndoText;
@@ -51,9 +51,9 @@ struct CZelTenAppliedChange {
     // Sets back every field it changed: the values before (the court fields and team scores
     // expecting the values it left), and sets them again (expecting the values before). A
     // court's run state (selection, page, flash) is no part of them: it follows the court.
-    CZelTenChange undo;
-    CZelTenChange redo;
-    // The keys of the fields it changed (CZelTenChange::Keys), the run state's too.
+    VenueChange undo;
+    VenueChange redo;
+    // The keys of the fields it changed (VenueChange::Keys), the run state's too.
     std::vector<std::string> keys;
     // What the port lists needed.
     int nPortsKept = 0, nPortsRestarted = 0, nPortsOpened = 0, nPortsClosed = 0;
@@ -61,16 +61,16 @@ struct CZelTenAppliedChange {
 };
 
 // What the listeners are told of an applied change, on the thread that submitted it.
-struct CZelTenChangeNotice {
-    const CZelTenAppliedChange& applied;
+struct ChangeNotice {
+    const AppliedChange& applied;
     // The courts and team scores right before and right after the change (one moment each,
     // under the lock): what differs between the last look of the history and `before` was on
     // the courts already.
-    const CZelTenMatchState& before;
-    const CZelTenMatchState& after;
+    const MatchState& before;
+    const MatchState& after;
 };
 
-struct CZelTenChangeResult {
+struct ChangeResult {
     enum class EOutcome {
         kApplied,
         kNothingChanged,
@@ -83,31 +83,31 @@ struct CZelTenChangeResult {
     // The generation the answer was made at (a change made after the operator's answer to
     // kChangedMeanwhile is made from it).
     std::uint64_t nGeneration = 0;
-    std::shared_ptr<const CZelTenAppliedChange> applied;  // kApplied
+    std::shared_ptr<const AppliedChange> applied;  // kApplied
     // kChangedMeanwhile: the keys of the fields both set, and who made the newer changes
     // ("zeltennis-cfg apply"), in the order they came.
     std::vector<std::string> newerKeys;
     std::vector<std::string> newerSources;
     // kNotAsExpected: those fields with the values they hold now (nValue; `expected` is what
     // the change wanted to find). The team scores as court -1, field by key below.
-    std::vector<CZelTenCourtSet> moved;
+    std::vector<CourtSet> moved;
     std::vector<std::string> movedKeys;
 };
 
-class CZelTenChangeService {
+class ChangeService {
   public:
     // Told of every applied change (any thread that submits; the interface thread in the
     // programs). A listener must return quickly and must not submit or add listeners.
-    using Listener = std::function<void(const CZelTenChangeNotice&)>;
+    using Listener = std::function<void(const ChangeNotice&)>;
     // Told once an applied change's ports have been carried out and its save has ended (on the
     // port supervisor's thread): the change, what its ports did, and whether the file now holds
     // it. Not called for a change that was not applied.
-    using Settled = std::function<void(const CZelTenAppliedChange& applied,
-                                       const CZelTenPortsReport& ports, bool bSaved)>;
+    using Settled =
+        std::function<void(const AppliedChange& applied, const PortsReport& ports, bool bSaved)>;
 
-    CZelTenChangeService(CZelTenConfiguration& live, CZelTenPortSupervisor& ports);
-    CZelTenChangeService(const CZelTenChangeService&) = delete;
-    CZelTenChangeService& operator=(const CZelTenChangeService&) = delete;
+    ChangeService(CZelTenConfiguration& live, PortSupervisor& ports);
+    ChangeService(const ChangeService&) = delete;
+    ChangeService& operator=(const ChangeService&) = delete;
 
     CZelTenConfiguration& Live() { return m_live; }
 
@@ -120,19 +120,18 @@ class CZelTenChangeService {
     Snapshot TakeSnapshot() const;
     std::uint64_t GetGeneration() const;
     // The courts and team scores now, under the lock.
-    CZelTenMatchState TakeMatchState() const;
+    MatchState TakeMatchState() const;
 
     // Applies the change (see the file comment). `allowedKeys`: fields whose expected value may
     // have moved and are set all the same (the operator said yes to overwriting them).
-    CZelTenChangeResult Submit(const CZelTenChange& change,
-                               const std::vector<std::string>& allowedKeys = {},
-                               Settled settled = {});
+    ChangeResult Submit(const VenueChange& change, const std::vector<std::string>& allowedKeys = {},
+                        Settled settled = {});
 
     // A kChangedMeanwhile answered: keep what this change sets over the newer changes, or keep
     // the newer fields (they are left out of it). Either is made from the generation of the
     // answer, so a change that comes while the operator decides is asked about again.
-    static CZelTenChange KeepingMine(CZelTenChange change, const CZelTenChangeResult& result);
-    static CZelTenChange KeepingNewer(CZelTenChange change, const CZelTenChangeResult& result);
+    static VenueChange KeepingMine(VenueChange change, const ChangeResult& result);
+    static VenueChange KeepingNewer(VenueChange change, const ChangeResult& result);
 
     int AddListener(Listener listener);
     void RemoveListener(int id);
@@ -148,10 +147,10 @@ class CZelTenChangeService {
     };
     static constexpr std::size_t kLogEntries = 256;
 
-    CZelTenMatchState TakeMatchStateLocked() const;
+    MatchState TakeMatchStateLocked() const;
 
     CZelTenConfiguration& m_live;
-    CZelTenPortSupervisor& m_ports;
+    PortSupervisor& m_ports;
     // One change at a time, from taking it to telling the listeners; taken before the live lock.
     std::mutex m_submitMutex;
     // Under the live configuration's lock.

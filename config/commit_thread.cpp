@@ -17,10 +17,10 @@ namespace {
 // output told in the same wake that the state to show has changed: an output in the middle of
 // a flash loop draws it at once, one that starts its flash draws it with the flash, and none
 // draws a plain picture of the press before its flash.
-void SignalCommitFlashes(CZelTenConfiguration& config, const std::vector<CZelTenFlash>& flashes) {
+void SignalCommitFlashes(CZelTenConfiguration& config, const std::vector<FlashSignal>& flashes) {
     {
         std::lock_guard lock(config.GetLock());
-        for (const CZelTenFlash& flash : flashes) {
+        for (const FlashSignal& flash : flashes) {
             for (int i = 0; i < config.GetNumOutputs(); ++i)
                 config.GetOutputPtr(i)->MarkFlash(flash.nDsplyPosition, flash.nFlashItem);
             TracePoint(ETracePoint::kOutputsSignalled, flash.nDsplyPosition);
@@ -39,7 +39,7 @@ CCommitThread::CCommitThread(CZelTenConfiguration& config, CConfigSaver& saver, 
 
 CCommitThread::~CCommitThread() { Stop(); }
 
-void CCommitThread::Request(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages) {
+void CCommitThread::Request(const std::vector<FlashSignal>& flashes, std::uint64_t nMessages) {
     bool commitHere = false;
     bool inlineCommit = false;
     bool wakes = false;
@@ -55,10 +55,10 @@ void CCommitThread::Request(const std::vector<CZelTenFlash>& flashes, std::uint6
             inlineCommit = true;
             ++m_place.nUnderWay;
         } else {
-            for (const CZelTenFlash& flash : flashes) {
+            for (const FlashSignal& flash : flashes) {
                 if (m_pendingFlashes.size() >= kMaxPendingFlashes) {
                     auto same = std::find_if(m_pendingFlashes.begin(), m_pendingFlashes.end(),
-                                             [&](const CZelTenFlash& f) {
+                                             [&](const FlashSignal& f) {
                                                  return f.nDsplyPosition == flash.nDsplyPosition;
                                              });
                     m_pendingFlashes.erase(
@@ -108,7 +108,7 @@ void CCommitThread::Run() {
     // The saves and the flashes are on the way from a press to the boards: the priority the
     // output thread has.
     NameAndRaiseThisThread("zel-save");
-    std::vector<CZelTenFlash> flashes;
+    std::vector<FlashSignal> flashes;
     for (;;) {
         // Read before the take: every request made before the stop is in what is taken.
         const bool stopping = m_evStop.TryWait();
@@ -152,7 +152,7 @@ void CCommitThread::Run() {
     }
 }
 
-void CCommitThread::Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages) {
+void CCommitThread::Commit(const std::vector<FlashSignal>& flashes, std::uint64_t nMessages) {
     // The save first: a flash wakes the boards, which draw the state on disk. Its flashes are
     // drawn ahead while it runs, and written the moment it is durable, before the signal.
     if (!flashes.empty()) m_shown.AnnounceFlashes(&flashes);
@@ -163,7 +163,7 @@ void CCommitThread::Commit(const std::vector<CZelTenFlash>& flashes, std::uint64
         SignalCommitFlashes(m_config, flashes);
     }
     if (m_flashSink)
-        for (const CZelTenFlash& flash : flashes) m_flashSink(flash);
+        for (const FlashSignal& flash : flashes) m_flashSink(flash);
     m_nMessagesCommitted.fetch_add(nMessages);
     m_config.PostRefresh();
 }

@@ -56,7 +56,7 @@ class CCommitThread {
     // Hands over one chunk's flashes and its nMessages court messages (counted as that many
     // changes by the save, and by GetMessagesCommitted), and returns at once, or after
     // committing itself while saves are fast. Safe from any thread.
-    void Request(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
+    void Request(const std::vector<FlashSignal>& flashes, std::uint64_t nMessages);
     // Returns once every request made before the call has been saved and signalled.
     void WaitForCommits();
     // Ends the thread after it has committed every request made before.
@@ -65,31 +65,31 @@ class CCommitThread {
     std::uint64_t GetMessagesCommitted() const { return m_nMessagesCommitted.load(); }
     // Told of every flash of a commit once the outputs have been signalled, in order, on the
     // thread that commits. Set it before any request.
-    void SetFlashSink(std::function<void(const CZelTenFlash&)> sink) {
+    void SetFlashSink(std::function<void(const FlashSignal&)> sink) {
         m_flashSink = std::move(sink);
     }
 
   private:
     void Run();
     // One commit: save, flashes, refresh.
-    void Commit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages);
+    void Commit(const std::vector<FlashSignal>& flashes, std::uint64_t nMessages);
 
     CZelTenConfiguration& m_config;
     CConfigSaver& m_saver;
     CShownState& m_shown;
     CCommitPlace& m_place;
-    std::function<void(const CZelTenFlash&)> m_flashSink;
+    std::function<void(const FlashSignal&)> m_flashSink;
 
     // Requests are counted; a commit covers every request counted before it took the pending
     // flashes.
     std::mutex m_mutex;
-    std::condition_variable m_done;              // a commit ended
-    std::vector<CZelTenFlash> m_pendingFlashes;  // under m_mutex
-    std::uint64_t m_nAsked = 0;                  // under m_mutex
-    std::uint64_t m_nDone = 0;                   // under m_mutex
-    std::uint64_t m_nPendingMessages = 0;        // under m_mutex
-    bool m_bStopped = false;                     // under m_mutex
-    bool m_bIdle = false;                        // under m_mutex: the thread waits for a request
+    std::condition_variable m_done;             // a commit ended
+    std::vector<FlashSignal> m_pendingFlashes;  // under m_mutex
+    std::uint64_t m_nAsked = 0;                 // under m_mutex
+    std::uint64_t m_nDone = 0;                  // under m_mutex
+    std::uint64_t m_nPendingMessages = 0;       // under m_mutex
+    bool m_bStopped = false;                    // under m_mutex
+    bool m_bIdle = false;                       // under m_mutex: the thread waits for a request
     std::atomic<std::uint64_t> m_nMessagesCommitted{0};
     CEvent m_evStop{true};
     CEvent m_evArrival;

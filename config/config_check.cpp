@@ -136,7 +136,7 @@ constexpr auto kNoRules = [](std::string_view, const std::string&) { return true
 
 // The port settings of one record: what the port-configuration dialog offers and a line takes.
 // A port that cannot open stays closed and is reported when the program starts; the venue runs.
-void CheckPortSettings(Findings& f, const std::string& path, const CQxPortSettings& s,
+void CheckPortSettings(Findings& f, const std::string& path, const PortSettings& s,
                        const char* what) {
     const std::string closed = "; the " + std::string(what) + " stays closed";
     CheckFields(
@@ -155,7 +155,7 @@ void CheckPortSettings(Findings& f, const std::string& path, const CQxPortSettin
                                         ? " until it names the address as host:port"
                                         : " until it names the device, for example /dev/ttyUSB0"));
                 } else if (s.nKind == kPortNetwork) {
-                    CQxNetworkAddress address;
+                    NetworkAddress address;
                     if (!ParseNetworkAddress(s.strName, &address))
                         f.Warn(at, Quoted(s.strName) + " is not a host:port address" + closed);
                 }
@@ -209,7 +209,7 @@ void CheckSamePorts(Findings& f, const Lists& l) {
     std::map<std::string, std::string> byName;
     std::map<std::pair<int, int>, std::string> byNumber;
     std::map<int, std::string> byDriverNumber;
-    auto check = [&](const std::string& path, const CQxPortSettings& s, bool direct) {
+    auto check = [&](const std::string& path, const PortSettings& s, bool direct) {
         const std::string port = path + ".port";
         if (!s.strName.empty() && s.nKind != kPortNone) {
             const auto [it, added] = byName.emplace(s.strName, path);
@@ -507,7 +507,7 @@ std::vector<ConfigFinding> CheckConfiguration(const CZelTenConfiguration& c) {
 std::vector<ConfigFinding> CheckDeviceNames(const CZelTenConfiguration& c,
                                             const std::filesystem::path& root) {
     Findings f;
-    auto check = [&](const std::string& path, const CQxPortSettings& s) {
+    auto check = [&](const std::string& path, const PortSettings& s) {
         if (s.nKind != kPortSerial) return;
         const std::string stable = FindStableDeviceAlias(s.strName, root);
         if (!stable.empty())

@@ -503,7 +503,7 @@ void CZelTenConfiguration::SignalOutputs(int nDsplyPosition, int nFlashItem) {
     if (marked) WakeOutputs();
 }
 
-void CZelTenConfiguration::SetFlashSink(std::function<void(const CZelTenFlash&)> sink) {
+void CZelTenConfiguration::SetFlashSink(std::function<void(const FlashSignal&)> sink) {
     m_commits.SetFlashSink(std::move(sink));
 }
 

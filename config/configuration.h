@@ -46,10 +46,10 @@
 //
 // Lock order of the whole object (a lock is never taken while a later one is held): the update
 // lock of an output's running half; m_csLock; then either the saver's write lock (the file) or
-// the shown state's lock of the decoded state, never both; then the leaves (the saver's newest snapshot, the shown
-// state's durable snapshot and the part it shares with the decode jobs, the output clock's lock).
-// Taken alone: the saver's writer slot and the commit thread's lock. Each piece's header has its
-// own part of this order.
+// the shown state's lock of the decoded state, never both; then the leaves (the saver's newest
+// snapshot, the shown state's durable snapshot and the part it shares with the decode jobs, the
+// output clock's lock). Taken alone: the saver's writer slot and the commit thread's lock. Each
+// piece's header has its own part of this order.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -327,7 +327,7 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // one on the boards anyway.
     // nMessages: the court messages the chunk applied, counted as that many changes by the save
     // (the report of changes not yet on disk) and by GetCourtMessagesCommitted.
-    void RequestCommit(const std::vector<CZelTenFlash>& flashes, std::uint64_t nMessages) {
+    void RequestCommit(const std::vector<FlashSignal>& flashes, std::uint64_t nMessages) {
         m_commits.Request(flashes, nMessages);
     }
     static constexpr std::size_t kMaxPendingFlashes = CCommitThread::kMaxPendingFlashes;
@@ -348,7 +348,7 @@ class CZelTenConfiguration : private CZelTenConfigurationFields {
     // Told of every flash of a commit once the outputs have been signalled, in order, on the
     // thread that commits (the commit thread, or the caller of RequestCommit while saves are
     // fast; for observers of the boards' flashes). Set it before any input opens.
-    void SetFlashSink(std::function<void(const CZelTenFlash&)> sink);
+    void SetFlashSink(std::function<void(const FlashSignal&)> sink);
     // File errors for the operator; without a sink they go to standard error.
     void SetErrorSink(std::function<void(const std::string&)> sink);
     void ReportError(const std::string& message) const;

@@ -7,12 +7,12 @@
 #include <string>
 
 namespace {
-std::atomic<const CZelTenInputTypes*> g_inputTypes{nullptr};
+std::atomic<const InputTypeTable*> g_inputTypes{nullptr};
 }  // namespace
 
-void CZelTenPortInput::SetInputTypes(const CZelTenInputTypes* pTypes) { g_inputTypes = pTypes; }
+void CZelTenPortInput::SetInputTypes(const InputTypeTable* pTypes) { g_inputTypes = pTypes; }
 
-const CZelTenInputTypes* CZelTenPortInput::GetInputTypes() { return g_inputTypes.load(); }
+const InputTypeTable* CZelTenPortInput::GetInputTypes() { return g_inputTypes.load(); }
 
 CZelTenPortInput::CZelTenPortInput() = default;
 

@@ -11,7 +11,7 @@
 // of free functions in the input types table that inputs/ makes (InputTypes() in
 // inputs/input_types.h) and the program or the test installs with SetInputTypes before any input
 // opens. Without a table an input assembles no frame. The functions get the frame's bytes and a
-// CZelTenFrameContext, never the input itself; the types' names and count are
+// FrameContext, never the input itself; the types' names and count are
 // config/port_type_names.h.
 #include <array>
 #include <atomic>
@@ -32,19 +32,19 @@
 
 class CZelTenConfiguration;
 class CZelTenPortOutput;
-struct CZelTenInputType;
-struct CZelTenInputTypes;
-class CZelTenInputLogSink;
+struct InputType;
+struct InputTypeTable;
+class InputLogSink;
 
 inline constexpr int kMinDsplyPosMapEntries = 8;
 inline constexpr int kMinControllerNumber = 1;
 inline constexpr int kMaxControllerNumber = 99;
 
 // A flash a court message asked for: the display position and the item the boards flash.
-struct CZelTenFlash {
+struct FlashSignal {
     int nDsplyPosition = -1;
     int nFlashItem = 0;
-    bool operator==(const CZelTenFlash&) const = default;
+    bool operator==(const FlashSignal&) const = default;
 };
 
 // The persistent fields of an input, after its port settings, declared once
@@ -83,9 +83,9 @@ struct CZelTenPortInputFields {
 static_assert(DeclaresEveryMember<CZelTenPortInputFields>());
 
 // What a decoder may use of the running input whose frame it decodes, besides the
-// configuration and the input's controller map (CZelTenFrameContext). The input's running half
+// configuration and the input's controller map (FrameContext). The input's running half
 // (ports/port_input_run.h) implements it.
-class IZelTenFrameSink {
+class IFrameSink {
   public:
     // Under the configuration's lock: the notice for the first frame of this run from a
     // controller outside the input's range; empty for a controller in the range or one already
@@ -95,15 +95,15 @@ class IZelTenFrameSink {
     virtual void Report(const std::string& strText) = 0;
     // The frame changed the configuration (or asked for its save all the same) and asks for
     // this flash, if any: both join the chunk's batch, saved and signalled after the chunk.
-    virtual void Applied(std::optional<CZelTenFlash> flash) = 0;
+    virtual void Applied(std::optional<FlashSignal> flash) = 0;
 
   protected:
-    ~IZelTenFrameSink() = default;
+    ~IFrameSink() = default;
 };
 
 // What a decoder keeps between the frames of one run of an input (fresh at every Open): the
 // console decoder's last frame applied, so that a console repeating its display changes nothing.
-struct CZelTenFrameMemory {
+struct FrameMemory {
     std::array<BYTE, 16> arrLastPayload{};
     BYTE byLastFrameType = 0;
     // Bytes 3 to 5 of the last console frame applied: they carry the winner and next-court marks,
@@ -114,21 +114,21 @@ struct CZelTenFrameMemory {
 
 // Everything a decoder is handed with a frame; made by the input for the frame and valid for
 // that call only (the decoder keeps no reference to it).
-struct CZelTenFrameContext {
+struct FrameContext {
     CZelTenConfiguration& config;  // live; the decoder takes its lock where it reads or writes
     // The input's record: its controller range and map, read and written under that lock.
     CZelTenPortInputFields& input;
-    CZelTenFrameMemory& memory;
-    IZelTenFrameSink& sink;
+    FrameMemory& memory;
+    IFrameSink& sink;
 };
 
 // Where an input's chunks are logged (the input log of inputs/): the folder, taken at Open so
 // that logging never waits for the configuration's lock, and what the log tells what befalls
 // this input's chunks (made by the first chunk logged, cut off when the input closes).
-struct CZelTenInputLogPlace {
+struct InputLogPlace {
     std::filesystem::path folder{"."};
     CZelTenConfiguration* pConfig = nullptr;
-    std::shared_ptr<CZelTenInputLogSink> pSink;
+    std::shared_ptr<InputLogSink> pSink;
 };
 
 // Ownership: the configuration owns the input; the input owns its running half, which is its
@@ -209,8 +209,8 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
     int FindNextDsplyPosition(int nController, int nCurrent);
 
     // The table of input types every input runs with; it must outlive every open input.
-    static void SetInputTypes(const CZelTenInputTypes* pTypes);
-    static const CZelTenInputTypes* GetInputTypes();
+    static void SetInputTypes(const InputTypeTable* pTypes);
+    static const InputTypeTable* GetInputTypes();
 
     // Chooses frame length, check and decoder by the input type and empties the assembler (Open
     // does this; tests that feed bytes directly call it themselves).
@@ -267,7 +267,7 @@ class CZelTenPortInput : public CQxCommPort, private CZelTenPortInputFields {
 
 // One input type as the receiver runs it: an entry of the behaviour table of inputs/
 // (InputTypes()), whose names are those of kInputTypeNames[nInputType].
-struct CZelTenInputType {
+struct InputType {
     int nInputType = kInputSwitch;
     int nFrameLength = 0;
     // Null: the byte after 0x55 0xAA is already data (switch frames). Else the frame type bytes
@@ -277,17 +277,17 @@ struct CZelTenInputType {
     // checksum included; the assembler drops one that is not and looks for the next inside it.
     bool (*pfnCheckFrame)(std::span<const BYTE> frame) = nullptr;
     // Applies a frame that passed its check; on the line's I/O thread.
-    void (*pfnDecodeFrame)(std::span<const BYTE> frame, const CZelTenFrameContext& context) = nullptr;
+    void (*pfnDecodeFrame)(std::span<const BYTE> frame, const FrameContext& context) = nullptr;
 };
 
-struct CZelTenInputTypes {
-    std::vector<CZelTenInputType> types;
+struct InputTypeTable {
+    std::vector<InputType> types;
     // Writes a received chunk to the input log, and ends the logging of an input that closes.
-    void (*pfnLogInput)(CZelTenInputLogPlace& place, std::span<const BYTE> chunk) = nullptr;
-    void (*pfnEndLogInput)(CZelTenInputLogPlace& place) = nullptr;
+    void (*pfnLogInput)(InputLogPlace& place, std::span<const BYTE> chunk) = nullptr;
+    void (*pfnEndLogInput)(InputLogPlace& place) = nullptr;
 
-    const CZelTenInputType* Find(int nInputType) const {
-        for (const CZelTenInputType& type : types)
+    const InputType* Find(int nInputType) const {
+        for (const InputType& type : types)
             if (type.nInputType == nInputType) return &type;
         return nullptr;
     }

@@ -10,12 +10,12 @@
 #include "devices/zelmdp.h"
 
 namespace {
-std::atomic<const CZelTenOutputTypes*> g_outputTypes{nullptr};
+std::atomic<const OutputTypeTable*> g_outputTypes{nullptr};
 }  // namespace
 
-void CZelTenPortOutput::SetOutputTypes(const CZelTenOutputTypes* pTypes) { g_outputTypes = pTypes; }
+void CZelTenPortOutput::SetOutputTypes(const OutputTypeTable* pTypes) { g_outputTypes = pTypes; }
 
-const CZelTenOutputTypes* CZelTenPortOutput::GetOutputTypes() { return g_outputTypes.load(); }
+const OutputTypeTable* CZelTenPortOutput::GetOutputTypes() { return g_outputTypes.load(); }
 
 CZelTenPortOutput::CZelTenPortOutput() : m_pFlashSlot(std::make_shared<CFlashPictureSlot>()) {}
 

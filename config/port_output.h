@@ -9,7 +9,7 @@
 // one entry of free functions in the output types table that outputs/ makes (OutputTypes() in
 // outputs/output_types.h) and the program or the test installs with SetOutputTypes before any
 // output opens. An output whose type the table does not know opens nothing and draws nothing. The
-// functions get the snapshot to draw and a CZelTenOutputContext, never the output itself; the
+// functions get the snapshot to draw and a OutputContext, never the output itself; the
 // types' names and count are config/port_type_names.h.
 #include <atomic>
 #include <chrono>
@@ -28,12 +28,11 @@ class CFlashPictureSlot;
 class CZelTenConfiguration;
 class IZelMdp;
 struct CFlashAheadPicture;
-struct CZelTenOutputType;
-struct CZelTenOutputTypes;
-
+struct OutputType;
+struct OutputTypeTable;
 
 // One pass of an output as its schedule asks for it.
-struct CZelTenPass {
+struct OutputPass {
     bool bFlashPhase = false;  // flashing items dark, or lit when empty
     // A flash-phase pass that counts towards the end of the flash; a redraw of the flash phase
     // with a newer state (bCount false) shows the same phase again and counts nothing.
@@ -77,7 +76,7 @@ static_assert(DeclaresEveryMember<CZelTenPortOutputFields>());
 
 // What a running output fixed at Open for the whole run, so that its threads never read the
 // persistent fields that an assignment to the live record may be writing.
-struct CZelTenOutputRun {
+struct OutputRunValues {
     int nType = kOutputRtd;
     int nPort = 0;  // the port number (the driver library's connection)
     int nKind = 0;  // kPortSerial, kPortNetwork, ...
@@ -87,7 +86,7 @@ struct CZelTenOutputRun {
 
 // What the passes of a running output drew, kept from one pass to the next (its flash state);
 // read and written under the output's update lock only, emptied at Open.
-struct CZelTenOutputDrawn {
+struct OutputDrawn {
     // The last picture a pass wrote (its text, or what stands for it), so that a redraw for a save
     // that changed nothing shown here writes nothing.
     std::string strLastPicture;
@@ -113,7 +112,7 @@ struct CZelTenOutputDrawn {
 
 // The state a pass draws: the newest state a save has made durable (the live one while saves
 // fail), with its generation (CZelTenConfiguration::GetShownState).
-struct CZelTenShownSnapshot {
+struct ShownSnapshot {
     std::shared_ptr<const CZelTenConfiguration> pState;
     std::uint64_t nGen = 0;
 };
@@ -121,17 +120,17 @@ struct CZelTenShownSnapshot {
 // Everything a type's functions are handed by the running output that calls them: made for one
 // call, under the output's update lock (or, for the declaring of the drivers at Open, before the
 // output is on the clock); the type keeps no reference to it.
-struct CZelTenOutputContext {
+struct OutputContext {
     // Live: the flash items and their bookkeeping, the clock, the driver library, the flash
     // drawn ahead (each takes the configuration's lock itself).
     CZelTenConfiguration& live;
-    const CZelTenOutputRun& run;
+    const OutputRunValues& run;
     // The output's own line and its writers (a type that writes no line of its own leaves it).
     CQxCommPort& line;
     // Where a flash picture drawn ahead of its save waits for the save to be durable, and the
     // order of the pictures on the line.
     CFlashPictureSlot& slot;
-    CZelTenOutputDrawn& drawn;
+    OutputDrawn& drawn;
     // The rest of the pass, written `restPause` later from the output clock's thread with the
     // other outputs' passes in between (drivers that want a moment between two writes never hold
     // up another output). A redraw for a save waits for it; a pass due by its own time replaces
@@ -193,8 +192,8 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
     }
     CZelTenConfiguration* GetLiveConfiguration() const { return m_pConfig; }
     // The table of output types every output runs with; it must outlive every open output.
-    static void SetOutputTypes(const CZelTenOutputTypes* pTypes);
-    static const CZelTenOutputTypes* GetOutputTypes();
+    static void SetOutputTypes(const OutputTypeTable* pTypes);
+    static const OutputTypeTable* GetOutputTypes();
 
     // From here the running members forward to the output's running half (ports/), all but
     // MarkFlash's mark in the store; without the installed table (config/port_runs.h) they do
@@ -252,19 +251,19 @@ class CZelTenPortOutput : public CQxCommPort, private CZelTenPortOutputFields {
 
 // One output type as the schedule of a running output runs it: an entry of the behaviour table of
 // outputs/ (OutputTypes()), whose names are those of kOutputTypeNames[nOutputType].
-struct CZelTenOutputType {
+struct OutputType {
     int nOutputType = kOutputRtd;
     // TRUE: the drivers are reached through the driver library's connection (declared at Open
     // and again after every restore); FALSE: the output writes its own line.
     bool bDriverConnection = false;
     // Declares the drivers on the connection run.nPort; null: nothing to declare.
-    bool (*pfnDeclareDrivers)(IZelMdp& lib, CZelTenOutputContext& context) = nullptr;
+    bool (*pfnDeclareDrivers)(IZelMdp& lib, OutputContext& context) = nullptr;
     // One pass drawing `shown`; true when it wrote a picture (false: the same picture as the
     // last, not asked for again).
-    bool (*pfnDraw)(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
-                    CZelTenOutputContext& context) = nullptr;
+    bool (*pfnDraw)(const OutputPass& pass, const ShownSnapshot& shown,
+                    OutputContext& context) = nullptr;
     // Draws a flash ahead of its save's end (null: this type's flashes are drawn after it).
-    void (*pfnFlashAhead)(CZelTenOutputContext& context) = nullptr;
+    void (*pfnFlashAhead)(OutputContext& context) = nullptr;
     // The redraw rule. Redrawn once a second outside flash loops: on a serial line, and over a
     // network line. Every type is also redrawn at once when a save changes what it shows.
     bool bSecondRedrawSerial = false;
@@ -273,11 +272,11 @@ struct CZelTenOutputType {
     bool bSlowRefreshNetwork = false;
 };
 
-struct CZelTenOutputTypes {
-    std::vector<CZelTenOutputType> types;
+struct OutputTypeTable {
+    std::vector<OutputType> types;
 
-    const CZelTenOutputType* Find(int nOutputType) const {
-        for (const CZelTenOutputType& type : types)
+    const OutputType* Find(int nOutputType) const {
+        for (const OutputType& type : types)
             if (type.nOutputType == nOutputType) return &type;
         return nullptr;
     }

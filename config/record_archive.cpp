@@ -22,7 +22,7 @@ namespace {
 std::size_t StoredPortPartSize() {
     // The shortest stored port settings: those with an empty name.
     CArchive ar;
-    CQxPortSettings settings;
+    PortSettings settings;
     settings.Serialize(ar);
     return ar.Data().size();
 }

@@ -23,7 +23,7 @@ struct CShownState::Shared {
         std::shared_ptr<const CZelTenConfiguration> pState;  // set once the job has decoded
         bool bClaimed = false;
         bool bFlashes = false;  // a commit's flashes follow this save: draw them ahead
-        std::vector<CZelTenFlash> flashes;
+        std::vector<FlashSignal> flashes;
     };
     // The two newest snapshots: the one being written, and the one before it that a pass may
     // not have drawn yet.
@@ -39,7 +39,7 @@ struct CShownState::Shared {
     // The flashes of the commit whose save is under way (AnnounceFlashes), and the newest
     // decoded state with flashes to draw ahead (TakeFlashAhead).
     bool bAnnounced = false;
-    std::vector<CZelTenFlash> announced;
+    std::vector<FlashSignal> announced;
     FlashAhead ahead;
 
     Entry* Find(std::uint64_t nCovers) {
@@ -163,7 +163,7 @@ void CShownState::DropPrepared(std::uint64_t nCovers) {
 
 // --- The commit thread -----------------------------------------------------------------------
 
-void CShownState::AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes) {
+void CShownState::AnnounceFlashes(const std::vector<FlashSignal>* pFlashes) {
     std::lock_guard lock(m_pShared->mutex);
     m_pShared->bAnnounced = pFlashes != nullptr;
     if (pFlashes != nullptr)

@@ -84,7 +84,7 @@ class CShownState {
 
     // --- The commit thread ------------------------------------------------------------------
     // The flashes of the commit whose save is under way (null: none any more).
-    void AnnounceFlashes(const std::vector<CZelTenFlash>* pFlashes);
+    void AnnounceFlashes(const std::vector<FlashSignal>* pFlashes);
     // The save whose flashes were announced is durable: its pictures written ahead to every
     // output whose picture is ready (the rest write theirs when it is), drawn here first where
     // the output thread has not drawn them and may not soon. Call it without holding a lock.
@@ -100,7 +100,7 @@ class CShownState {
     struct FlashAhead {
         std::uint64_t nGen = 0;
         std::shared_ptr<const CZelTenConfiguration> pState;
-        std::vector<CZelTenFlash> flashes;
+        std::vector<FlashSignal> flashes;
     };
     FlashAhead TakeFlashAhead(std::uint64_t nAfter) const;
     // The watch of the decodes (null: none). Once the call has returned, the watch it replaced

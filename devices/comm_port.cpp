@@ -6,7 +6,7 @@
 void CQxCommPort::Serialize(CArchive& ar) { m_settings.Serialize(ar); }
 
 std::string CQxCommPort::GetDescription() const {
-    const CQxPortSettings& s = m_settings;
+    const PortSettings& s = m_settings;
     // A kind without a device or address is no port chosen yet.
     if (s.strName.empty()) return {};
     if (s.nKind == kPortNetwork) return "TCP " + s.strName;

@@ -21,8 +21,8 @@
 #include "platform/win_types.h"
 
 class CArchive;
-class IQxLine;
-class CQxTrafficMonitor;
+class IPortLine;
+class TrafficMonitor;
 
 class CQxCommPort {
   public:
@@ -48,7 +48,7 @@ class CQxCommPort {
     // receiver is under way any more. Kept while a lost line is reopened; Close takes it back.
     // The I/O thread is shared by every open line: a receiver call that takes long delays the
     // reading of all of them.
-    void SetupReadReceiver(IQxReceiver* pReceiver);
+    void SetupReadReceiver(IPortReceiver* pReceiver);
     // Sends bytes; nLength -1 sends the whole zero-terminated text. Returns the bytes accepted,
     // or -1 when the port is closed or the data could not be queued within the write time-out.
     int Write(const char* pData, int nLength);
@@ -64,13 +64,13 @@ class CQxCommPort {
     // 2, replacing a waiting picture) or WriteLatest (nKey) would send them, and the line of the
     // port now. Null when the port has no line or the text is too long for a frame.
     struct CPreparedPicture {
-        std::shared_ptr<IQxLine> pLink;
+        std::shared_ptr<IPortLine> pLink;
         std::vector<std::uint8_t> bytes;
-        IQxLine::Key key = 0;
+        IPortLine::Key key = 0;
     };
     std::shared_ptr<const CPreparedPicture> PreparePicture(bool bFramed, int nAddressOrKey,
                                                            const std::string& text) const;
-    // Writes a prepared picture without waiting for room (IQxLine::WriteLatestNow). True when
+    // Writes a prepared picture without waiting for room (IPortLine::WriteLatestNow). True when
     // the line took it whole.
     static bool WritePreparedNow(const CPreparedPicture& picture);
     // Waits, at most `timeout`, until what was written so far has left the port (Close drops
@@ -91,11 +91,11 @@ class CQxCommPort {
         return TRUE;
     }
 
-    const CQxPortSettings& GetSettings() const { return m_settings; }
-    void SetSettings(const CQxPortSettings& s) { m_settings = s; }
+    const PortSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const PortSettings& s) { m_settings = s; }
 
     // Traffic of this port for the monitor window; null while the port was never opened.
-    std::shared_ptr<CQxTrafficMonitor> GetMonitor() const;
+    std::shared_ptr<TrafficMonitor> GetMonitor() const;
     void ViewMonitor(int nShow);
 
     void SetWriteTimeout(std::chrono::milliseconds timeout);
@@ -129,10 +129,10 @@ class CQxCommPort {
     using MonitorViewer = std::function<void(CQxCommPort& port, int nShow)>;
     static void SetMonitorViewer(MonitorViewer viewer);
 
-    // How every port makes its line when it opens (CQxPortLink::InstallAsLineOpener installs the
+    // How every port makes its line when it opens (PortLink::InstallAsLineOpener installs the
     // serial and network lines). Installed once by the program or the test before any port
     // opens; without one, Open fails with a reason.
-    static void SetLineOpener(CQxLineOpener opener);
+    static void SetLineOpener(LineOpener opener);
 
   protected:
     // One line of text to the status sink (standard error without one), from any thread.
@@ -142,14 +142,14 @@ class CQxCommPort {
     void SetLastOpenError(const std::string& text);
 
   private:
-    std::shared_ptr<IQxLine> CurrentLink() const;
+    std::shared_ptr<IPortLine> CurrentLink() const;
 
-    CQxPortSettings m_settings;
+    PortSettings m_settings;
     // Run-time only, never copied: a copy of a port is always closed.
     mutable std::mutex m_linkMutex;  // guards the members below
-    std::shared_ptr<IQxLine> m_pLink;
-    std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
-    IQxReceiver* m_pReceiver = nullptr;
+    std::shared_ptr<IPortLine> m_pLink;
+    std::shared_ptr<TrafficMonitor> m_pMonitor;
+    IPortReceiver* m_pReceiver = nullptr;
     StatusSink m_statusSink;
     LineListener m_lineListener;
     std::uint64_t m_nDroppedBefore = 0;  // by links already closed

@@ -1,5 +1,5 @@
 // The line half of CQxCommPort: opening, closing and the I/O, all carried out by the line that
-// the installed opener makes (CQxPortLink in the program and the tests).
+// the installed opener makes (PortLink in the program and the tests).
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace {
 
 // Keys of the pictures that ERTDSendData sends: apart from every key a caller of WriteLatest
 // can give (an int).
-constexpr IQxLine::Key kRtdKeyBase = IQxLine::Key{1} << 40;
+constexpr IPortLine::Key kRtdKeyBase = IPortLine::Key{1} << 40;
 
 std::mutex& ViewerMutex() {
     static std::mutex m;
@@ -25,7 +25,7 @@ CQxCommPort::MonitorViewer& Viewer() {
     return v;
 }
 
-std::atomic<CQxLineOpener> g_lineOpener{nullptr};
+std::atomic<LineOpener> g_lineOpener{nullptr};
 
 }  // namespace
 
@@ -48,17 +48,17 @@ CQxCommPort& CQxCommPort::operator=(const CQxCommPort& other) {
 
 CQxCommPort::~CQxCommPort() { CQxCommPort::Close(); }
 
-std::shared_ptr<IQxLine> CQxCommPort::CurrentLink() const {
+std::shared_ptr<IPortLine> CQxCommPort::CurrentLink() const {
     std::lock_guard lock(m_linkMutex);
     return m_pLink;
 }
 
 BOOL CQxCommPort::Open() {
-    CQxLinkOptions options;
+    LinkOptions options;
     {
         std::lock_guard lock(m_linkMutex);
         if (m_pLink) return FALSE;  // already open
-        if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
+        if (!m_pMonitor) m_pMonitor = std::make_shared<TrafficMonitor>();
         options.settings = m_settings;
         options.writeTimeout = m_writeTimeout;
         options.reconnectInterval = m_reconnectInterval;
@@ -68,8 +68,8 @@ BOOL CQxCommPort::Open() {
         options.lineListener = m_lineListener;
     }
     std::string error;
-    const CQxLineOpener opener = g_lineOpener.load();
-    std::shared_ptr<IQxLine> link;
+    const LineOpener opener = g_lineOpener.load();
+    std::shared_ptr<IPortLine> link;
     if (opener != nullptr)
         link = opener(options, &error);
     else
@@ -101,7 +101,7 @@ std::string CQxCommPort::GetLastOpenError() const {
 }
 
 BOOL CQxCommPort::Close() {
-    std::shared_ptr<IQxLine> link;
+    std::shared_ptr<IPortLine> link;
     {
         std::lock_guard lock(m_linkMutex);
         link = std::move(m_pLink);
@@ -128,8 +128,8 @@ BOOL CQxCommPort::IsConnected() const {
     return link && link->IsConnected();
 }
 
-void CQxCommPort::SetupReadReceiver(IQxReceiver* pReceiver) {
-    std::shared_ptr<IQxLine> link;
+void CQxCommPort::SetupReadReceiver(IPortReceiver* pReceiver) {
+    std::shared_ptr<IPortLine> link;
     {
         std::lock_guard lock(m_linkMutex);
         m_pReceiver = pReceiver;
@@ -153,7 +153,7 @@ int CQxCommPort::WriteLatest(int nKey, const char* pData, int nLength) {
     const auto link = CurrentLink();
     if (!link) return -1;
     return link->Write(reinterpret_cast<const std::uint8_t*>(pData),
-                       static_cast<std::size_t>(nLength), IQxLine::Key{nKey});
+                       static_cast<std::size_t>(nLength), IPortLine::Key{nKey});
 }
 
 // nArg4 is the frame's command byte (2: a whole picture), nArg5 non-zero lets the picture replace
@@ -169,7 +169,7 @@ int CQxCommPort::ERTDSendData(int nAddress, const unsigned char* pData, int nLen
     if (frame.empty()) return -1;  // text too long for a frame
     const auto link = CurrentLink();
     if (!link) return -1;
-    std::optional<IQxLine::Key> key;
+    std::optional<IPortLine::Key> key;
     if (nArg5 != 0) key = kRtdKeyBase + nAddress;
     const int sent = link->Write(frame.data(), frame.size(), key);
     TracePoint(ETracePoint::kPictureWritten, sent);
@@ -188,7 +188,7 @@ std::shared_ptr<const CQxCommPort::CPreparedPicture> CQxCommPort::PreparePicture
         picture->key = kRtdKeyBase + nAddressOrKey;
     } else {
         picture->bytes.assign(p, p + text.size());
-        picture->key = IQxLine::Key{nAddressOrKey};
+        picture->key = IPortLine::Key{nAddressOrKey};
     }
     picture->pLink = CurrentLink();
     if (!picture->pLink) return nullptr;
@@ -202,7 +202,7 @@ bool CQxCommPort::WritePreparedNow(const CPreparedPicture& picture) {
     return sent == static_cast<int>(picture.bytes.size());
 }
 
-std::shared_ptr<CQxTrafficMonitor> CQxCommPort::GetMonitor() const {
+std::shared_ptr<TrafficMonitor> CQxCommPort::GetMonitor() const {
     std::lock_guard lock(m_linkMutex);
     return m_pMonitor;
 }
@@ -210,7 +210,7 @@ std::shared_ptr<CQxTrafficMonitor> CQxCommPort::GetMonitor() const {
 void CQxCommPort::ViewMonitor(int nShow) {
     {
         std::lock_guard lock(m_linkMutex);
-        if (!m_pMonitor) m_pMonitor = std::make_shared<CQxTrafficMonitor>();
+        if (!m_pMonitor) m_pMonitor = std::make_shared<TrafficMonitor>();
     }
     MonitorViewer viewer;
     {
@@ -220,7 +220,7 @@ void CQxCommPort::ViewMonitor(int nShow) {
     if (viewer) viewer(*this, nShow);
 }
 
-void CQxCommPort::SetLineOpener(CQxLineOpener opener) { g_lineOpener.store(opener); }
+void CQxCommPort::SetLineOpener(LineOpener opener) { g_lineOpener.store(opener); }
 
 void CQxCommPort::SetMonitorViewer(MonitorViewer viewer) {
     std::lock_guard lock(ViewerMutex());

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-bool ParseNetworkAddress(const std::string& strName, CQxNetworkAddress* pAddress) {
+bool ParseNetworkAddress(const std::string& strName, NetworkAddress* pAddress) {
     std::string host;
     std::string port;
     if (!strName.empty() && strName.front() == '[') {

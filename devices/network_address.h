@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-struct CQxNetworkAddress {
+struct NetworkAddress {
     std::string strHost;
     std::uint16_t nPort = 0;
 };
 
 // False for anything else: no colon, an empty host, a port out of range or not all digits.
-bool ParseNetworkAddress(const std::string& strName, CQxNetworkAddress* pAddress);
+bool ParseNetworkAddress(const std::string& strName, NetworkAddress* pAddress);

@@ -3,10 +3,10 @@
 #include "platform/archive.h"
 
 namespace {
-constexpr std::uint32_t kVersion = NewestFieldVersion<CQxPortSettings>();
+constexpr std::uint32_t kVersion = NewestFieldVersion<PortSettings>();
 }
 
-void CQxPortSettings::Serialize(CArchive& ar) {
+void PortSettings::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteUInt(kVersion);
         StoreFields(ar, *this);

@@ -24,7 +24,7 @@ inline constexpr const char* kFlowNames[] = {"none", "hardware", "software"};
 // Declared once (platform/stored_fields.h): each member with its default, and its entry in the
 // table in the order of the stored form. The port record that holds it decides whether a port
 // that cannot open with these settings stays closed (the check's words add that).
-struct CQxPortSettings {
+struct PortSettings {
     int nKind = kPortNone;
     int nPort = 0;        // port number; (kind, number) identifies a physical port
     std::string strName;  // device path, or host:port for the network kind
@@ -37,7 +37,7 @@ struct CQxPortSettings {
     BOOL bEnableTx = TRUE;
 
     static constexpr auto Fields() {
-        using F = CQxPortSettings;
+        using F = PortSettings;
         return std::tuple{
             StoredField("kind", "port kind", &F::nKind)
                 .Flags(kFieldReopens)
@@ -64,7 +64,7 @@ struct CQxPortSettings {
             StoredField("enableTx", "sending", &F::bEnableTx).Flags(kFieldReopens | kFieldMark),
         };
     }
-    bool operator==(const CQxPortSettings&) const = default;
+    bool operator==(const PortSettings&) const = default;
     void Serialize(CArchive& ar);
 };
-static_assert(DeclaresEveryMember<CQxPortSettings>());
+static_assert(DeclaresEveryMember<PortSettings>());

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-CQxTrafficMonitor::CQxTrafficMonitor(std::size_t nMaxBytes, std::size_t nMaxEntries)
+TrafficMonitor::TrafficMonitor(std::size_t nMaxBytes, std::size_t nMaxEntries)
     : m_nMaxBytes(std::max<std::size_t>(nMaxBytes, 1)),
       m_nMaxEntries(std::max<std::size_t>(nMaxEntries, 1)) {}
 
-void CQxTrafficMonitor::Record(CQxTrafficDirection direction, const std::uint8_t* pData,
-                               std::size_t nLength) {
+void TrafficMonitor::Record(TrafficDirection direction, const std::uint8_t* pData,
+                            std::size_t nLength) {
     if (pData == nullptr || nLength == 0) return;
-    CQxTrafficEntry entry;
+    TrafficEntry entry;
     entry.direction = direction;
     entry.time = std::chrono::system_clock::now();
     if (nLength > m_nMaxBytes) {
@@ -24,10 +24,10 @@ void CQxTrafficMonitor::Record(CQxTrafficDirection direction, const std::uint8_t
     Add(std::move(entry));
 }
 
-void CQxTrafficMonitor::RecordStatus(const std::string& text) {
+void TrafficMonitor::RecordStatus(const std::string& text) {
     const std::size_t n = std::min(text.size(), m_nMaxBytes);
-    CQxTrafficEntry entry;
-    entry.direction = CQxTrafficDirection::kStatus;
+    TrafficEntry entry;
+    entry.direction = TrafficDirection::kStatus;
     entry.time = std::chrono::system_clock::now();
     entry.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
     entry.bTruncated = n < text.size();
@@ -36,7 +36,7 @@ void CQxTrafficMonitor::RecordStatus(const std::string& text) {
 }
 
 // Called with m_mutex held.
-void CQxTrafficMonitor::Add(CQxTrafficEntry entry) {
+void TrafficMonitor::Add(TrafficEntry entry) {
     entry.nSequence = m_nNextSequence++;
     m_nHeldBytes += entry.bytes.size();
     m_entries.push_back(std::move(entry));
@@ -46,26 +46,26 @@ void CQxTrafficMonitor::Add(CQxTrafficEntry entry) {
     }
 }
 
-std::vector<CQxTrafficEntry> CQxTrafficMonitor::Snapshot() const { return Since(0); }
+std::vector<TrafficEntry> TrafficMonitor::Snapshot() const { return Since(0); }
 
-std::vector<CQxTrafficEntry> CQxTrafficMonitor::Since(std::uint64_t nSequence) const {
+std::vector<TrafficEntry> TrafficMonitor::Since(std::uint64_t nSequence) const {
     std::lock_guard lock(m_mutex);
     auto first = std::find_if(m_entries.begin(), m_entries.end(),
-                              [&](const CQxTrafficEntry& e) { return e.nSequence > nSequence; });
+                              [&](const TrafficEntry& e) { return e.nSequence > nSequence; });
     return {first, m_entries.end()};
 }
 
-std::uint64_t CQxTrafficMonitor::TotalBytes(CQxTrafficDirection direction) const {
+std::uint64_t TrafficMonitor::TotalBytes(TrafficDirection direction) const {
     std::lock_guard lock(m_mutex);
     return m_nTotal[static_cast<int>(direction)];
 }
 
-std::size_t CQxTrafficMonitor::HeldBytes() const {
+std::size_t TrafficMonitor::HeldBytes() const {
     std::lock_guard lock(m_mutex);
     return m_nHeldBytes;
 }
 
-void CQxTrafficMonitor::Clear() {
+void TrafficMonitor::Clear() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_nHeldBytes = 0;

@@ -33,7 +33,7 @@ struct CConnection {
 
 struct CLibrary {
     std::mutex mutex;  // guards the two tables
-    std::map<int, CQxPortSettings> definitions;
+    std::map<int, PortSettings> definitions;
     std::map<int, CZelMdpLineOptions> events;
     std::map<int, std::string> openErrors;  // of the last failed OpenComm per port
     std::map<int, std::shared_ptr<CConnection>> connections;
@@ -81,7 +81,7 @@ int DeclaredSize(const CConnection& c, int address) {
 
 }  // namespace
 
-int zelmdpDefinePort(int port, const CQxPortSettings& settings) {
+int zelmdpDefinePort(int port, const PortSettings& settings) {
     if (settings.nKind == kPortNone) return kZelMdpBadArgument;
     CLibrary& lib = Library();
     std::lock_guard lock(lib.mutex);
@@ -110,7 +110,7 @@ int zelmdpSetLineOptions(int port, const CZelMdpLineOptions& events) {
 
 int zelmdpOpenComm(int port) {
     CLibrary& lib = Library();
-    CQxPortSettings settings;
+    PortSettings settings;
     CZelMdpLineOptions events;
     std::shared_ptr<CConnection> old;
     {
@@ -166,7 +166,7 @@ std::string zelmdpOpenError(int port) {
     return c->line.IsConnected() ? std::string() : c->line.GetLastOpenError();
 }
 
-std::shared_ptr<CQxTrafficMonitor> zelmdpLineMonitor(int port) {
+std::shared_ptr<TrafficMonitor> zelmdpLineMonitor(int port) {
     const auto c = Library().Find(port);
     return c ? c->line.GetMonitor() : nullptr;
 }
@@ -297,7 +297,7 @@ int zelmdpDumpBuffer(int port) {
 namespace {
 class CZelMdpLibrary : public IZelMdp {
   public:
-    int DefinePort(int p, const CQxPortSettings& s) override { return zelmdpDefinePort(p, s); }
+    int DefinePort(int p, const PortSettings& s) override { return zelmdpDefinePort(p, s); }
     int OpenComm(int p) override { return zelmdpOpenComm(p); }
     int CloseComm(int p) override { return zelmdpCloseComm(p); }
     int AddDrivers(int p, int a, int n, int s, int f) override {
@@ -322,7 +322,7 @@ class CZelMdpLibrary : public IZelMdp {
         return zelmdpSetLineOptions(p, e);
     }
     std::string OpenError(int p) override { return zelmdpOpenError(p); }
-    std::shared_ptr<CQxTrafficMonitor> LineMonitor(int p) override { return zelmdpLineMonitor(p); }
+    std::shared_ptr<TrafficMonitor> LineMonitor(int p) override { return zelmdpLineMonitor(p); }
 };
 }  // namespace
 

@@ -11,7 +11,7 @@
 
 #include "devices/port_settings.h"
 
-class CQxTrafficMonitor;
+class TrafficMonitor;
 
 // Results. Every call returns 0 on success; callers that only test for 0 need nothing else.
 inline constexpr int kZelMdpOk = 0;
@@ -30,7 +30,7 @@ inline constexpr int kZelMdpNoLog = 8;        // the log is off, or its file can
 // CQxCommPort with those settings (a serial device, a pseudo-terminal, or a TCP connection to a
 // serial device server) and keeps it open until CloseComm. Returns kZelMdpBadArgument for
 // settings without a port (kind kPortNone).
-int zelmdpDefinePort(int port, const CQxPortSettings& settings);
+int zelmdpDefinePort(int port, const PortSettings& settings);
 
 // How a driver connection's line behaves and what it tells its owner, on the line's own thread
 // (under the rules of CQxCommPort::SetStatusSink: return quickly, never call back into this port):
@@ -52,7 +52,7 @@ int zelmdpSetLineOptions(int port, const CZelMdpLineOptions& options);
 std::string zelmdpOpenError(int port);
 // The traffic record of the port's open connection (what it sent, its line's status changes),
 // for the operator's view of the line; null while the port has no connection.
-std::shared_ptr<CQxTrafficMonitor> zelmdpLineMonitor(int port);
+std::shared_ptr<TrafficMonitor> zelmdpLineMonitor(int port);
 
 // Opening a port that is open closes it first and opens it afresh with its current definition;
 // the drivers must then be declared again. Calls on different ports may run at the same time on
@@ -75,7 +75,7 @@ int zelmdpConvertMdpToRtdTennis(const unsigned char* data, unsigned char* rtd, i
 class IZelMdp {
   public:
     virtual ~IZelMdp() = default;
-    virtual int DefinePort(int port, const CQxPortSettings& settings) = 0;
+    virtual int DefinePort(int port, const PortSettings& settings) = 0;
     virtual int OpenComm(int port) = 0;
     virtual int CloseComm(int port) = 0;
     virtual int AddDrivers(int port, int firstAddress, int count, int size, int flag) = 0;
@@ -97,7 +97,7 @@ class IZelMdp {
         (void)port;
         return {};
     }
-    virtual std::shared_ptr<CQxTrafficMonitor> LineMonitor(int port) {
+    virtual std::shared_ptr<TrafficMonitor> LineMonitor(int port) {
         (void)port;
         return nullptr;
     }

@@ -9,7 +9,7 @@
 
 void InstallEngineParts() {
     TraceStartFromEnvironment();
-    CQxPortLink::InstallAsLineOpener();
+    PortLink::InstallAsLineOpener();
     CZelTenPortInput::SetInputTypes(&InputTypes());
     CZelTenPortOutput::SetOutputTypes(&OutputTypes());
     InstallPortRuns();

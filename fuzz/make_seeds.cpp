@@ -81,7 +81,7 @@ void ConfigSeeds() {
         dp->SetVisitorGame(15);
     }
     CZelTenPortInput input;
-    CQxPortSettings in = input.GetSettings();
+    PortSettings in = input.GetSettings();
     in.nKind = kPortSerial;
     in.nPort = 1;
     in.strName = "/dev/ttyUSB0";
@@ -90,7 +90,7 @@ void ConfigSeeds() {
     input.CoverControllerRange();
     venue.SetInput(-1, input);
     CZelTenPortOutput output;
-    CQxPortSettings out = output.GetSettings();
+    PortSettings out = output.GetSettings();
     out.nKind = kPortNetwork;
     out.nPort = 2;
     out.strName = "192.0.2.7:4001";

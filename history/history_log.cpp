@@ -27,18 +27,18 @@ bool EndLine(std::FILE* file) {
 }
 }  // namespace
 
-CZelTenHistoryLog::CZelTenHistoryLog(CZelTenConfiguration& live, std::filesystem::path folder)
+HistoryLog::HistoryLog(CZelTenConfiguration& live, std::filesystem::path folder)
     : m_live(live), m_folder(std::move(folder)), m_now(SystemMs) {}
 
-CZelTenHistoryLog::~CZelTenHistoryLog() { Stop(); }
+HistoryLog::~HistoryLog() { Stop(); }
 
-void CZelTenHistoryLog::SetTimeSource(std::function<std::int64_t()> now) { m_now = std::move(now); }
+void HistoryLog::SetTimeSource(std::function<std::int64_t()> now) { m_now = std::move(now); }
 
-void CZelTenHistoryLog::SetErrorSink(std::function<void(const std::string&)> sink) {
+void HistoryLog::SetErrorSink(std::function<void(const std::string&)> sink) {
     m_errorSink = std::move(sink);
 }
 
-CZelTenHistoryLog::Snapshot CZelTenHistoryLog::Take() const {
+HistoryLog::Snapshot HistoryLog::Take() const {
     Snapshot s;
     std::lock_guard lock(m_live.GetLock());
     const int n = m_live.GetNumDsplyPositions();
@@ -49,7 +49,7 @@ CZelTenHistoryLog::Snapshot CZelTenHistoryLog::Take() const {
     return s;
 }
 
-void CZelTenHistoryLog::Start() {
+void HistoryLog::Start() {
     if (m_thread.joinable()) return;
     m_last = Take();
     {
@@ -67,7 +67,7 @@ void CZelTenHistoryLog::Start() {
     }
 }
 
-void CZelTenHistoryLog::Stop() {
+void HistoryLog::Stop() {
     if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
@@ -79,7 +79,7 @@ void CZelTenHistoryLog::Stop() {
     m_file = nullptr;
 }
 
-void CZelTenHistoryLog::NoteCourtChange() {
+void HistoryLog::NoteCourtChange() {
     {
         std::lock_guard lock(m_mutex);
         if (m_bCourtDue) return;  // the writer's next look covers this message too
@@ -89,7 +89,7 @@ void CZelTenHistoryLog::NoteCourtChange() {
     m_wake.notify_one();
 }
 
-void CZelTenHistoryLog::NoteOperatorChange(const std::string& window, State before, State after) {
+void HistoryLog::NoteOperatorChange(const std::string& window, State before, State after) {
     OperatorChange change{std::move(before), std::move(after), window};
     {
         std::lock_guard lock(m_mutex);
@@ -99,12 +99,12 @@ void CZelTenHistoryLog::NoteOperatorChange(const std::string& window, State befo
     m_wake.notify_one();
 }
 
-std::uint64_t CZelTenHistoryLog::RecordsWritten() const {
+std::uint64_t HistoryLog::RecordsWritten() const {
     std::lock_guard lock(m_mutex);
     return m_nWritten;
 }
 
-void CZelTenHistoryLog::Flush() {
+void HistoryLog::Flush() {
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_nNoted;
     // The writer does not wait for further court messages for this one.
@@ -113,7 +113,7 @@ void CZelTenHistoryLog::Flush() {
     m_done.wait(lock, [&] { return m_nHandled >= target || !m_thread.joinable(); });
 }
 
-CHistorySource CZelTenHistoryLog::SourceOfCourt(int court) const {
+CHistorySource HistoryLog::SourceOfCourt(int court) const {
     // The input whose controller map points at the court; the controller is the map entry's.
     CHistorySource source;
     std::lock_guard lock(m_live.GetLock());
@@ -132,7 +132,7 @@ CHistorySource CZelTenHistoryLog::SourceOfCourt(int court) const {
     return source;
 }
 
-void CZelTenHistoryLog::Compare(const Snapshot& now, const CHistorySource* operatorSource) {
+void HistoryLog::Compare(const Snapshot& now, const CHistorySource* operatorSource) {
     std::vector<CHistoryRecord> records;
     const std::int64_t time = m_now();
     const CZelTenDsplyPosition blank;
@@ -161,7 +161,7 @@ void CZelTenHistoryLog::Compare(const Snapshot& now, const CHistorySource* opera
     m_results.Apply(records);
 }
 
-void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
+void HistoryLog::Append(const std::vector<CHistoryRecord>& records) {
     const std::string name = HistoryFileName(records.front().nTimeMs);
     if (m_file && name != m_fileName) {
         std::fclose(m_file);
@@ -195,7 +195,7 @@ void CZelTenHistoryLog::Append(const std::vector<CHistoryRecord>& records) {
     if (ok) m_nWritten += records.size();
 }
 
-void CZelTenHistoryLog::Writer() {
+void HistoryLog::Writer() {
     // Here rather than in Start: the days of history it reads never hold up the start.
     m_results.Load(m_folder, m_now(), m_last.courts);
     std::unique_lock lock(m_mutex);

@@ -28,12 +28,12 @@
 
 class CZelTenConfiguration;
 
-class CZelTenHistoryLog {
+class HistoryLog {
   public:
-    CZelTenHistoryLog(CZelTenConfiguration& live, std::filesystem::path folder);
-    ~CZelTenHistoryLog();
-    CZelTenHistoryLog(const CZelTenHistoryLog&) = delete;
-    CZelTenHistoryLog& operator=(const CZelTenHistoryLog&) = delete;
+    HistoryLog(CZelTenConfiguration& live, std::filesystem::path folder);
+    ~HistoryLog();
+    HistoryLog(const HistoryLog&) = delete;
+    HistoryLog& operator=(const HistoryLog&) = delete;
 
     // The time of the records (milliseconds since 1970); the system clock by default.
     void SetTimeSource(std::function<std::int64_t()> now);

@@ -67,9 +67,9 @@ void TakeConsoleText(CZelTenConfiguration& config, CZelTenPortInputFields& input
     config.GetDsplyPositionPtr(next)->SetEnabled(TRUE);
 }
 
-void ApplyConsoleFrame(std::span<const BYTE> frame, const CZelTenFrameContext& c) {
+void ApplyConsoleFrame(std::span<const BYTE> frame, const FrameContext& c) {
     if (frame.size() < static_cast<std::size_t>(kConsoleFrameLength)) return;
-    CZelTenFrameMemory& m = c.memory;
+    FrameMemory& m = c.memory;
     const BYTE type = frame[2];
     const auto params = frame.begin() + kParamsStart;
     const auto payload = frame.begin() + kPayloadStart;
@@ -104,7 +104,7 @@ void ApplyConsoleFrame(std::span<const BYTE> frame, const CZelTenFrameContext& c
 }
 }  // namespace
 
-CZelTenInputType ConsoleInputType(int nInputType) {
+InputType ConsoleInputType(int nInputType) {
     return {nInputType, kConsoleFrameLength, &IsConsoleFrameType, &CheckConsoleFrame,
             &ApplyConsoleFrame};
 }

@@ -26,24 +26,24 @@ std::string InputLogFileName(const std::tm& localDate) {
     return name;
 }
 
-CZelTenInputLog& InputLogOf(const std::filesystem::path& folder) {
+InputLog& InputLogOf(const std::filesystem::path& folder) {
     static std::mutex mutex;
     // Never destroyed: a writer thread stuck in a write that never returns must not hold up the
     // end of the process (a destroyed log would join it).
-    static auto* const logs = new std::map<std::filesystem::path, std::unique_ptr<CZelTenInputLog>>;
+    static auto* const logs = new std::map<std::filesystem::path, std::unique_ptr<InputLog>>;
     std::lock_guard<std::mutex> lock(mutex);
     const std::filesystem::path key = folder.lexically_normal();
-    std::unique_ptr<CZelTenInputLog>& log = (*logs)[key];
-    if (!log) log = std::make_unique<CZelTenInputLog>(key);
+    std::unique_ptr<InputLog>& log = (*logs)[key];
+    if (!log) log = std::make_unique<InputLog>(key);
     return *log;
 }
 
-void CZelTenInputLogSink::Say(const std::string& message) {
+void InputLogSink::Say(const std::string& message) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_report) m_report(message);
 }
 
-void CZelTenInputLogSink::CutOff() {
+void InputLogSink::CutOff() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report = nullptr;
 }
@@ -55,9 +55,9 @@ std::string Megabytes(std::uint64_t bytes) {
 }
 }  // namespace
 
-CZelTenInputLog::CZelTenInputLog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+InputLog::InputLog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-void CZelTenInputLog::SetLimits(const CZelTenInputLogLimits& limits) {
+void InputLog::SetLimits(const InputLogLimits& limits) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_limits = limits;
@@ -68,13 +68,13 @@ void CZelTenInputLog::SetLimits(const CZelTenInputLogLimits& limits) {
     m_dropReport.SetRepeat(limits.repeat);
 }
 
-std::uint64_t CZelTenInputLog::GetChunksDropped() const {
+std::uint64_t InputLog::GetChunksDropped() const {
     std::lock_guard<std::mutex> queue(m_queueMutex);
     return m_nDropped;
 }
 
-void CZelTenInputLog::Queue(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
-                            const std::shared_ptr<CZelTenInputLogSink>& sink) {
+void InputLog::Queue(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
+                     const std::shared_ptr<InputLogSink>& sink) {
     if (pData == nullptr || nLength == 0) return;
     const auto say = [&sink](const std::string& m) {
         if (sink) sink->Say(m);
@@ -120,7 +120,7 @@ void CZelTenInputLog::Queue(const std::uint8_t* pData, std::size_t nLength, std:
     if (writeHere) Append(pData, nLength, now, say);
 }
 
-bool CZelTenInputLog::Flush(std::chrono::milliseconds timeout) {
+bool InputLog::Flush(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> queue(m_queueMutex);
     const std::uint64_t target = m_nQueued;
     if (m_nFinished >= target) return true;
@@ -130,14 +130,14 @@ bool CZelTenInputLog::Flush(std::chrono::milliseconds timeout) {
     return false;
 }
 
-void CZelTenInputLog::WriterThread() {
+void InputLog::WriterThread() {
     std::unique_lock<std::mutex> queue(m_queueMutex);
     for (;;) {
         m_queueWake.wait(queue, [this] { return !m_queue.empty(); });
         Queued chunk = std::move(m_queue.front());
         m_queue.pop_front();
         queue.unlock();
-        const std::shared_ptr<CZelTenInputLogSink>& sink = chunk.sink;
+        const std::shared_ptr<InputLogSink>& sink = chunk.sink;
         const bool written = Append(chunk.bytes.data(), chunk.bytes.size(), chunk.now,
                                     [&sink](const std::string& m) {
                                         if (sink) sink->Say(m);
@@ -165,13 +165,13 @@ void CZelTenInputLog::WriterThread() {
     }
 }
 
-std::uint64_t CZelTenInputLog::GetChunksLeftOut() const {
+std::uint64_t InputLog::GetChunksLeftOut() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nLeftOut;
 }
 
-bool CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
-                             const Report& report) {
+bool InputLog::Append(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
+                      const Report& report) {
     if (pData == nullptr || nLength == 0) return false;
     std::tm local{};
     localtime_r(&now, &local);
@@ -223,13 +223,13 @@ bool CZelTenInputLog::Append(const std::uint8_t* pData, std::size_t nLength, std
     return written;
 }
 
-void CZelTenInputLog::StartDay(const std::string& name, std::time_t now) {
+void InputLog::StartDay(const std::string& name, std::time_t now) {
     m_strDay = name;
     m_bDayCapped = false;
     RemoveOldLogs(now);
 }
 
-void CZelTenInputLog::RemoveOldLogs(std::time_t now) {
+void InputLog::RemoveOldLogs(std::time_t now) {
     // By the time of their last write: the names hold the locale's short date, which need not
     // say the year or the order of day and month.
     const std::time_t oldest = now - static_cast<std::time_t>(m_limits.nKeepDays) * 24 * 60 * 60;
@@ -244,8 +244,8 @@ void CZelTenInputLog::RemoveOldLogs(std::time_t now) {
     }
 }
 
-bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_t* pData,
-                            std::size_t nLength, std::string* error, bool* capped) {
+bool InputLog::Write(const std::filesystem::path& path, const std::uint8_t* pData,
+                     std::size_t nLength, std::string* error, bool* capped) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
@@ -286,11 +286,11 @@ bool CZelTenInputLog::Write(const std::filesystem::path& path, const std::uint8_
     return true;
 }
 
-void LogInputChunk(CZelTenInputLogPlace& place, std::span<const BYTE> chunk) {
+void LogInputChunk(InputLogPlace& place, std::span<const BYTE> chunk) {
     if (chunk.empty()) return;
     if (!place.pSink) {
         CZelTenConfiguration* config = place.pConfig;
-        place.pSink = std::make_shared<CZelTenInputLogSink>([config](const std::string& message) {
+        place.pSink = std::make_shared<InputLogSink>([config](const std::string& message) {
             if (config) config->ReportError(message);
         });
     }
@@ -298,7 +298,7 @@ void LogInputChunk(CZelTenInputLogPlace& place, std::span<const BYTE> chunk) {
     InputLogOf(place.folder).Queue(chunk.data(), chunk.size(), std::time(nullptr), place.pSink);
 }
 
-void EndInputLog(CZelTenInputLogPlace& place) {
+void EndInputLog(InputLogPlace& place) {
     if (!place.pSink) return;
     // What this input logged is written before a close returns, unless the log's disk stalls:
     // that never holds up a stop for long.

@@ -35,7 +35,7 @@ std::string InputLogFileName(const std::tm& localDate);
 
 inline constexpr char kInputLogWrittenAgain[] = "Input log written again.";
 
-struct CZelTenInputLogLimits {
+struct InputLogLimits {
     std::uint64_t nMaxDayBytes = 64ull * 1024 * 1024;
     std::uint64_t nReserveBytes = 64ull * 1024 * 1024;  // free space left to the saves
     int nKeepDays = 30;
@@ -51,10 +51,10 @@ inline constexpr std::chrono::milliseconds kInputLogFlushAtClose{1000};
 // Where the log's messages about one input's chunks go while that input runs. Ownership: made by
 // the first chunk an input logs (LogInputChunk), shared with the chunks queued; the input cuts it
 // off when it closes, before its configuration may go.
-class CZelTenInputLogSink {
+class InputLogSink {
   public:
     using Report = std::function<void(const std::string&)>;
-    explicit CZelTenInputLogSink(Report report) : m_report(std::move(report)) {}
+    explicit InputLogSink(Report report) : m_report(std::move(report)) {}
     // Passes the message on; nothing once cut off.
     void Say(const std::string& message);
     // Returns once no message is being passed on; none is afterwards.
@@ -70,15 +70,15 @@ class CZelTenInputLogSink {
 // never returns, and is never joined); every input that logs there shares it. The file's state
 // is under one lock (all inputs write the same daily file, one writer at a time), the queue to
 // the writer thread under another, so that queueing never waits for the disk.
-class CZelTenInputLog {
+class InputLog {
   public:
     using Report = std::function<void(const std::string&)>;
 
-    explicit CZelTenInputLog(std::filesystem::path folder);
-    CZelTenInputLog(const CZelTenInputLog&) = delete;
-    CZelTenInputLog& operator=(const CZelTenInputLog&) = delete;
+    explicit InputLog(std::filesystem::path folder);
+    InputLog(const InputLog&) = delete;
+    InputLog& operator=(const InputLog&) = delete;
 
-    void SetLimits(const CZelTenInputLogLimits& limits);
+    void SetLimits(const InputLogLimits& limits);
     // Appends a chunk to the file of `now`'s local day on this thread, or leaves it out and says
     // why through report (called on this thread with one whole message, at most once per call).
     // True when the chunk is in the file. The writer thread's work.
@@ -90,7 +90,7 @@ class CZelTenInputLog {
     // chunks keep being left out, and once the writer keeps up again. Where no thread can be
     // started for the writer, the chunk is appended on this thread. Any thread.
     void Queue(const std::uint8_t* pData, std::size_t nLength, std::time_t now,
-               const std::shared_ptr<CZelTenInputLogSink>& sink);
+               const std::shared_ptr<InputLogSink>& sink);
     // Waits until every chunk queued before the call has been appended (or refused), at most
     // `timeout`; false when it has not (a writer that has not finished a chunk for that long is
     // stalled, and later calls do not wait for it until it finishes one).
@@ -106,7 +106,7 @@ class CZelTenInputLog {
     struct Queued {
         std::vector<std::uint8_t> bytes;
         std::time_t now = 0;
-        std::shared_ptr<CZelTenInputLogSink> sink;
+        std::shared_ptr<InputLogSink> sink;
     };
     void WriterThread();
     void StartDay(const std::string& name, std::time_t now);
@@ -117,26 +117,26 @@ class CZelTenInputLog {
 
     const std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
-    CZelTenInputLogLimits m_limits;  // under m_mutex
-    std::string m_strDay;            // under m_mutex: name of the day's file
-    bool m_bDayCapped = false;       // under m_mutex
-    CFailureReport m_failure;        // under m_mutex
-    std::uint64_t m_nLeftOut = 0;    // under m_mutex
+    InputLogLimits m_limits;       // under m_mutex
+    std::string m_strDay;          // under m_mutex: name of the day's file
+    bool m_bDayCapped = false;     // under m_mutex
+    CFailureReport m_failure;      // under m_mutex
+    std::uint64_t m_nLeftOut = 0;  // under m_mutex
 
-    mutable std::mutex m_queueMutex;       // a leaf: never held while the disk is written
-    std::condition_variable m_queueWake;   // for the writer: a chunk came
-    std::condition_variable m_queueDone;   // for Flush: a chunk was appended or left out
-    std::deque<Queued> m_queue;            // under m_queueMutex, oldest first
-    std::size_t m_nQueuedBytes = 0;        // under m_queueMutex, with the chunk being written
-    std::size_t m_nMaxQueuedBytes = CZelTenInputLogLimits().nMaxQueuedBytes;  // m_queueMutex
-    std::uint64_t m_nQueued = 0;           // under m_queueMutex: chunks queued since the start
-    std::uint64_t m_nFinished = 0;         // under m_queueMutex: of those, taken and appended (or
-                                           // refused by Append), in the order queued
-    bool m_bStalled = false;               // under m_queueMutex: a Flush gave up on the writer
-    CFailureReport m_dropReport;           // under m_queueMutex
-    std::uint64_t m_nDropped = 0;          // under m_queueMutex
-    CWorkerThread m_writer;                // started by the first Queue, never joined
+    mutable std::mutex m_queueMutex;      // a leaf: never held while the disk is written
+    std::condition_variable m_queueWake;  // for the writer: a chunk came
+    std::condition_variable m_queueDone;  // for Flush: a chunk was appended or left out
+    std::deque<Queued> m_queue;           // under m_queueMutex, oldest first
+    std::size_t m_nQueuedBytes = 0;       // under m_queueMutex, with the chunk being written
+    std::size_t m_nMaxQueuedBytes = InputLogLimits().nMaxQueuedBytes;  // m_queueMutex
+    std::uint64_t m_nQueued = 0;    // under m_queueMutex: chunks queued since the start
+    std::uint64_t m_nFinished = 0;  // under m_queueMutex: of those, taken and appended (or
+                                    // refused by Append), in the order queued
+    bool m_bStalled = false;        // under m_queueMutex: a Flush gave up on the writer
+    CFailureReport m_dropReport;    // under m_queueMutex
+    std::uint64_t m_nDropped = 0;   // under m_queueMutex
+    CWorkerThread m_writer;         // started by the first Queue, never joined
 };
 
 // The shared log of folder (made on first use).
-CZelTenInputLog& InputLogOf(const std::filesystem::path& folder);
+InputLog& InputLogOf(const std::filesystem::path& folder);

@@ -1,7 +1,7 @@
 #include "inputs/input_types.h"
 
-const CZelTenInputTypes& InputTypes() {
-    static const CZelTenInputTypes types{
+const InputTypeTable& InputTypes() {
+    static const InputTypeTable types{
         {
             SwitchInputType(),
             ConsoleInputType(kInputKestrix),

@@ -5,13 +5,13 @@
 // CZelTenPortInput::SetInputTypes(&InputTypes()).
 #include "config/port_input.h"
 
-const CZelTenInputTypes& InputTypes();
+const InputTypeTable& InputTypes();
 
 // Each type's entry, made in the type's own file from free functions over the frame's bytes and
 // the context the input hands them.
-CZelTenInputType SwitchInputType();                 // switch_decoder.cpp
-CZelTenInputType ConsoleInputType(int nInputType);  // console_decoder.cpp
+InputType SwitchInputType();                 // switch_decoder.cpp
+InputType ConsoleInputType(int nInputType);  // console_decoder.cpp
 
 // The input log's side of the table (input_log.cpp).
-void LogInputChunk(CZelTenInputLogPlace& place, std::span<const BYTE> chunk);
-void EndInputLog(CZelTenInputLogPlace& place);
+void LogInputChunk(InputLogPlace& place, std::span<const BYTE> chunk);
+void EndInputLog(InputLogPlace& place);

@@ -16,8 +16,8 @@ bool CheckSwitchFrame(std::span<const BYTE> frame) {
 }
 
 // Under the configuration's lock.
-void MoveController(const CZelTenFrameContext& c, int nOffset, bool bResetPage, int& dp,
-                    int& item, BOOL& bFlash) {
+void MoveController(const FrameContext& c, int nOffset, bool bResetPage, int& dp, int& item,
+                    BOOL& bFlash) {
     const std::optional<int> controller = ControllerOfOffset(c.input, nOffset);
     if (!controller) return;
     const int next = FindNextDsplyPosition(c.config, *controller, dp);
@@ -33,7 +33,7 @@ void MoveController(const CZelTenFrameContext& c, int nOffset, bool bResetPage, 
     dp = next;
 }
 
-void ApplySwitchFrame(std::span<const BYTE> frame, const CZelTenFrameContext& c) {
+void ApplySwitchFrame(std::span<const BYTE> frame, const FrameContext& c) {
     CZelTenConfiguration& config = c.config;
     const CSwitchPress press = SplitSwitchNumber(::DecodeSwitchFrame(frame).value_or(0));
     const int offset = press.nOffset;
@@ -117,11 +117,11 @@ void ApplySwitchFrame(std::span<const BYTE> frame, const CZelTenFrameContext& c)
     // Saved with the rest of the chunk, and the flash signalled only after that save: the
     // scoreboards draw the state on disk, so a flash woken before the save would show the
     // court as it was before this press (or the press, then lose it in a crash).
-    c.sink.Applied(flash ? std::optional<CZelTenFlash>(CZelTenFlash{dp, flashValue}) : std::nullopt);
+    c.sink.Applied(flash ? std::optional<FlashSignal>(FlashSignal{dp, flashValue}) : std::nullopt);
 }
 }  // namespace
 
-CZelTenInputType SwitchInputType() {
+InputType SwitchInputType() {
     return {kInputSwitch, static_cast<int>(kSwitchFrameLength), nullptr, &CheckSwitchFrame,
             &ApplySwitchFrame};
 }

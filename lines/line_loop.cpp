@@ -19,26 +19,26 @@ thread_local bool t_bOnLoop = false;
 
 }  // namespace
 
-class CQxLineLoop::Thread : public QThread {
+class LineLoop::Thread : public QThread {
   public:
-    explicit Thread(CQxLineLoop& loop) : m_loop(loop) {}
+    explicit Thread(LineLoop& loop) : m_loop(loop) {}
     int Loop() { return exec(); }
 
   protected:
     void run() override { m_loop.RunThread(*this); }
 
   private:
-    CQxLineLoop& m_loop;
+    LineLoop& m_loop;
 };
 
-CQxLineLoop& CQxLineLoop::Instance() {
-    static CQxLineLoop* const pLoop = new CQxLineLoop;
+LineLoop& LineLoop::Instance() {
+    static LineLoop* const pLoop = new LineLoop;
     return *pLoop;
 }
 
-bool CQxLineLoop::OnLoopThread() { return t_bOnLoop; }
+bool LineLoop::OnLoopThread() { return t_bOnLoop; }
 
-bool CQxLineLoop::Acquire(std::string* pError) {
+bool LineLoop::Acquire(std::string* pError) {
     std::lock_guard life(m_lifeMutex);
     if (m_nShares > 0) {
         ++m_nShares;
@@ -85,7 +85,7 @@ bool CQxLineLoop::Acquire(std::string* pError) {
     return true;
 }
 
-void CQxLineLoop::Release() {
+void LineLoop::Release() {
     std::lock_guard life(m_lifeMutex);
     if (m_nShares == 0 || --m_nShares > 0) return;
     // Asked on the thread itself, after every task posted so far (the last line's closing).
@@ -96,7 +96,7 @@ void CQxLineLoop::Release() {
     m_pThread.reset();
 }
 
-void CQxLineLoop::Post(std::function<void()> task) {
+void LineLoop::Post(std::function<void()> task) {
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
@@ -108,7 +108,7 @@ void CQxLineLoop::Post(std::function<void()> task) {
     [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
 }
 
-void CQxLineLoop::Run(const std::function<void()>& task) {
+void LineLoop::Run(const std::function<void()>& task) {
     if (t_bOnLoop) {
         task();
         return;
@@ -127,7 +127,7 @@ void CQxLineLoop::Run(const std::function<void()>& task) {
     cv.wait(lock, [&] { return done; });
 }
 
-void CQxLineLoop::RunThread(Thread& thread) {
+void LineLoop::RunThread(Thread& thread) {
     // Every run ends by taking the task lock, which the owner takes again after QThread::wait():
     // the end of the thread is then plain to the thread sanitizer, which cannot see Qt's wait.
     struct EndUnderLock {
@@ -149,7 +149,7 @@ void CQxLineLoop::RunThread(Thread& thread) {
     t_bOnLoop = false;
 }
 
-void CQxLineLoop::Drain() {
+void LineLoop::Drain() {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
     for (;;) {

@@ -1,6 +1,6 @@
 #pragma once
 // The one I/O thread of every open line: a Qt event loop ("zel-lines") that owns the serial
-// devices and TCP sockets of all open CQxPortLinks, their timers and their context objects. It
+// devices and TCP sockets of all open PortLinks, their timers and their context objects. It
 // starts with the first line that opens and ends when the last one closes, so that nothing of it
 // runs past the QCoreApplication; the next open starts it again.
 //
@@ -15,14 +15,14 @@
 #include <mutex>
 #include <string>
 
-class CQxLineLoop {
+class LineLoop {
   public:
     // The process's one loop (never destroyed: its thread has ended by the time the last line
     // closed).
-    static CQxLineLoop& Instance();
+    static LineLoop& Instance();
 
-    CQxLineLoop(const CQxLineLoop&) = delete;
-    CQxLineLoop& operator=(const CQxLineLoop&) = delete;
+    LineLoop(const LineLoop&) = delete;
+    LineLoop& operator=(const LineLoop&) = delete;
 
     // Takes a share in the thread, starting it for the first share. False, with the reason in
     // *pError, when the system refuses the thread or its wake-up descriptor.
@@ -42,7 +42,7 @@ class CQxLineLoop {
 
   private:
     class Thread;
-    CQxLineLoop() = default;
+    LineLoop() = default;
     void RunThread(Thread& thread);  // the thread's body
     void Drain();                    // runs the tasks waiting, on the thread
 

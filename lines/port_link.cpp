@@ -34,8 +34,8 @@ constexpr qint64 kDeviceWindow = 1;
 // Adjacent plain writes are merged into one segment up to this size.
 constexpr std::size_t kMergeLimit = 4096;
 
-bool ApplyLineSettings(const CQxPortSettings& s, QSerialPort& port, std::string* pError) {
-    CQxSerialLine line;
+bool ApplyLineSettings(const PortSettings& s, QSerialPort& port, std::string* pError) {
+    SerialLine line;
     if (!ToSerialLine(s, &line, pError)) return false;
     port.setBaudRate(line.nBaudRate);
     port.setDataBits(line.dataBits);
@@ -92,22 +92,22 @@ bool HaveSpareDescriptors() {
 
 }  // namespace
 
-CQxPortLink::CQxPortLink(const CQxLinkOptions& options)
+PortLink::PortLink(const LinkOptions& options)
     : m_options(options),
       m_writeTimeout(options.writeTimeout),
       m_sink(options.statusSink),
       m_lineListener(options.lineListener) {}
 
-CQxPortLink::~CQxPortLink() { Close(); }
+PortLink::~PortLink() { Close(); }
 
-void CQxPortLink::InstallAsLineOpener() {
+void PortLink::InstallAsLineOpener() {
     CQxCommPort::SetLineOpener(
-        [](const CQxLinkOptions& options, std::string* pError) -> std::shared_ptr<IQxLine> {
+        [](const LinkOptions& options, std::string* pError) -> std::shared_ptr<IPortLine> {
             return Open(options, pError);
         });
 }
 
-std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, std::string* pError) {
+std::shared_ptr<PortLink> PortLink::Open(const LinkOptions& options, std::string* pError) {
     // Qt delivers no event (socket notifier, timer, queued call) to a thread of its own without
     // an application object, so the I/O thread would sit deaf.
     if (QCoreApplication::instance() == nullptr) {
@@ -122,13 +122,13 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
         return nullptr;
     }
     // The outcome of a TCP connection comes through the loop, which cannot serve while it waits.
-    if (CQxLineLoop::OnLoopThread() && options.settings.nKind == kPortNetwork) {
+    if (LineLoop::OnLoopThread() && options.settings.nKind == kPortNetwork) {
         if (pError) *pError = "a network line cannot be opened on the line thread";
         return nullptr;
     }
-    CQxLineLoop& loop = CQxLineLoop::Instance();
+    LineLoop& loop = LineLoop::Instance();
     if (!loop.Acquire(pError)) return nullptr;
-    std::shared_ptr<CQxPortLink> link(new CQxPortLink(options));
+    std::shared_ptr<PortLink> link(new PortLink(options));
     std::future<OpenResult> result = link->m_openResult.get_future();
     // The loop serves the other lines while a TCP connection is being made.
     loop.Run([&link] { link->StartOnLoop(); });
@@ -142,13 +142,13 @@ std::shared_ptr<CQxPortLink> CQxPortLink::Open(const CQxLinkOptions& options, st
     return link;
 }
 
-void CQxPortLink::StartOnLoop() {
+void PortLink::StartOnLoop() {
     m_pContext = std::make_unique<QObject>();
     m_pRetry = new QTimer(m_pContext.get());
     m_pRetry->setInterval(m_options.reconnectInterval);
     QObject::connect(m_pRetry, &QTimer::timeout, m_pContext.get(), [this] { RetryTick(); });
     m_bOpening = true;
-    const CQxPortSettings& s = m_options.settings;
+    const PortSettings& s = m_options.settings;
     if (s.nKind == kPortSerial) {
         std::string error;
         bool retry = false;
@@ -157,7 +157,7 @@ void CQxPortLink::StartOnLoop() {
         return;
     }
     if (s.nKind == kPortNetwork) {
-        CQxNetworkAddress address;
+        NetworkAddress address;
         if (!ParseNetworkAddress(s.strName, &address)) {
             FinishOpen(false, false, "not a host:port name", false);
             return;
@@ -180,7 +180,7 @@ void CQxPortLink::StartOnLoop() {
     FinishOpen(false, false, "no port chosen", false);
 }
 
-void CQxPortLink::FinishOpen(bool bUp, bool bRetry, std::string error, bool bFromSignal) {
+void PortLink::FinishOpen(bool bUp, bool bRetry, std::string error, bool bFromSignal) {
     if (!m_bOpening) return;
     m_bOpening = false;
     if (m_pConnectTimer) m_pConnectTimer->stop();
@@ -193,7 +193,7 @@ void CQxPortLink::FinishOpen(bool bUp, bool bRetry, std::string error, bool bFro
         }
         // Torn down from a task of its own, not from within the socket's signal; the task's
         // reference keeps the link until the result is out.
-        CQxLineLoop::Instance().Post([self = shared_from_this(), error] {
+        LineLoop::Instance().Post([self = shared_from_this(), error] {
             self->TearDown(false, false);
             self->m_openResult.set_value(OpenResult{false, error});
         });
@@ -215,7 +215,7 @@ void CQxPortLink::FinishOpen(bool bUp, bool bRetry, std::string error, bool bFro
     m_openResult.set_value(OpenResult{true, bUp ? std::string() : error});
 }
 
-void CQxPortLink::TearDown(bool bDeferDelete, bool bReportClosed) {
+void PortLink::TearDown(bool bDeferDelete, bool bReportClosed) {
     // Closing the line must not be taken for a loss: no more signals from the device.
     m_bLineUp = false;
     m_bOpening = false;
@@ -246,9 +246,9 @@ void CQxPortLink::TearDown(bool bDeferDelete, bool bReportClosed) {
     if (bReportClosed && m_options.pMonitor) m_options.pMonitor->RecordStatus("closed");
 }
 
-bool CQxPortLink::OpenSerial(std::string* pError, bool* pRetry) {
+bool PortLink::OpenSerial(std::string* pError, bool* pRetry) {
     *pRetry = false;
-    const CQxPortSettings& s = m_options.settings;
+    const PortSettings& s = m_options.settings;
     if (s.strName.empty()) {
         *pError = "no device name";
         return false;
@@ -272,7 +272,7 @@ bool CQxPortLink::OpenSerial(std::string* pError, bool* pRetry) {
     return opened;
 }
 
-void CQxPortLink::ConnectSocketSignals() {
+void PortLink::ConnectSocketSignals() {
     auto* p = static_cast<QTcpSocket*>(m_pDevice.get());
     QObject* context = m_pContext.get();
     QObject::connect(p, &QTcpSocket::readyRead, context, [this] { OnReadyRead(); });
@@ -296,19 +296,19 @@ void CQxPortLink::ConnectSocketSignals() {
                      });
 }
 
-void CQxPortLink::OnReadyRead() {
+void PortLink::OnReadyRead() {
     if (!m_pDevice) return;
     const QByteArray data = m_pDevice->readAll();
     if (data.isEmpty()) return;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const auto n = static_cast<std::size_t>(data.size());
     TracePoint(ETracePoint::kLineRead, static_cast<std::int64_t>(n));
-    if (m_options.pMonitor) m_options.pMonitor->Record(CQxTrafficDirection::kReceived, bytes, n);
+    if (m_options.pMonitor) m_options.pMonitor->Record(TrafficDirection::kReceived, bytes, n);
     std::lock_guard lock(m_receiverMutex);
     if (m_pReceiver) m_pReceiver->OnReceived(bytes, n);
 }
 
-void CQxPortLink::Pump() {
+void PortLink::Pump() {
     {
         std::lock_guard lock(m_mutex);
         m_bPumpPosted = false;
@@ -329,7 +329,7 @@ void CQxPortLink::Pump() {
         const qint64 n = m_pDevice->write(reinterpret_cast<const char*>(seg.bytes.data()), size);
         TracePoint(ETracePoint::kLineWrite, n);
         if (n > 0 && m_options.pMonitor)
-            m_options.pMonitor->Record(CQxTrafficDirection::kSent, seg.bytes.data(),
+            m_options.pMonitor->Record(TrafficDirection::kSent, seg.bytes.data(),
                                        static_cast<std::size_t>(n));
         if (n < size) {
             std::lock_guard lock(m_mutex);
@@ -344,7 +344,7 @@ void CQxPortLink::Pump() {
     m_cvRoom.notify_all();
 }
 
-void CQxPortLink::Lost(const std::string& reason) {
+void PortLink::Lost(const std::string& reason) {
     if (!m_bLineUp) return;
     m_bLineUp = false;
     // What the old line still delivered belongs before the change (a read error it raises now
@@ -366,7 +366,7 @@ void CQxPortLink::Lost(const std::string& reason) {
     if (m_pRetry) m_pRetry->start();
 }
 
-void CQxPortLink::RetryTick() {
+void PortLink::RetryTick() {
     if (m_bLineUp || !m_pDevice) {
         if (m_pRetry) m_pRetry->stop();
         return;
@@ -381,20 +381,20 @@ void CQxPortLink::RetryTick() {
     if (socket->state() == QAbstractSocket::UnconnectedState || stale) StartConnect();
 }
 
-bool CQxPortLink::ReopenSerial() {
+bool PortLink::ReopenSerial() {
     return static_cast<QSerialPort*>(m_pDevice.get())->open(QIODevice::ReadWrite);
 }
 
-void CQxPortLink::StartConnect() {
+void PortLink::StartConnect() {
     auto* socket = static_cast<QTcpSocket*>(m_pDevice.get());
     socket->abort();
-    CQxNetworkAddress address;
+    NetworkAddress address;
     ParseNetworkAddress(m_options.settings.strName, &address);  // checked by StartOnLoop
     m_connectStarted = std::chrono::steady_clock::now();
     socket->connectToHost(QString::fromLocal8Bit(address.strHost.c_str()), address.nPort);
 }
 
-void CQxPortLink::OnConnected() {
+void PortLink::OnConnected() {
     if (m_bLineUp) return;
     if (m_options.settings.nKind == kPortNetwork)
         TuneTcpSocket(*static_cast<QTcpSocket*>(m_pDevice.get()));
@@ -410,7 +410,7 @@ void CQxPortLink::OnConnected() {
     TellListener(true);
 }
 
-void CQxPortLink::PublishLineUpLocked() {
+void PortLink::PublishLineUpLocked() {
     m_bConnected = true;
     int fd = -1;
     if (m_options.settings.nKind == kPortSerial) {
@@ -427,8 +427,8 @@ void CQxPortLink::PublishLineUpLocked() {
     m_nWriteFd = flags >= 0 && (flags & O_NONBLOCK) != 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
-void CQxPortLink::TellListener(bool bUp) {
-    CQxLineListener listener;
+void PortLink::TellListener(bool bUp) {
+    LineStateListener listener;
     {
         std::lock_guard lock(m_mutex);
         listener = m_lineListener;
@@ -436,7 +436,7 @@ void CQxPortLink::TellListener(bool bUp) {
     if (listener) listener(bUp);
 }
 
-void CQxPortLink::CloseLine() {
+void PortLink::CloseLine() {
     if (!m_pDevice) return;
     {
         // Direct writes and WaitSent use the descriptor only under the lock, so never after it
@@ -464,10 +464,10 @@ void CQxPortLink::CloseLine() {
     }
 }
 
-void CQxPortLink::Report(const std::string& text) {
+void PortLink::Report(const std::string& text) {
     const std::string message = "Port " + m_options.settings.strName + ": " + text;
     if (m_options.pMonitor) m_options.pMonitor->RecordStatus(text);
-    CQxStatusSink sink;
+    LineStatusSink sink;
     {
         std::lock_guard lock(m_mutex);
         sink = m_sink;
@@ -479,33 +479,33 @@ void CQxPortLink::Report(const std::string& text) {
     }
 }
 
-void CQxPortLink::PostLineChange(bool bUp) {
+void PortLink::PostLineChange(bool bUp) {
     std::lock_guard lock(m_receiverMutex);
     if (m_pReceiver) m_pReceiver->OnLineChanged(bUp);
 }
 
-void CQxPortLink::RequestPumpLocked() {
+void PortLink::RequestPumpLocked() {
     if (m_bPumpPosted || !m_bLive || m_bStopping) return;
     m_bPumpPosted = true;
     // Through the loop's own task queue (a std::mutex hand-off); a link gone meanwhile is
     // skipped.
-    CQxLineLoop::Instance().Post([weak = weak_from_this()] {
+    LineLoop::Instance().Post([weak = weak_from_this()] {
         if (const auto link = weak.lock()) link->Pump();
     });
 }
 
-void CQxPortLink::DropQueuedLocked() {
+void PortLink::DropQueuedLocked() {
     m_nDropped += m_nQueued;
     m_queue.clear();
     m_nQueued = 0;
 }
 
-bool CQxPortLink::CanWriteDirectLocked() const {
+bool PortLink::CanWriteDirectLocked() const {
     return m_nWriteFd >= 0 && m_bConnected && !m_bStopping && m_queue.empty() &&
            m_nDeviceBacklog == 0;
 }
 
-std::size_t CQxPortLink::WriteDirectLocked(const std::uint8_t* pData, std::size_t nLength) {
+std::size_t PortLink::WriteDirectLocked(const std::uint8_t* pData, std::size_t nLength) {
     ssize_t n = -1;
     do {
         if (m_options.settings.nKind == kPortSerial)
@@ -518,11 +518,11 @@ std::size_t CQxPortLink::WriteDirectLocked(const std::uint8_t* pData, std::size_
     if (n <= 0) return 0;
     const auto sent = static_cast<std::size_t>(n);
     TracePoint(ETracePoint::kLineWrite, n);
-    if (m_options.pMonitor) m_options.pMonitor->Record(CQxTrafficDirection::kSent, pData, sent);
+    if (m_options.pMonitor) m_options.pMonitor->Record(TrafficDirection::kSent, pData, sent);
     return sent;
 }
 
-void CQxPortLink::Close() {
+void PortLink::Close() {
     bool live = false;
     {
         std::lock_guard lock(m_mutex);
@@ -534,8 +534,8 @@ void CQxPortLink::Close() {
     m_cvRoom.notify_all();
     SetReceiver(nullptr);
     if (!live) return;  // a link that never ran (its Open failed)
-    CQxLineLoop& loop = CQxLineLoop::Instance();
-    if (CQxLineLoop::OnLoopThread())
+    LineLoop& loop = LineLoop::Instance();
+    if (LineLoop::OnLoopThread())
         TearDown(true, true);  // may be inside a handler of the loop: the Qt objects go later
     else
         loop.Run([this] { TearDown(false, true); });
@@ -543,8 +543,8 @@ void CQxPortLink::Close() {
     std::lock_guard lock(m_mutex);  // after the I/O thread's last step for this link
 }
 
-bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {
-    if (CQxLineLoop::OnLoopThread()) timeout = std::chrono::milliseconds(0);
+bool PortLink::WaitSent(std::chrono::milliseconds timeout) {
+    if (LineLoop::OnLoopThread()) timeout = std::chrono::milliseconds(0);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     {
         std::unique_lock lock(m_mutex);
@@ -567,41 +567,41 @@ bool CQxPortLink::WaitSent(std::chrono::milliseconds timeout) {
     }
 }
 
-bool CQxPortLink::IsConnected() const {
+bool PortLink::IsConnected() const {
     std::lock_guard lock(m_mutex);
     return m_bConnected && !m_bStopping;
 }
 
-void CQxPortLink::SetReceiver(IQxReceiver* pReceiver) {
+void PortLink::SetReceiver(IPortReceiver* pReceiver) {
     std::lock_guard lock(m_receiverMutex);
     m_pReceiver = pReceiver;
 }
 
-void CQxPortLink::SetWriteTimeout(std::chrono::milliseconds timeout) {
+void PortLink::SetWriteTimeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(m_mutex);
     m_writeTimeout = timeout;
 }
 
-void CQxPortLink::SetStatusSink(CQxStatusSink sink) {
+void PortLink::SetStatusSink(LineStatusSink sink) {
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
 }
 
-void CQxPortLink::SetLineListener(CQxLineListener listener) {
+void PortLink::SetLineListener(LineStateListener listener) {
     std::lock_guard lock(m_mutex);
     m_lineListener = std::move(listener);
 }
 
-int CQxPortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) {
+int PortLink::Write(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key) {
     return WriteWith(pData, nLength, key, true);
 }
 
-int CQxPortLink::WriteLatestNow(const std::uint8_t* pData, std::size_t nLength, Key key) {
+int PortLink::WriteLatestNow(const std::uint8_t* pData, std::size_t nLength, Key key) {
     return WriteWith(pData, nLength, key, false);
 }
 
-int CQxPortLink::WriteWith(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key,
-                           bool bMayWait) {
+int PortLink::WriteWith(const std::uint8_t* pData, std::size_t nLength, std::optional<Key> key,
+                        bool bMayWait) {
     if (nLength == 0) return 0;
     std::unique_lock lock(m_mutex);
     const std::size_t capacity = m_options.nMaxQueued;
@@ -609,7 +609,7 @@ int CQxPortLink::WriteWith(const std::uint8_t* pData, std::size_t nLength, std::
     // wait still queues the rest of a block begun on the line when it fits at once.
     const auto deadline =
         std::chrono::steady_clock::now() +
-        (!bMayWait || CQxLineLoop::OnLoopThread() ? std::chrono::milliseconds(0) : m_writeTimeout);
+        (!bMayWait || LineLoop::OnLoopThread() ? std::chrono::milliseconds(0) : m_writeTimeout);
     auto usable = [this] { return !m_bStopping && m_bConnected; };
     if (!usable() || (key && nLength > capacity)) {
         if (bMayWait) m_nDropped += nLength;
@@ -673,12 +673,12 @@ int CQxPortLink::WriteWith(const std::uint8_t* pData, std::size_t nLength, std::
     return done > 0 ? static_cast<int>(done) : -1;
 }
 
-std::uint64_t CQxPortLink::DroppedBytes() const {
+std::uint64_t PortLink::DroppedBytes() const {
     std::lock_guard lock(m_mutex);
     return m_nDropped;
 }
 
-std::uint64_t CQxPortLink::ReplacedBytes() const {
+std::uint64_t PortLink::ReplacedBytes() const {
     std::lock_guard lock(m_mutex);
     return m_nReplaced;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The live line of an open CQxCommPort. The serial devices (QSerialPort) and TCP sockets
-// (QTcpSocket) of all open links live on one shared I/O thread, a Qt event loop (CQxLineLoop,
+// (QTcpSocket) of all open links live on one shared I/O thread, a Qt event loop (LineLoop,
 // lines/line_loop.h), which starts with the first open link and ends with the last; each link
 // keeps its own context object, device, timers and state there. Every other call is thread-safe
 // and may come from any thread. A QCoreApplication must exist while ports are open (Qt delivers
@@ -38,18 +38,18 @@ class QTimer;
 
 // Owned through shared_ptr by the port that opened it (Open makes it so); the I/O thread holds a
 // weak reference only, for the writes it is asked to hand on.
-class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQxPortLink> {
+class PortLink final : public IPortLine, public std::enable_shared_from_this<PortLink> {
   public:
     // Opens the line now. Null, with the reason in *pError, when it cannot be opened. With
     // bKeepTrying, a line that cannot be opened now gives a link whose line is down (not
     // IsConnected), with the reason in *pError.
-    static std::shared_ptr<CQxPortLink> Open(const CQxLinkOptions& options, std::string* pError);
+    static std::shared_ptr<PortLink> Open(const LinkOptions& options, std::string* pError);
     // Makes CQxCommPort open its lines through Open (the program and the tests call it once at
     // start, before any port opens).
     static void InstallAsLineOpener();
-    ~CQxPortLink() override;
-    CQxPortLink(const CQxPortLink&) = delete;
-    CQxPortLink& operator=(const CQxPortLink&) = delete;
+    ~PortLink() override;
+    PortLink(const PortLink&) = delete;
+    PortLink& operator=(const PortLink&) = delete;
 
     // Closes the line on the I/O thread and waits for it (inline when called there); waiting
     // writers return at once. Idempotent. Once it has returned, no receiver call is under way
@@ -57,10 +57,10 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     void Close() override;
     // True while the line is up (false while it is being reopened after a loss).
     bool IsConnected() const override;
-    void SetReceiver(IQxReceiver* pReceiver) override;
+    void SetReceiver(IPortReceiver* pReceiver) override;
     void SetWriteTimeout(std::chrono::milliseconds timeout) override;
-    void SetStatusSink(CQxStatusSink sink) override;
-    void SetLineListener(CQxLineListener listener) override;
+    void SetStatusSink(LineStatusSink sink) override;
+    void SetLineListener(LineStateListener listener) override;
 
     // Sends bytes: straight to the descriptor when nothing waits, else (and whatever the system
     // did not take) into the queue. With a key, bytes of that key still waiting are replaced and
@@ -90,7 +90,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
         std::string strError;  // why it did not open, or why its line is down
     };
 
-    explicit CQxPortLink(const CQxLinkOptions& options);
+    explicit PortLink(const LinkOptions& options);
 
     // --- I/O thread only ---
     // Makes the context, the device and the timers; opens a serial device, or starts a TCP
@@ -130,7 +130,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     // Writes what the system takes at once; the bytes taken (0 when it would block or failed).
     std::size_t WriteDirectLocked(const std::uint8_t* pData, std::size_t nLength);
 
-    const CQxLinkOptions m_options;
+    const LinkOptions m_options;
     std::promise<OpenResult> m_openResult;
 
     // I/O thread state. The context owns the timers; the device is connected to the context.
@@ -150,7 +150,7 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     std::size_t m_nQueued = 0;
     std::size_t m_nDeviceBacklog = 0;  // bytes handed to the device that it has not written yet
     int m_nSerialFd = -1;              // the open serial device, for its output queue
-    int m_nWriteFd = -1;               // a copy of the line's descriptor for direct writes, while up (owned)
+    int m_nWriteFd = -1;  // a copy of the line's descriptor for direct writes, while up (owned)
     bool m_bConnected = false;
     bool m_bStopping = false;
     bool m_bLive = false;        // the link runs on the I/O thread (holds a share of it)
@@ -158,11 +158,11 @@ class CQxPortLink final : public IQxLine, public std::enable_shared_from_this<CQ
     std::uint64_t m_nDropped = 0;
     std::uint64_t m_nReplaced = 0;
     std::chrono::milliseconds m_writeTimeout;
-    CQxStatusSink m_sink;
-    CQxLineListener m_lineListener;
+    LineStatusSink m_sink;
+    LineStateListener m_lineListener;
 
     // The receiver, under its own lock so that reading never waits for a writer. It is called
     // with the lock held, so that replacing it waits for the call.
     std::mutex m_receiverMutex;
-    IQxReceiver* m_pReceiver = nullptr;
+    IPortReceiver* m_pReceiver = nullptr;
 };

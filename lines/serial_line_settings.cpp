@@ -1,6 +1,6 @@
 #include "lines/serial_line_settings.h"
 
-bool ToSerialLine(const CQxPortSettings& s, CQxSerialLine* pLine, std::string* pError) {
+bool ToSerialLine(const PortSettings& s, SerialLine* pLine, std::string* pError) {
     auto fail = [&](const char* what, int value) {
         *pError = std::string("invalid ") + what + " " + std::to_string(value);
         return false;

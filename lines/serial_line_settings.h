@@ -6,7 +6,7 @@
 
 #include "devices/port_settings.h"
 
-struct CQxSerialLine {
+struct SerialLine {
     qint32 nBaudRate = 9600;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -16,4 +16,4 @@ struct CQxSerialLine {
 
 // False, with the reason, for a baud rate not above 0, data bits outside 5..8, stop bits other
 // than 1 or 2, or a parity or flow control code the record does not define.
-bool ToSerialLine(const CQxPortSettings& settings, CQxSerialLine* pLine, std::string* pError);
+bool ToSerialLine(const PortSettings& settings, SerialLine* pLine, std::string* pError);

@@ -31,7 +31,7 @@ std::string FindStableName(const std::string& path, const std::vector<std::strin
     return {};
 }
 
-std::string CQxSerialPortEntry::Label() const {
+std::string SerialPortEntry::Label() const {
     std::string text = strName;
     if (!strDescription.empty()) text += " - " + strDescription;
     if (!strManufacturer.empty()) text += " (" + strManufacturer + ")";
@@ -43,10 +43,10 @@ std::string CQxSerialPortEntry::Label() const {
     return text;
 }
 
-std::vector<CQxSerialPortEntry> ListSerialPorts() {
-    std::vector<CQxSerialPortEntry> ports;
+std::vector<SerialPortEntry> ListSerialPorts() {
+    std::vector<SerialPortEntry> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        CQxSerialPortEntry e;
+        SerialPortEntry e;
         e.strName = ToStd(info.systemLocation());
         e.strDescription = ToStd(info.description());
         e.strManufacturer = ToStd(info.manufacturer());

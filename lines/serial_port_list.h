@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-struct CQxSerialPortEntry {
+struct SerialPortEntry {
     std::string strName;         // device path, e.g. /dev/ttyUSB0
     std::string strStableName;   // a /dev/serial/by-id link to it, empty when there is none
     std::string strDescription;  // e.g. "USB-Serial Controller"; may be empty
@@ -18,7 +18,7 @@ struct CQxSerialPortEntry {
 };
 
 // Sorted by device path.
-std::vector<CQxSerialPortEntry> ListSerialPorts();
+std::vector<SerialPortEntry> ListSerialPorts();
 
 // The first symbolic link in one of the folders that leads to the same device as `path` (a USB
 // adapter's path changes with the order of plugging, its by-id link does not); empty when none.

@@ -7,13 +7,12 @@
 #include "outputs/output_types.h"
 
 namespace {
-bool DeclareOutdoorDrivers(IZelMdp& lib, CZelTenOutputContext& c) {
+bool DeclareOutdoorDrivers(IZelMdp& lib, OutputContext& c) {
     const int nDrivers = c.run.nType == kOutputMdpBrenmoor ? 6 : 5;
     return lib.AddDrivers(c.run.nPort, 11, nDrivers, 16, 0) == 0;
 }
 
-bool OutdoorMdpDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
-                    CZelTenOutputContext& c) {
+bool OutdoorMdpDraw(const OutputPass& pass, const ShownSnapshot& shown, OutputContext& c) {
     const auto state = WithLiveFlashItems(c.live, shown.pState, pass.bFlashPhase);
     const std::string text = c.run.nType == kOutputMdpBrenmoor
                                  ? BuildBrenmoorOutdoorDigits(*state, pass.bFlashPhase)
@@ -25,8 +24,8 @@ bool OutdoorMdpDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
 }
 }  // namespace
 
-CZelTenOutputType OutdoorMdpOutputType(int nOutputType) {
+OutputType OutdoorMdpOutputType(int nOutputType) {
     // Drawn only at open, after a restore, for a save and by flash loops.
-    return {nOutputType, true, &DeclareOutdoorDrivers, &OutdoorMdpDraw, nullptr, false, false,
-            false};
+    return {nOutputType, true, &DeclareOutdoorDrivers, &OutdoorMdpDraw, nullptr, false,
+            false,       false};
 }

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 
 namespace {
-bool DeclareStandardDrivers(IZelMdp& lib, CZelTenOutputContext& c) {
+bool DeclareStandardDrivers(IZelMdp& lib, OutputContext& c) {
     const int nPort = c.run.nPort;
     auto matrixColumns = [](int size) { return size == 0 ? 96 : size == 1 ? 64 : 0; };
     bool ok = lib.AddDrivers(nPort, 11, 8, 16, 0) == 0 && lib.AddDrivers(nPort, 20, 1, 16, 1) == 0;
@@ -25,8 +25,7 @@ bool DeclareStandardDrivers(IZelMdp& lib, CZelTenOutputContext& c) {
     return ok;
 }
 
-bool StandardMdpDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
-                     CZelTenOutputContext& c) {
+bool StandardMdpDraw(const OutputPass& pass, const ShownSnapshot& shown, OutputContext& c) {
     const auto state = WithLiveFlashItems(c.live, shown.pState, pass.bFlashPhase);
     CStandardMdpPicture picture = BuildStandardMdpPicture(
         *state, c.live.GetClock().Now(), pass.bFlashPhase, MdpHalfColumns(c.run.nPlayerTNMCSize),
@@ -44,7 +43,13 @@ bool StandardMdpDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown,
 }
 }  // namespace
 
-CZelTenOutputType StandardMdpOutputType() {
-    return {kOutputMdpStandard, true, &DeclareStandardDrivers, &StandardMdpDraw, nullptr, true,
-            true, true};
+OutputType StandardMdpOutputType() {
+    return {kOutputMdpStandard,
+            true,
+            &DeclareStandardDrivers,
+            &StandardMdpDraw,
+            nullptr,
+            true,
+            true,
+            true};
 }

@@ -1,7 +1,7 @@
 #include "outputs/output_types.h"
 
-const CZelTenOutputTypes& OutputTypes() {
-    static const CZelTenOutputTypes types{{
+const OutputTypeTable& OutputTypes() {
+    static const OutputTypeTable types{{
         RtdOutputType(),
         StandardMdpOutputType(),
         OutdoorMdpOutputType(kOutputMdpBrenmoor),

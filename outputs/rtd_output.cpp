@@ -27,8 +27,8 @@ namespace {
 constexpr int kRtdPictureKey = 1;
 
 // Draws the flash picture of a save still running (TakeFlashAhead) into the slot.
-void RtdFlashAhead(CZelTenOutputContext& c) {
-    CZelTenOutputDrawn& drawn = c.drawn;
+void RtdFlashAhead(OutputContext& c) {
+    OutputDrawn& drawn = c.drawn;
     CZelTenConfiguration::CFlashAhead ahead = c.live.TakeFlashAhead(drawn.nFlashAheadSeen);
     if (!ahead.pState) return;
     drawn.nFlashAheadSeen = ahead.nGen;
@@ -36,7 +36,7 @@ void RtdFlashAhead(CZelTenOutputContext& c) {
     // The flash items as the signal after the save will leave them (MarkFlash).
     std::vector<int> items = LiveFlashItems(c.live);
     bool marked = false;
-    for (const CZelTenFlash& f : ahead.flashes) {
+    for (const FlashSignal& f : ahead.flashes) {
         if (f.nDsplyPosition < 0 || f.nDsplyPosition >= static_cast<int>(items.size())) continue;
         items[static_cast<std::size_t>(f.nDsplyPosition)] = f.nFlashItem;
         marked = true;
@@ -53,8 +53,8 @@ void RtdFlashAhead(CZelTenOutputContext& c) {
     c.slot.Prepared(ahead.nGen, [prepared] { return CQxCommPort::WritePreparedNow(*prepared); });
 }
 
-bool RtdDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown, CZelTenOutputContext& c) {
-    CZelTenOutputDrawn& drawn = c.drawn;
+bool RtdDraw(const OutputPass& pass, const ShownSnapshot& shown, OutputContext& c) {
+    OutputDrawn& drawn = c.drawn;
     const bool flashPhase = pass.bFlashPhase;
     const std::uint64_t generation = shown.nGen;
     // The text takes the live flash items apart from the state: no copy of the whole state.
@@ -96,7 +96,7 @@ bool RtdDraw(const CZelTenPass& pass, const CZelTenShownSnapshot& shown, CZelTen
 }
 }  // namespace
 
-CZelTenOutputType RtdOutputType() {
+OutputType RtdOutputType() {
     // RTD over a network line is redrawn every 5 s only.
     return {kOutputRtd, false, nullptr, &RtdDraw, &RtdFlashAhead, true, false, true};
 }

@@ -68,8 +68,7 @@ void CInputRun::AddReceivedByte(BYTE by) {
                 // Without the live configuration there is nothing to apply the frame to.
                 if (CZelTenConfiguration* config = m_input.GetLiveConfiguration())
                     m_pRunType->pfnDecodeFrame(
-                        frame,
-                        CZelTenFrameContext{*config, m_input.StoredFields(), m_frameMemory, *this});
+                        frame, FrameContext{*config, m_input.StoredFields(), m_frameMemory, *this});
                 TracePoint(ETracePoint::kFrameApplied,
                            static_cast<std::int64_t>(m_nFramesAccepted));
                 break;

@@ -23,7 +23,7 @@ BOOL CInputRun::Open() {
     SelectFrameHandlers();
     // A reopened input starts afresh: the console it listens to may have been moved to another
     // court while it was closed, so its next frame is applied even if it repeats the last one.
-    m_frameMemory = CZelTenFrameMemory{};
+    m_frameMemory = FrameMemory{};
     m_noticedControllers.clear();
     m_nBatchMessages = 0;
     m_batchFlashes.clear();
@@ -89,7 +89,7 @@ std::string CInputRun::ForeignControllerNotice(int nOffset) {
 
 void CInputRun::Report(const std::string& strText) { m_input.ReportStatus(strText); }
 
-void CInputRun::Applied(std::optional<CZelTenFlash> flash) {
+void CInputRun::Applied(std::optional<FlashSignal> flash) {
     ++m_nBatchMessages;
     if (flash) m_batchFlashes.push_back(*flash);
     // A long chunk (or bytes fed one by one without an end) is handed over in parts.

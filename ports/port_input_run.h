@@ -21,7 +21,7 @@
 #include "config/port_runs.h"
 #include "devices/port_line.h"
 
-class CInputRun final : public IInputRun, private IQxReceiver, private IZelTenFrameSink {
+class CInputRun final : public IInputRun, private IPortReceiver, private IFrameSink {
   public:
     explicit CInputRun(CZelTenPortInput& input) : m_input(input) {}
     ~CInputRun() override = default;
@@ -39,13 +39,13 @@ class CInputRun final : public IInputRun, private IQxReceiver, private IZelTenFr
     std::span<const BYTE> AssembledBytes() const override { return m_arrReceive; }
 
   private:
-    // IQxReceiver, on the line's I/O thread.
+    // IPortReceiver, on the line's I/O thread.
     void OnReceived(const std::uint8_t* pData, std::size_t nLength) override;
     void OnLineChanged(bool bUp) override;
-    // IZelTenFrameSink, for the decoder of the receiver's frame.
+    // IFrameSink, for the decoder of the receiver's frame.
     std::string ForeignControllerNotice(int nOffset) override;
     void Report(const std::string& strText) override;
-    void Applied(std::optional<CZelTenFlash> flash) override;
+    void Applied(std::optional<FlashSignal> flash) override;
     // TRUE for an offset inside the controller range.
     BOOL ServesOffset(int nOffset) const;
 
@@ -54,22 +54,22 @@ class CInputRun final : public IInputRun, private IQxReceiver, private IZelTenFr
     BOOL m_bLogInput = TRUE;
     std::vector<BYTE> m_arrReceive;
     int m_nFrameLength = 39;
-    CZelTenFrameMemory m_frameMemory;
+    FrameMemory m_frameMemory;
     // The entry of the run's input type; null for a type the table does not know (such an input
     // assembles nothing). Set by SelectFrameHandlers.
-    const CZelTenInputType* m_pRunType = nullptr;
-    const CZelTenInputTypes* m_pRunTypes = nullptr;
+    const InputType* m_pRunType = nullptr;
+    const InputTypeTable* m_pRunTypes = nullptr;
     bool m_bHandlersSelected = false;
     // The input type the assembler runs with, fixed by SelectFrameHandlers: the record's own
     // field may be assigned while the input runs.
     int m_nRunInputType = kInputSwitch;
     // Receiver only, and Close once the receiver has been taken back.
-    CZelTenInputLogPlace m_logPlace;
+    InputLogPlace m_logPlace;
     int m_nFrameState = 0;
     // Controllers outside the range already noticed in this run (receiver; cleared by Open).
     std::set<long long> m_noticedControllers;
     std::atomic<std::uint64_t> m_nFramesAccepted{0};
     // The batch of the chunk being received: the frames that asked for a save, their flashes.
     std::uint64_t m_nBatchMessages = 0;
-    std::vector<CZelTenFlash> m_batchFlashes;
+    std::vector<FlashSignal> m_batchFlashes;
 };

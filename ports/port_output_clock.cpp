@@ -11,38 +11,38 @@ class CSteadyOutputTime : public IOutputTime {
   public:
     TimePoint Now() const override { return std::chrono::steady_clock::now(); }
     TimePoint CeilTick(TimePoint t) const override {
-        return std::chrono::ceil<CZelTenOutputClock::Tick>(t);
+        return std::chrono::ceil<OutputClock::Tick>(t);
     }
     TimePoint FloorTick(TimePoint t) const override {
-        return std::chrono::floor<CZelTenOutputClock::Tick>(t);
+        return std::chrono::floor<OutputClock::Tick>(t);
     }
 };
 const CSteadyOutputTime g_steadyTime;
 }  // namespace
 
-const IOutputTime& CZelTenOutputClock::Time() const {
+const IOutputTime& OutputClock::Time() const {
     const IOutputTime* time = m_pTime.load();
     return time != nullptr ? *time : g_steadyTime;
 }
 
-void CZelTenOutputClock::SetTime(const IOutputTime* pTime) {
+void OutputClock::SetTime(const IOutputTime* pTime) {
     m_pTime = pTime;
     Notify();
 }
 
-CZelTenOutputClock& CZelTenOutputClock::Instance() {
+OutputClock& OutputClock::Instance() {
     // Never destroyed: an output still open when the program ends must not find its clock gone.
-    static CZelTenOutputClock* clock = new CZelTenOutputClock;
+    static OutputClock* clock = new OutputClock;
     return *clock;
 }
 
-CZelTenOutputClock::Entry* CZelTenOutputClock::Find(COutputRun* pOutput) {
+OutputClock::Entry* OutputClock::Find(COutputRun* pOutput) {
     for (Entry& e : m_entries)
         if (e.pOutput == pOutput) return &e;
     return nullptr;
 }
 
-bool CZelTenOutputClock::Add(COutputRun* pOutput, const void* pOwner, std::string* pError) {
+bool OutputClock::Add(COutputRun* pOutput, const void* pOwner, std::string* pError) {
     std::lock_guard life(m_lifeMutex);
     {
         std::lock_guard lock(m_mutex);
@@ -63,7 +63,7 @@ bool CZelTenOutputClock::Add(COutputRun* pOutput, const void* pOwner, std::strin
     return true;
 }
 
-void CZelTenOutputClock::Remove(COutputRun* pOutput) {
+void OutputClock::Remove(COutputRun* pOutput) {
     std::lock_guard life(m_lifeMutex);
     bool last;
     {
@@ -90,7 +90,7 @@ void CZelTenOutputClock::Remove(COutputRun* pOutput) {
     }
 }
 
-bool CZelTenOutputClock::Post(std::function<void()> job) {
+bool OutputClock::Post(std::function<void()> job) {
     std::function<void()> pushedOut;
     {
         std::lock_guard lock(m_mutex);
@@ -105,7 +105,7 @@ bool CZelTenOutputClock::Post(std::function<void()> job) {
     return true;
 }
 
-void CZelTenOutputClock::MarkDue(COutputRun* pOutput) {
+void OutputClock::MarkDue(COutputRun* pOutput) {
     std::lock_guard lock(m_mutex);
     if (Entry* e = Find(pOutput)) {
         e->due = TimePoint::min();
@@ -113,12 +113,12 @@ void CZelTenOutputClock::MarkDue(COutputRun* pOutput) {
     }
 }
 
-void CZelTenOutputClock::MarkAllDue() {
+void OutputClock::MarkAllDue() {
     std::lock_guard lock(m_mutex);
     for (Entry& e : m_entries) e.due = TimePoint::min();
 }
 
-void CZelTenOutputClock::MarkShownChanged(const void* pOwner) {
+void OutputClock::MarkShownChanged(const void* pOwner) {
     std::lock_guard lock(m_mutex);
     for (Entry& e : m_entries) {
         if (e.pOwner != pOwner) continue;
@@ -129,14 +129,14 @@ void CZelTenOutputClock::MarkShownChanged(const void* pOwner) {
 }
 
 // Outside the lock, so that the woken thread finds it free.
-void CZelTenOutputClock::Notify() { m_cvWake.notify_one(); }
+void OutputClock::Notify() { m_cvWake.notify_one(); }
 
-void CZelTenOutputClock::SetRoundWatch(IOutputRoundWatch* pWatch) {
+void OutputClock::SetRoundWatch(IOutputRoundWatch* pWatch) {
     std::lock_guard lock(m_mutex);
     m_pRoundWatch = pWatch;
 }
 
-void CZelTenOutputClock::Run() {
+void OutputClock::Run() {
     // Above the window, so that the scoreboards keep their pace.
     NameAndRaiseThisThread("zel-outputs");
     std::vector<COutputRun*> due;

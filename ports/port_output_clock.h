@@ -30,7 +30,7 @@ class COutputRun;
 
 // The time the output clock and every schedule on it run by: now, and where the redraw ticks
 // fall. The steady clock with a tick every whole second, unless a test installs another
-// (CZelTenOutputClock::SetTime) to hold the tick back or to move the time by hand.
+// (OutputClock::SetTime) to hold the tick back or to move the time by hand.
 class IOutputTime {
   public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -52,7 +52,7 @@ class IOutputRoundWatch {
     virtual void RoundDrawn(int nOutputs) = 0;
 };
 
-class CZelTenOutputClock {
+class OutputClock {
   public:
     using Clock = std::chrono::steady_clock;
     using TimePoint = Clock::time_point;
@@ -60,7 +60,7 @@ class CZelTenOutputClock {
     using Tick = std::chrono::seconds;
     static constexpr Tick kTick{1};
 
-    static CZelTenOutputClock& Instance();
+    static OutputClock& Instance();
 
     // The time of the clock: the steady clock unless SetTime installed another.
     const IOutputTime& Time() const;
@@ -107,7 +107,7 @@ class CZelTenOutputClock {
     void SetRoundWatch(IOutputRoundWatch* pWatch);
 
   private:
-    CZelTenOutputClock() = default;
+    OutputClock() = default;
     void Run();
 
     struct Entry {

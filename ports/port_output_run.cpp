@@ -31,10 +31,10 @@ BOOL COutputRun::Open() {
     m_pConfig = m_output.GetLiveConfiguration();
     if (m_pConfig == nullptr) return FALSE;
 
-    m_run = CZelTenOutputRun{m_output.GetOutputType(), m_output.GetPort(), m_output.GetType(),
-                             m_output.GetTeamTNMCSize(), m_output.GetPlayerTNMCSize()};
+    m_run = OutputRunValues{m_output.GetOutputType(), m_output.GetPort(), m_output.GetType(),
+                            m_output.GetTeamTNMCSize(), m_output.GetPlayerTNMCSize()};
 
-    const CZelTenOutputTypes* types = CZelTenPortOutput::GetOutputTypes();
+    const OutputTypeTable* types = CZelTenPortOutput::GetOutputTypes();
     m_pRunType = types ? types->Find(m_run.nType) : nullptr;
 
     m_bDeclareAgain = false;
@@ -59,12 +59,12 @@ BOOL COutputRun::Open() {
     m_bShownDue = false;
     {
         std::lock_guard update(m_csUpdate);
-        m_drawn = CZelTenOutputDrawn{};
+        m_drawn = OutputDrawn{};
         m_bAheadAllowed = false;
         m_slot.Reset();
         m_restOfPass = nullptr;
     }
-    CZelTenOutputClock& clock = CZelTenOutputClock::Instance();
+    OutputClock& clock = OutputClock::Instance();
     m_tLastPicture = clock.Now();
     m_bOpen = true;
     std::string error;
@@ -111,19 +111,19 @@ BOOL COutputRun::OpenDriverConnection(int nPort) {
     return TRUE;
 }
 
-CZelTenOutputContext COutputRun::Context() {
-    return CZelTenOutputContext{*m_pConfig, m_run, m_output, m_slot, m_drawn, {}, {}};
+OutputContext COutputRun::Context() {
+    return OutputContext{*m_pConfig, m_run, m_output, m_slot, m_drawn, {}, {}};
 }
 
 bool COutputRun::DeclareDrivers(IZelMdp& lib) {
     if (m_pRunType == nullptr || m_pRunType->pfnDeclareDrivers == nullptr) return true;
-    CZelTenOutputContext context = Context();
+    OutputContext context = Context();
     return m_pRunType->pfnDeclareDrivers(lib, context);
 }
 
 void COutputRun::DrawFlashAhead() {
     if (m_pConfig == nullptr || !m_bOpen) return;
-    CZelTenOutputContext context = Context();
+    OutputContext context = Context();
     m_pRunType->pfnFlashAhead(context);
 }
 
@@ -133,7 +133,7 @@ void COutputRun::LineChanged(bool bUp) {
     // Drivers powered off with the line know nothing of their declaration or picture.
     if (m_pRunType != nullptr && m_pRunType->bDriverConnection) m_bDeclareAgain = true;
     m_bDrawAtOnce = true;
-    CZelTenOutputClock::Instance().Wake(this);
+    OutputClock::Instance().Wake(this);
 }
 
 void COutputRun::StopThreads() {
@@ -142,7 +142,7 @@ void COutputRun::StopThreads() {
     if (!m_bOnClock) return;
     // No longer one of the outputs a flash waits for.
     m_bDraws = false;
-    CZelTenOutputClock::Instance().Remove(this);
+    OutputClock::Instance().Remove(this);
     m_bOnClock = false;
     std::function<void()> rest;
     {
@@ -186,7 +186,7 @@ bool COutputRun::WantsFlashFirst() const {
 TimePoint COutputRun::NextIdleDue() const {
     if (m_pRunType == nullptr) return TimePoint::max();
     const bool network = m_run.nKind == kPortNetwork;
-    const IOutputTime& time = CZelTenOutputClock::Instance().Time();
+    const IOutputTime& time = OutputClock::Instance().Time();
     // Direct outdoor layouts are redrawn only by flash loops and saves; RTD on a network port
     // by the slow refresh. Both fall on the shared tick.
     TimePoint due = TimePoint::max();
@@ -235,7 +235,7 @@ TimePoint COutputRun::RunDue(TimePoint now, bool* pDrew) {
     // The rest of a pass that paused for its drivers comes before a redraw for a save. A pass
     // due at a time of its own (a flash, its steps, the tick, a full redraw) does not wait for
     // it: that pass writes the whole picture again, and its own rest replaces the older one
-    // (CZelTenOutputContext::LeaveRestOfPass), so that outputs signalled together draw together.
+    // (OutputContext::LeaveRestOfPass), so that outputs signalled together draw together.
     const TimePoint rest = RunRestOfPass(now);
     if (rest != TimePoint::max() && !PassDueAtItsTime(now)) return rest;
     TimePoint due = TimePoint::max();
@@ -295,7 +295,7 @@ TimePoint COutputRun::RunOutsideFlash(TimePoint now, bool* pDrew) {
     } else if (now >= NextIdleDue()) {
         Draw({false, true, false});
         // Counted from its tick, so that the next redraw falls on the next tick.
-        m_tLastPicture = CZelTenOutputClock::Instance().Time().FloorTick(now);
+        m_tLastPicture = OutputClock::Instance().Time().FloorTick(now);
         m_bShownDue = false;
         *pDrew = true;
     } else if (m_bShownDue) {
@@ -337,7 +337,7 @@ void COutputRun::UpdateScoreboard(bool bFlashPhase) { Draw({bFlashPhase, true, f
 
 void COutputRun::FlashMarked() {
     m_bFlashSignalled = true;
-    CZelTenOutputClock::Instance().MarkDue(this);
+    OutputClock::Instance().MarkDue(this);
 }
 
 void COutputRun::AllDriversOff() {
@@ -350,11 +350,11 @@ void COutputRun::AllDriversOff() {
     lib.SetAllDriversOff(m_bOpen ? m_run.nPort : m_output.GetPort());
 }
 
-bool COutputRun::Draw(const CZelTenPass& pass) {
+bool COutputRun::Draw(const OutputPass& pass) {
     if (m_pConfig == nullptr || !m_bOpen) return false;
     std::lock_guard update(m_csUpdate);
     TracePoint(ETracePoint::kPassStart, pass.bFlashPhase ? 1 : 0);
-    CZelTenPass asked = pass;
+    OutputPass asked = pass;
     // A restored line first gets its drivers declared again, which blanks them: this pass is
     // then written whole, whatever was written before.
     if (m_bDeclareAgain.exchange(false)) {
@@ -363,14 +363,14 @@ bool COutputRun::Draw(const CZelTenPass& pass) {
         asked.bOnlyIfChanged = false;
     }
     if (m_pRunType == nullptr || m_pRunType->pfnDraw == nullptr) return false;
-    CZelTenShownSnapshot shown;
+    ShownSnapshot shown;
     shown.pState = m_pConfig->GetShownState(&shown.nGen);
-    CZelTenOutputContext context = Context();
+    OutputContext context = Context();
     const bool drew = m_pRunType->pfnDraw(asked, shown, context);
     if (context.rest) {
         // A rest still waiting belongs to an older picture: this one's replaces it.
         m_restOfPass.swap(context.rest);
-        m_tRestDue = CZelTenOutputClock::Instance().Now() + context.restPause;
+        m_tRestDue = OutputClock::Instance().Now() + context.restPause;
     }
     return drew;
 }

@@ -55,7 +55,7 @@ class COutputRun final : public IOutputRun {
     // Declares the drivers of the layout (the type's entry), if it has any.
     bool DeclareDrivers(IZelMdp& lib);
     // The context of a call of the type's functions.
-    CZelTenOutputContext Context();
+    OutputContext Context();
     // Calls the type's flash drawn ahead (with m_csUpdate held).
     void DrawFlashAhead();
     // From the line's I/O thread: a restored line is declared again (direct layouts) and drawn
@@ -64,7 +64,7 @@ class COutputRun final : public IOutputRun {
     // Takes the output off the clock; a pass of it under way ends first.
     void StopThreads();
     // One pass of the type's layout (takes m_csUpdate); true when it wrote a picture.
-    bool Draw(const CZelTenPass& pass);
+    bool Draw(const OutputPass& pass);
     // Writes the rest of a pass once due; returns when it is due while one waits (max: none).
     std::chrono::steady_clock::time_point RunRestOfPass(std::chrono::steady_clock::time_point now);
     // A pass is due at `now` by its own time (a flash, its steps, the tick, a full redraw), not
@@ -98,13 +98,13 @@ class COutputRun final : public IOutputRun {
     bool m_bShownDue = false;
     // The last picture (its tick for a redraw on the tick), from which the next redraw counts.
     std::chrono::steady_clock::time_point m_tLastPicture{};
-    // Under m_csUpdate: what the passes drew (see CZelTenOutputDrawn).
-    CZelTenOutputDrawn m_drawn;
+    // Under m_csUpdate: what the passes drew (see OutputDrawn).
+    OutputDrawn m_drawn;
     // Under m_csUpdate: set by the clock's thread at the end of a schedule that leaves nothing
     // under way (no flash loop), cleared at the start of the next one and at Close; while set,
     // DrawFlashAheadHere may draw in its stead.
     bool m_bAheadAllowed = false;
-    // Under m_csUpdate: the rest of a pass that paused (CZelTenOutputContext::rest) with when it
+    // Under m_csUpdate: the rest of a pass that paused (OutputContext::rest) with when it
     // is due.
     std::function<void()> m_restOfPass;
     std::chrono::steady_clock::time_point m_tRestDue{};
@@ -112,8 +112,8 @@ class COutputRun final : public IOutputRun {
     // an assignment to the live record may be writing.
     EOpened m_eOpened = EOpened::kNothing;
     bool m_bOpen = false;  // between a successful Open and Close
-    CZelTenOutputRun m_run;
-    const CZelTenOutputType* m_pRunType = nullptr;  // null: a type the table does not know
+    OutputRunValues m_run;
+    const OutputType* m_pRunType = nullptr;  // null: a type the table does not know
     // The configuration the run belongs to, fixed at Open.
     CZelTenConfiguration* m_pConfig = nullptr;
 };

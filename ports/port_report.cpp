@@ -19,7 +19,7 @@
 #include "devices/device_alias.h"
 #include "devices/traffic_monitor.h"
 
-std::string DiagnoseDevice(const CQxPortSettings& settings) {
+std::string DiagnoseDevice(const PortSettings& settings) {
     if (settings.nKind == kPortNone || settings.strName.empty()) return "no port is chosen for it";
     if (settings.nKind == kPortNetwork)
         return "no connection to the serial device server at " + settings.strName;
@@ -41,11 +41,11 @@ std::string DiagnoseDevice(const CQxPortSettings& settings) {
 
 std::string LastOpenError(const CQxCommPort& port) {
     static const std::string kPrefix = "open failed: ";
-    const std::shared_ptr<CQxTrafficMonitor> monitor = port.GetMonitor();
+    const std::shared_ptr<TrafficMonitor> monitor = port.GetMonitor();
     if (!monitor) return {};
-    const std::vector<CQxTrafficEntry> entries = monitor->Snapshot();
+    const std::vector<TrafficEntry> entries = monitor->Snapshot();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->direction != CQxTrafficDirection::kStatus) continue;
+        if (it->direction != TrafficDirection::kStatus) continue;
         const std::string text(it->bytes.begin(), it->bytes.end());
         if (text.rfind(kPrefix, 0) != 0) return {};  // the line has done something since
         return text.substr(kPrefix.size());
@@ -53,7 +53,7 @@ std::string LastOpenError(const CQxCommPort& port) {
     return {};
 }
 
-std::string PortIdentity(const CQxPortSettings& settings) {
+std::string PortIdentity(const PortSettings& settings) {
     if (settings.strName.empty()) return {};
     if (settings.nKind == kPortSerial) {
         std::error_code ec;
@@ -109,7 +109,7 @@ std::string DeviceHolders(const std::string& path) {
 }
 }  // namespace
 
-std::string DescribeHeldDevice(const CQxPortSettings& settings, const std::string& strOpenError) {
+std::string DescribeHeldDevice(const PortSettings& settings, const std::string& strOpenError) {
     if (settings.nKind != kPortSerial || !SaysHeld(strOpenError)) return {};
     const std::string holders = DeviceHolders(settings.strName);
     return "the device " + settings.strName + " is in use by another program" +
@@ -178,7 +178,7 @@ std::string DescribeOutputNotOpen(int nIndex, const CZelTenPortOutput& output,
         direct ? "the driver connection could not be set up" : "the port could not be opened");
 }
 
-std::string DescribeNumberedDevice(const std::string& strLabel, const CQxPortSettings& settings,
+std::string DescribeNumberedDevice(const std::string& strLabel, const PortSettings& settings,
                                    const std::filesystem::path& root) {
     if (settings.nKind != kPortSerial) return {};
     const std::string stable = FindStableDeviceAlias(settings.strName, root);

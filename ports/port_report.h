@@ -17,7 +17,7 @@ class CZelTenPortOutput;
 // Why a port with these settings may have failed: "the device /dev/ttyUSB0 does not exist", ...
 // Looks at the device node only (it never opens it, so no line is toggled); empty when nothing
 // wrong can be seen.
-std::string DiagnoseDevice(const CQxPortSettings& settings);
+std::string DiagnoseDevice(const PortSettings& settings);
 
 // What the port's line said when its last open failed (from its traffic record); empty when
 // nothing was recorded.
@@ -43,19 +43,19 @@ std::string OutputLabel(int nIndex, const CZelTenPortOutput& output);
 
 // What identifies the physical port of these settings for finding two records on one port: the
 // device's resolved path (links followed) or the server's host:port; empty for no port.
-std::string PortIdentity(const CQxPortSettings& settings);
+std::string PortIdentity(const PortSettings& settings);
 
 // When an open failed because the device is held (locked or opened exclusively): "the device
 // /dev/ttyUSB0 is in use by another program (process 1234, name)", naming the holder when this
 // user may see it; empty when the failure says nothing of the kind.
-std::string DescribeHeldDevice(const CQxPortSettings& settings, const std::string& strOpenError);
+std::string DescribeHeldDevice(const PortSettings& settings, const std::string& strOpenError);
 
 // When a serial port names its device by the number the system gave it in plugging order and a
 // stable /dev/serial/by-id name leads to that device (as seen below root, "/" on a running
 // system): "Input 1 (Switch, /dev/ttyUSB0 9600 8N1) names /dev/ttyUSB0, the number the system
 // gave the adapter when it appeared; another adapter may take it after a replug or a restart.
 // Its stable name is /dev/serial/by-id/...: choose it in the port's dialog." Empty otherwise.
-std::string DescribeNumberedDevice(const std::string& strLabel, const CQxPortSettings& settings,
+std::string DescribeNumberedDevice(const std::string& strLabel, const PortSettings& settings,
                                    const std::filesystem::path& root = "/");
 // The same for every port of the configuration, outputs first as in the start report.
 std::vector<std::string> DescribeNumberedDevices(const CZelTenConfiguration& config,

@@ -16,14 +16,10 @@ std::unique_ptr<IInputRun> MakeInputRun(CZelTenPortInput& input) {
 std::unique_ptr<IOutputRun> MakeOutputRun(CZelTenPortOutput& output) {
     return std::make_unique<COutputRun>(output);
 }
-void WakeClock() { CZelTenOutputClock::Instance().Notify(); }
-void MarkClockShownChanged(const void* pOwner) {
-    CZelTenOutputClock::Instance().MarkShownChanged(pOwner);
-}
-void MarkClockAllDue() { CZelTenOutputClock::Instance().MarkAllDue(); }
-bool PostToClock(std::function<void()> job) {
-    return CZelTenOutputClock::Instance().Post(std::move(job));
-}
+void WakeClock() { OutputClock::Instance().Notify(); }
+void MarkClockShownChanged(const void* pOwner) { OutputClock::Instance().MarkShownChanged(pOwner); }
+void MarkClockAllDue() { OutputClock::Instance().MarkAllDue(); }
+bool PostToClock(std::function<void()> job) { return OutputClock::Instance().Post(std::move(job)); }
 
 const CPortRuns kPortRuns{&MakeInputRun,          &MakeOutputRun,   &WakeClock,
                           &MarkClockShownChanged, &MarkClockAllDue, &PostToClock};

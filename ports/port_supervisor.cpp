@@ -52,9 +52,9 @@ bool UsesDriverConnection(const CZelTenPortOutput& output) {
 }
 }  // namespace
 
-CZelTenPortSupervisor::CZelTenPortSupervisor(CZelTenConfiguration& live) : m_live(live) {}
+PortSupervisor::PortSupervisor(CZelTenConfiguration& live) : m_live(live) {}
 
-CZelTenPortSupervisor::~CZelTenPortSupervisor() {
+PortSupervisor::~PortSupervisor() {
     CloseAll();
     {
         std::lock_guard<std::mutex> queue(m_queueMutex);
@@ -64,17 +64,17 @@ CZelTenPortSupervisor::~CZelTenPortSupervisor() {
     if (m_worker.joinable()) m_worker.join();
 }
 
-void CZelTenPortSupervisor::SetMessageSink(MessageSink sink) { m_sink = std::move(sink); }
+void PortSupervisor::SetMessageSink(MessageSink sink) { m_sink = std::move(sink); }
 
-void CZelTenPortSupervisor::Report(const std::string& message) const {
+void PortSupervisor::Report(const std::string& message) const {
     if (m_sink)
         m_sink(message);
     else
         std::cerr << message << std::endl;
 }
 
-CZelTenPortsReport CZelTenPortSupervisor::OpenAll() {
-    CZelTenPortsPlan plan;
+PortsReport PortSupervisor::OpenAll() {
+    PortsPlan plan;
     {
         Lock lock(m_live.GetLock());
         for (int i = 0; i < m_live.GetNumOutputs(); ++i)
@@ -84,17 +84,17 @@ CZelTenPortsReport CZelTenPortSupervisor::OpenAll() {
         plan.m_nOpened = static_cast<int>(plan.m_opens.size());
         Refuse(plan, {});
     }
-    CZelTenPortsReport report = Run(plan);
+    PortsReport report = Run(plan);
     Lock lock(m_live.GetLock());
     report.nNumInputs = m_live.GetNumInputs();
     report.nNumOutputs = m_live.GetNumOutputs();
     return report;
 }
 
-CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortInput>* pInputs,
-                                                 const std::vector<CZelTenPortOutput>* pOutputs) {
+PortsPlan PortSupervisor::TakeOver(const std::vector<CZelTenPortInput>* pInputs,
+                                   const std::vector<CZelTenPortOutput>* pOutputs) {
     Lock lock(m_live.GetLock());
-    CZelTenPortsPlan plan;
+    PortsPlan plan;
     std::set<const CQxCommPort*> kept;
     // Each listed record is kept by the first new record of the same setup.
     std::vector<CZelTenConfiguration::PortListEntry<CZelTenPortOutput>> outputs;
@@ -205,8 +205,7 @@ CZelTenPortsPlan CZelTenPortSupervisor::TakeOver(const std::vector<CZelTenPortIn
     return plan;
 }
 
-void CZelTenPortSupervisor::Refuse(CZelTenPortsPlan& plan,
-                                   const std::set<const CQxCommPort*>& kept) {
+void PortSupervisor::Refuse(PortsPlan& plan, const std::set<const CQxCommPort*>& kept) {
     // The records that keep running claim their ports first, in the order of the start; then
     // the plan's records, in that order too.
     PortClaims claims;
@@ -220,7 +219,7 @@ void CZelTenPortSupervisor::Refuse(CZelTenPortsPlan& plan,
     }
     std::lock_guard<std::mutex> refused(m_refusedMutex);
     plan.m_nRefused = 0;
-    for (CZelTenPortsPlan::Open& open : plan.m_opens) {
+    for (PortsPlan::Open& open : plan.m_opens) {
         const bool wasRefused =
             m_refused.count(open.pInput ? static_cast<const CQxCommPort*>(open.pInput)
                                         : static_cast<const CQxCommPort*>(open.pOutput)) != 0;
@@ -241,7 +240,7 @@ void CZelTenPortSupervisor::Refuse(CZelTenPortsPlan& plan,
     }
 }
 
-void CZelTenPortSupervisor::CarryOut(CZelTenPortsPlan plan, Settled settled) {
+void PortSupervisor::CarryOut(PortsPlan plan, Settled settled) {
     std::lock_guard<std::mutex> queue(m_queueMutex);
     m_queue.push_back({std::move(plan), std::move(settled)});
     ++m_nQueued;
@@ -249,13 +248,13 @@ void CZelTenPortSupervisor::CarryOut(CZelTenPortsPlan plan, Settled settled) {
     m_queueWake.notify_all();
 }
 
-void CZelTenPortSupervisor::WaitUntilSettled() {
+void PortSupervisor::WaitUntilSettled() {
     std::unique_lock<std::mutex> queue(m_queueMutex);
     const std::uint64_t target = m_nQueued;
     m_queueDone.wait(queue, [&] { return m_nDone >= target; });
 }
 
-void CZelTenPortSupervisor::Worker() {
+void PortSupervisor::Worker() {
     // Named for the system's thread lists; it carries no press, so it keeps the normal priority.
     pthread_setname_np(pthread_self(), "zel-ports");
     std::unique_lock<std::mutex> queue(m_queueMutex);
@@ -265,7 +264,7 @@ void CZelTenPortSupervisor::Worker() {
         Queued next = std::move(m_queue.front());
         m_queue.pop_front();
         queue.unlock();
-        const CZelTenPortsReport report = Run(next.plan);
+        const PortsReport report = Run(next.plan);
         if (next.settled) next.settled(report);
         queue.lock();
         ++m_nDone;
@@ -273,7 +272,7 @@ void CZelTenPortSupervisor::Worker() {
     }
 }
 
-void CZelTenPortSupervisor::OpenOne(CZelTenPortInput* pInput, CZelTenPortOutput* pOutput) {
+void PortSupervisor::OpenOne(CZelTenPortInput* pInput, CZelTenPortOutput* pOutput) {
     CQxCommPort* port = pInput ? static_cast<CQxCommPort*>(pInput) : pOutput;
     // The run-time options of every open: reports go to the operator, and a line that is not
     // there yet is tried again.
@@ -290,7 +289,7 @@ void CZelTenPortSupervisor::OpenOne(CZelTenPortInput* pInput, CZelTenPortOutput*
     if (IPortWatch* watch = m_pWatch.load(); opened && watch != nullptr) watch->Opened();
 }
 
-CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
+PortsReport PortSupervisor::Run(PortsPlan& plan) {
     std::lock_guard<std::mutex> run(m_runMutex);
     // The records that left the lists: the inputs first, so that no court message comes from a
     // port that goes; each close waits for a call of its line under way.
@@ -311,8 +310,8 @@ CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
     // once; those open here one after another, each seeing what descriptors the last one left
     // (a line that would find none does not open, rather than end the program).
     std::vector<std::unique_ptr<CWorkerThread>> threads;
-    std::vector<const CZelTenPortsPlan::Open*> here;
-    for (const CZelTenPortsPlan::Open& open : plan.m_opens) {
+    std::vector<const PortsPlan::Open*> here;
+    for (const PortsPlan::Open& open : plan.m_opens) {
         if (!open.strRefusal.empty()) continue;
         const CQxCommPort& port = open.pInput ? static_cast<const CQxCommPort&>(*open.pInput)
                                               : static_cast<const CQxCommPort&>(*open.pOutput);
@@ -328,14 +327,14 @@ CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
         else
             here.push_back(&open);  // no thread to be had: here, after the others
     }
-    for (const CZelTenPortsPlan::Open* open : here) OpenOne(open->pInput, open->pOutput);
+    for (const PortsPlan::Open* open : here) OpenOne(open->pInput, open->pOutput);
     for (auto& thread : threads) thread->Join();
 
-    CZelTenPortsReport report;
+    PortsReport report;
     {
         // The records stay listed meanwhile: a later plan that removes one runs after this one.
         Lock lock(m_live.GetLock());
-        for (const CZelTenPortsPlan::Open& open : plan.m_opens) {
+        for (const PortsPlan::Open& open : plan.m_opens) {
             if (open.pOutput) {
                 const CZelTenPortOutput* p = open.pOutput;
                 if (!open.strRefusal.empty()) {
@@ -377,7 +376,7 @@ CZelTenPortsReport CZelTenPortSupervisor::Run(CZelTenPortsPlan& plan) {
     return report;
 }
 
-void CZelTenPortSupervisor::ShutDownDirectOutputs() {
+void PortSupervisor::ShutDownDirectOutputs() {
     WaitUntilSettled();
     std::lock_guard<std::mutex> run(m_runMutex);
     for (int i = 0; i < m_live.GetNumOutputs(); ++i) {
@@ -387,7 +386,7 @@ void CZelTenPortSupervisor::ShutDownDirectOutputs() {
     m_live.GetDriverLibrary().CreateLog(0);
 }
 
-void CZelTenPortSupervisor::CloseAll() {
+void PortSupervisor::CloseAll() {
     WaitUntilSettled();
     std::lock_guard<std::mutex> run(m_runMutex);
     for (int i = 0; i < m_live.GetNumInputs(); ++i) {

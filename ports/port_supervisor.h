@@ -41,7 +41,7 @@
 #include "config/configuration.h"
 
 // What one pass over ports found (the start's OpenAll, or one plan of a change).
-struct CZelTenPortsReport {
+struct PortsReport {
     int nNumInputs = 0;
     int nOpenInputs = 0;  // with their line up
     int nNumOutputs = 0;
@@ -53,11 +53,11 @@ struct CZelTenPortsReport {
 
 // What a change of the port lists leaves to do once the lists hold the new records: made by
 // TakeOver under the live configuration's lock, carried out by CarryOut without it.
-class CZelTenPortsPlan {
+class PortsPlan {
   public:
-    CZelTenPortsPlan() = default;
-    CZelTenPortsPlan(CZelTenPortsPlan&&) = default;
-    CZelTenPortsPlan& operator=(CZelTenPortsPlan&&) = default;
+    PortsPlan() = default;
+    PortsPlan(PortsPlan&&) = default;
+    PortsPlan& operator=(PortsPlan&&) = default;
 
     // Nothing to close and nothing to open.
     bool IsEmpty() const {
@@ -70,7 +70,7 @@ class CZelTenPortsPlan {
     int Refused() const { return m_nRefused; }      // records on a port another record uses
 
   private:
-    friend class CZelTenPortSupervisor;
+    friend class PortSupervisor;
     // A listed record to open (or refused, with the reason), named as the reports name it.
     struct Open {
         CZelTenPortInput* pInput = nullptr;  // one of the two
@@ -95,17 +95,17 @@ class IPortWatch {
     virtual void Closed() = 0;
 };
 
-class CZelTenPortSupervisor {
+class PortSupervisor {
   public:
     using MessageSink = std::function<void(const std::string&)>;
     // Told on the supervisor's thread once a plan has been carried out: what its ports did.
-    using Settled = std::function<void(const CZelTenPortsReport&)>;
+    using Settled = std::function<void(const PortsReport&)>;
 
-    explicit CZelTenPortSupervisor(CZelTenConfiguration& live);
+    explicit PortSupervisor(CZelTenConfiguration& live);
     // Closes every port it opened (CloseAll).
-    ~CZelTenPortSupervisor();
-    CZelTenPortSupervisor(const CZelTenPortSupervisor&) = delete;
-    CZelTenPortSupervisor& operator=(const CZelTenPortSupervisor&) = delete;
+    ~PortSupervisor();
+    PortSupervisor(const PortSupervisor&) = delete;
+    PortSupervisor& operator=(const PortSupervisor&) = delete;
 
     // Where the reports and every line's lost and restored status go, one sentence per call, from
     // any thread; standard error until set. Set it before the first open.
@@ -114,19 +114,19 @@ class CZelTenPortSupervisor {
     // Opens every listed record, outputs first, under the policy above, waits until every open
     // has ended (they run side by side), reports the ports that did not open and returns what it
     // found. The start calls it; nothing may be open yet.
-    CZelTenPortsReport OpenAll();
+    PortsReport OpenAll();
 
     // A change of the port lists. The caller holds the live configuration's lock (GetLock) and
     // has applied the rest of its change (the display positions a rebuilt map reads). Null
     // leaves that list as it is. The lists hold the new records when this returns; the plan says
     // what is left to do.
-    CZelTenPortsPlan TakeOver(const std::vector<CZelTenPortInput>* pInputs,
-                              const std::vector<CZelTenPortOutput>* pOutputs);
+    PortsPlan TakeOver(const std::vector<CZelTenPortInput>* pInputs,
+                       const std::vector<CZelTenPortOutput>* pOutputs);
     // Without the lock: queues the plan for the supervisor's thread ("zel-ports") and returns at
     // once. Plans are carried out in the order they were queued: first the records that left the
     // lists are closed (inputs first) and destroyed, then the plan's records are opened side by
     // side; the ports that did not open are reported; then `settled` runs, on that thread.
-    void CarryOut(CZelTenPortsPlan plan, Settled settled = {});
+    void CarryOut(PortsPlan plan, Settled settled = {});
     // Returns once every plan queued before the call has been carried out.
     void WaitUntilSettled();
 
@@ -143,14 +143,14 @@ class CZelTenPortSupervisor {
 
   private:
     struct Queued {
-        CZelTenPortsPlan plan;
+        PortsPlan plan;
         Settled settled;
     };
     // Decides, for the plan's records to open, which of them another record's port keeps
     // closed; the caller holds the live lock. `kept` are the listed records that keep running.
-    void Refuse(CZelTenPortsPlan& plan, const std::set<const CQxCommPort*>& kept);
+    void Refuse(PortsPlan& plan, const std::set<const CQxCommPort*>& kept);
     // Closes, opens and reports one plan (the worker thread, or OpenAll).
-    CZelTenPortsReport Run(CZelTenPortsPlan& plan);
+    PortsReport Run(PortsPlan& plan);
     void OpenOne(CZelTenPortInput* pInput, CZelTenPortOutput* pOutput);
     void Report(const std::string& message) const;
     void Worker();

@@ -5,10 +5,10 @@
 #include "app/automation_server.h"
 #include "ui/main_window.h"
 
-void ConnectAutomation(CZelTenAutomationServer& server, CZelTennisDlg& dlg) {
-    QObject::connect(&server, &CZelTenAutomationServer::Held, &dlg,
+void ConnectAutomation(AutomationServer& server, CZelTennisDlg& dlg) {
+    QObject::connect(&server, &AutomationServer::Held, &dlg,
                      [&dlg] { dlg.SetAutomationHeld(true); });
-    QObject::connect(&server, &CZelTenAutomationServer::LastReleased, &dlg, [&dlg] {
+    QObject::connect(&server, &AutomationServer::LastReleased, &dlg, [&dlg] {
         dlg.SetAutomationHeld(false);
         // Nobody is left to show the window to: end as a confirmed exit does.
         if (dlg.isHidden()) {

@@ -5,11 +5,11 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
-CZelTenChangeResult SubmitAsking(QWidget* parent, CZelTenChangeService& changes,
-                                 CZelTenChange change, CZelTenChangeService::Settled settled) {
+ChangeResult SubmitAsking(QWidget* parent, ChangeService& changes, VenueChange change,
+                          ChangeService::Settled settled) {
     for (;;) {
-        CZelTenChangeResult r = changes.Submit(change, {}, settled);
-        if (r.outcome != CZelTenChangeResult::EOutcome::kChangedMeanwhile) return r;
+        ChangeResult r = changes.Submit(change, {}, settled);
+        if (r.outcome != ChangeResult::EOutcome::kChangedMeanwhile) return r;
         // Asked without the configuration's lock: the courts go on scoring, and a change that
         // comes during the question is asked about in turn.
         QStringList sources, fields;
@@ -18,7 +18,7 @@ CZelTenChangeResult SubmitAsking(QWidget* parent, CZelTenChangeService& changes,
         const QString text =
             QString(kMsgChangedMeanwhile).arg(sources.join(" and "), fields.join(", "));
         change = AskYesNo(parent, text, QMessageBox::Warning)
-                     ? CZelTenChangeService::KeepingMine(std::move(change), r)
-                     : CZelTenChangeService::KeepingNewer(std::move(change), r);
+                     ? ChangeService::KeepingMine(std::move(change), r)
+                     : ChangeService::KeepingNewer(std::move(change), r);
     }
 }

@@ -16,5 +16,5 @@ inline constexpr char kMsgChangedMeanwhile[] =
 // Submits the change; as long as the answer is that newer changes set some of its fields, asks
 // (No, keeping the newer ones, the default) and submits again as answered. Returns the last
 // answer of the service.
-CZelTenChangeResult SubmitAsking(QWidget* parent, CZelTenChangeService& changes,
-                                 CZelTenChange change, CZelTenChangeService::Settled settled = {});
+ChangeResult SubmitAsking(QWidget* parent, ChangeService& changes, VenueChange change,
+                          ChangeService::Settled settled = {});

@@ -3,18 +3,18 @@
 #include "app/engine.h"
 #include "ui/change_question.h"
 
-CZelTenConfigDlg::CZelTenConfigDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+CZelTenConfigDlg::CZelTenConfigDlg(ChangeService* pChanges, QWidget* pParent)
     : QDialog(pParent), m_pLiveConfig(&pChanges->Live()), m_pChanges(pChanges) {
     // Taken under the live configuration's lock, with its generation: a court message that
     // arrives meanwhile is either wholly in the copy or not at all. Copied through the snapshot
     // so that the working copy's own lock is never held while the live one is taken.
-    const CZelTenChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
+    const ChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
     m_opened = *snapshot.config;
     m_config = *snapshot.config;
     m_nOpenedGeneration = snapshot.nGeneration;
 }
 
-CZelTenConfigDlg::CZelTenConfigDlg(CZelTenEngine* pEngine, QWidget* pParent)
+CZelTenConfigDlg::CZelTenConfigDlg(Engine* pEngine, QWidget* pParent)
     : CZelTenConfigDlg(&pEngine->GetChanges(), pParent) {}
 
 bool CZelTenConfigDlg::DoDataExchange(bool) { return true; }
@@ -25,10 +25,10 @@ bool CZelTenConfigDlg::EndDialogOK() {
     return true;
 }
 
-void CZelTenConfigDlg::CommitWorkingCopy(CZelTenChangeService::Settled settled) {
+void CZelTenConfigDlg::CommitWorkingCopy(ChangeService::Settled settled) {
     // The fields the operator changed in this dialog, against what it opened with: a field it
     // did not touch keeps whatever the live configuration holds now.
-    CZelTenChange change = SettingsChange(m_opened, m_config);
+    VenueChange change = SettingsChange(m_opened, m_config);
     change.strSource = windowTitle().toStdString();
     change.strUndoText = change.strSource;
     change.nBaseGeneration = m_nOpenedGeneration;

@@ -17,14 +17,14 @@
 #include "changes/change_service.h"
 #include "config/configuration.h"
 
-class CZelTenEngine;
+class Engine;
 
 class CZelTenConfigDlg : public QDialog {
     Q_OBJECT
   public:
-    CZelTenConfigDlg(CZelTenChangeService* pChanges, QWidget* pParent);
+    CZelTenConfigDlg(ChangeService* pChanges, QWidget* pParent);
     // The same on the engine's change service.
-    CZelTenConfigDlg(CZelTenEngine* pEngine, QWidget* pParent);
+    CZelTenConfigDlg(Engine* pEngine, QWidget* pParent);
 
     // OK (also Enter): the data exchange, and when it takes every field, the commit.
     virtual void OnOK();
@@ -36,7 +36,7 @@ class CZelTenConfigDlg : public QDialog {
 
     const CZelTenConfiguration& WorkingCopy() const { return m_config; }
     // The last answer of the change service to OK (kNothingChanged before any).
-    const CZelTenChangeResult& GetCommitResult() const { return m_result; }
+    const ChangeResult& GetCommitResult() const { return m_result; }
 
   protected:
     // Fields from the working copy (bSave false) or into it (true). A field it refuses has been
@@ -46,14 +46,14 @@ class CZelTenConfigDlg : public QDialog {
     bool EndDialogOK();
     // Hands what the operator changed to the change service (see the file comment); `settled`
     // is told once its ports have been carried out and its file saved.
-    void CommitWorkingCopy(CZelTenChangeService::Settled settled = {});
+    void CommitWorkingCopy(ChangeService::Settled settled = {});
 
     CZelTenConfiguration m_config;  // the working copy
     CZelTenConfiguration* m_pLiveConfig;
-    CZelTenChangeService* m_pChanges;
+    ChangeService* m_pChanges;
 
   private:
     CZelTenConfiguration m_opened;  // the live configuration as the dialog opened with it
     std::uint64_t m_nOpenedGeneration = 0;
-    CZelTenChangeResult m_result;
+    ChangeResult m_result;
 };

@@ -9,8 +9,8 @@ QString DescribeFieldName(const std::string& field) {
     return ToQt(CourtFieldByName(field, &f) ? DescribeCourtField(f) : DescribeChangeKey(field));
 }
 
-CCorrectionCommand::CCorrectionCommand(CZelTenChangeService& changes,
-                                       std::shared_ptr<const CZelTenAppliedChange> applied)
+CCorrectionCommand::CCorrectionCommand(ChangeService& changes,
+                                       std::shared_ptr<const AppliedChange> applied)
     : QUndoCommand(ToQt(applied->strUndoText)),
       m_changes(changes),
       m_undo(applied->undo),
@@ -19,14 +19,14 @@ CCorrectionCommand::CCorrectionCommand(CZelTenChangeService& changes,
 
 std::vector<CorrectionConflict> CCorrectionCommand::ApplyUnless(
     bool bUndo, const std::vector<std::string>& allowedKeys) {
-    CZelTenChange change = bUndo ? m_undo : m_redo;
+    VenueChange change = bUndo ? m_undo : m_redo;
     change.strSource = (bUndo ? "Undo: " : "Redo: ") + text().toStdString();
     // An instruction given now, on the state as it is: not a step of its own.
-    change.nBaseGeneration = CZelTenChange::kOnCurrentState;
+    change.nBaseGeneration = VenueChange::kOnCurrentState;
     change.strUndoText.clear();
-    const CZelTenChangeResult r = m_changes.Submit(change, allowedKeys);
+    const ChangeResult r = m_changes.Submit(change, allowedKeys);
     std::vector<CorrectionConflict> conflicts;
-    if (r.outcome == CZelTenChangeResult::EOutcome::kNotAsExpected)
+    if (r.outcome == ChangeResult::EOutcome::kNotAsExpected)
         for (std::size_t i = 0; i < r.moved.size(); ++i)
             conflicts.push_back({r.movedKeys[i], r.moved[i].nValue});
     return conflicts;

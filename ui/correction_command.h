@@ -2,7 +2,7 @@
 // The operator's undo and redo: every applied change that is a step of its own (a dialog's OK,
 // `zeltennis-cfg apply`, the editor's OK, a team-score edit, Clear All) becomes a command on the
 // main window's undo stack, holding what the change service says the change set, before and
-// after (CZelTenAppliedChange). Undo hands the before values back to the change service as a new
+// after (AppliedChange). Undo hands the before values back to the change service as a new
 // change, redo the after values, into those fields only, so what court messages changed
 // elsewhere stays. A court message that changed one of the command's own fields since is a
 // conflict: the window asks before it overwrites (ApplyUnless reports it instead of applying).
@@ -19,7 +19,7 @@
 
 // A field an undo or redo would overwrite although a court message changed it since.
 struct CorrectionConflict {
-    std::string key;  // CZelTenChange::Keys form: "dp0.homeGame", "homeTeamScore"
+    std::string key;  // VenueChange::Keys form: "dp0.homeGame", "homeTeamScore"
     int nNow = 0;     // what it holds now
 };
 // "home game score of display position 3", for the operator.
@@ -32,11 +32,10 @@ class CCorrectionCommand : public QUndoCommand {
     enum { kTeamScoreId = 1 };  // consecutive team-score edits are one command
 
     // A change applied already: the first redo (QUndoStack::push) changes nothing.
-    CCorrectionCommand(CZelTenChangeService& changes,
-                       std::shared_ptr<const CZelTenAppliedChange> applied);
+    CCorrectionCommand(ChangeService& changes, std::shared_ptr<const AppliedChange> applied);
 
-    const CZelTenChange& UndoChange() const { return m_undo; }
-    const CZelTenChange& RedoChange() const { return m_redo; }
+    const VenueChange& UndoChange() const { return m_undo; }
+    const VenueChange& RedoChange() const { return m_redo; }
 
     // Undo (bUndo: the before values) or redo (the after values) through the change service,
     // unless a field no longer holds the value the change (or the last undo) left there and its
@@ -53,8 +52,8 @@ class CCorrectionCommand : public QUndoCommand {
     bool mergeWith(const QUndoCommand* other) override;
 
   private:
-    CZelTenChangeService& m_changes;
-    CZelTenChange m_undo, m_redo;
+    ChangeService& m_changes;
+    VenueChange m_undo, m_redo;
     int m_nId;
     bool m_bSkipNext = true;
 };

@@ -8,7 +8,7 @@
 #include "app/engine.h"
 #include "ui/message_box.h"
 
-CCorrectionMenu::CCorrectionMenu(QWidget* window, CZelTenEngine& engine)
+CCorrectionMenu::CCorrectionMenu(QWidget* window, Engine& engine)
     : QObject(window), m_window(window), m_engine(engine), m_stack(new QUndoStack(this)) {
     m_actUndo = new QAction(this);
     m_actUndo->setShortcut(QKeySequence::Undo);
@@ -37,7 +37,7 @@ void CCorrectionMenu::UpdateActions() {
     m_actRedo->setEnabled(m_stack->canRedo());
 }
 
-void CCorrectionMenu::Record(std::shared_ptr<const CZelTenAppliedChange> applied) {
+void CCorrectionMenu::Record(std::shared_ptr<const AppliedChange> applied) {
     if (!applied || applied->strUndoText.empty()) return;
     m_stack->push(new CCorrectionCommand(m_engine.GetChanges(), std::move(applied)));
     UpdateActions();

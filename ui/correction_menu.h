@@ -13,7 +13,7 @@
 
 #include "ui/correction_command.h"
 
-class CZelTenEngine;
+class Engine;
 class QAction;
 class QMenu;
 class QUndoStack;
@@ -26,13 +26,13 @@ inline constexpr char kMsgUndoOverwrites[] =
 class CCorrectionMenu : public QObject {
     Q_OBJECT
   public:
-    CCorrectionMenu(QWidget* window, CZelTenEngine& engine);
+    CCorrectionMenu(QWidget* window, Engine& engine);
 
     // Adds Undo and Redo to `menu` and the window (their shortcuts work anywhere in it).
     void AddTo(QMenu* menu);
 
     // A change applied already (a step when it has an undo text).
-    void Record(std::shared_ptr<const CZelTenAppliedChange> applied);
+    void Record(std::shared_ptr<const AppliedChange> applied);
     // Forgets every command (after a restore, the fields mean another state).
     void Clear();
 
@@ -50,7 +50,7 @@ class CCorrectionMenu : public QObject {
     void UpdateActions();
 
     QWidget* m_window;
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     QUndoStack* m_stack;
     QAction* m_actUndo;
     QAction* m_actRedo;

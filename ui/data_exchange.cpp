@@ -12,13 +12,13 @@ bool Refuse(QWidget* dialog, QWidget* field, const QString& text) {
     ShowPlainMessage(dialog, text);
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
-    if (auto* spin = qobject_cast<CZelTenSpinEdit*>(field)) spin->selectAll();
+    if (auto* spin = qobject_cast<SpinEdit*>(field)) spin->selectAll();
     return false;
 }
 
 }  // namespace
 
-bool ExchangeInt(QWidget* dialog, CZelTenSpinEdit* field, int nMin, int nMax, int* pValue) {
+bool ExchangeInt(QWidget* dialog, SpinEdit* field, int nMin, int nMax, int* pValue) {
     int n = 0;
     if (!ParseFieldInt(field->Text(), n))
         return Refuse(dialog, field, QString::fromLatin1(kMsgEnterInteger));

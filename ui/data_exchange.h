@@ -8,9 +8,9 @@
 
 class QLineEdit;
 class QWidget;
-class CZelTenSpinEdit;
+class SpinEdit;
 
-bool ExchangeInt(QWidget* dialog, CZelTenSpinEdit* field, int nMin, int nMax, int* pValue);
+bool ExchangeInt(QWidget* dialog, SpinEdit* field, int nMin, int nMax, int* pValue);
 // nMaxChars -1: no limit.
 bool ExchangeText(QWidget* dialog, QLineEdit* field, int nMaxChars, std::string* pValue);
 

@@ -18,11 +18,11 @@
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
-CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(CZelTenChangeService* pChanges, int nIndex,
+CZelTenDsplyPositionDlg::CZelTenDsplyPositionDlg(ChangeService* pChanges, int nIndex,
                                                  QWidget* pParent)
     : QDialog(pParent), m_nIndex(nIndex), m_pChanges(pChanges), m_pLiveConfig(&pChanges->Live()) {
     // The copy, the record and the generation of one moment.
-    const CZelTenChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
+    const ChangeService::Snapshot snapshot = pChanges->TakeSnapshot();
     m_config = *snapshot.config;
     m_nOpenedGeneration = snapshot.nGeneration;
     m_dsplyPosition = m_config.GetDsplyPosition(nIndex);
@@ -51,7 +51,7 @@ void CZelTenDsplyPositionDlg::BuildControls() {
         return c;
     };
     auto setEdit = [&](const char* name, int x, int y) {
-        auto* s = new CZelTenSpinEdit(this);
+        auto* s = new SpinEdit(this);
         s->setAccessibleName(name);
         // A set not played (-1) shows as an empty field, and an empty field is one.
         s->SetBlankValue(-1);
@@ -196,9 +196,9 @@ void CZelTenDsplyPositionDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
-CZelTenSpinEdit* CZelTenDsplyPositionDlg::SetEdit(bool bHome, int nSet) const {
-    CZelTenSpinEdit* const home[3] = {m_spinHomeSet1, m_spinHomeSet2, m_spinHomeSet3};
-    CZelTenSpinEdit* const visitor[3] = {m_spinVisitorSet1, m_spinVisitorSet2, m_spinVisitorSet3};
+SpinEdit* CZelTenDsplyPositionDlg::SetEdit(bool bHome, int nSet) const {
+    SpinEdit* const home[3] = {m_spinHomeSet1, m_spinHomeSet2, m_spinHomeSet3};
+    SpinEdit* const visitor[3] = {m_spinVisitorSet1, m_spinVisitorSet2, m_spinVisitorSet3};
     return bHome ? home[nSet] : visitor[nSet];
 }
 
@@ -284,7 +284,7 @@ bool CZelTenDsplyPositionDlg::UpdateData(bool bSaveAndValidate) {
     auto field = [this](QWidget* w, const QString& text, int lower, int upper, int& out) {
         QString problem;
         // A set field left empty is a set not played.
-        auto* spin = qobject_cast<CZelTenSpinEdit*>(w);
+        auto* spin = qobject_cast<SpinEdit*>(w);
         if (spin ? !spin->ReadValue(out) : !ParseFieldInt(text, out))
             problem = kMsgEnterInteger;
         else if (out < lower || out > upper)
@@ -357,8 +357,8 @@ void CZelTenDsplyPositionDlg::NoteLiveChange() {
 
 bool CZelTenDsplyPositionDlg::IsLiveChangeNoted() const { return !m_labelNote->isHidden(); }
 
-CZelTenChange CZelTenDsplyPositionDlg::MakeChange() const {
-    CZelTenChange change;
+VenueChange CZelTenDsplyPositionDlg::MakeChange() const {
+    VenueChange change;
     change.strSource = "Display Position editor";
     change.strUndoText = "Display Position " + std::to_string(m_nIndex + 1);
     change.nBaseGeneration = m_nOpenedGeneration;

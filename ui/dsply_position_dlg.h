@@ -17,7 +17,7 @@
 #include "config/configuration.h"
 #include "match/display_position.h"
 
-class CZelTenSpinEdit;
+class SpinEdit;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -35,7 +35,7 @@ inline constexpr char kNoteCourtScored[] =
 class CZelTenDsplyPositionDlg : public QDialog {
     Q_OBJECT
   public:
-    CZelTenDsplyPositionDlg(CZelTenChangeService* pChanges, int nIndex, QWidget* pParent = nullptr);
+    CZelTenDsplyPositionDlg(ChangeService* pChanges, int nIndex, QWidget* pParent = nullptr);
 
     // The main window calls this after every refresh: when the live record has scored since
     // the editor opened, a note above the buttons says that OK sets only the operator's edits.
@@ -48,10 +48,10 @@ class CZelTenDsplyPositionDlg : public QDialog {
     const CZelTenDsplyPosition& GetRecord() const { return m_dsplyPosition; }
     // What OK hands to the change service: the fields the operator edited since the editor
     // opened, made from the generation it opened at.
-    CZelTenChange MakeChange() const;
+    VenueChange MakeChange() const;
 
     // The controls, for tests and the accessibility bridge.
-    CZelTenSpinEdit* SetEdit(bool bHome, int nSet) const;
+    SpinEdit* SetEdit(bool bHome, int nSet) const;
     QLineEdit* ControllerEdit() const { return m_editController; }
     QCheckBox* EnabledBox() const { return m_btnEnabled; }
     QCheckBox* WinnerBox(bool bHome) const { return bHome ? m_btnHomeWinner : m_btnVisitorWinner; }
@@ -90,12 +90,12 @@ class CZelTenDsplyPositionDlg : public QDialog {
     QComboBox* m_cbVisitorPlayer1 = nullptr;
     QComboBox* m_cbHomePlayer2 = nullptr;
     QComboBox* m_cbHomePlayer1 = nullptr;
-    CZelTenSpinEdit* m_spinVisitorSet3 = nullptr;
-    CZelTenSpinEdit* m_spinHomeSet3 = nullptr;
-    CZelTenSpinEdit* m_spinVisitorSet2 = nullptr;
-    CZelTenSpinEdit* m_spinHomeSet2 = nullptr;
-    CZelTenSpinEdit* m_spinVisitorSet1 = nullptr;
-    CZelTenSpinEdit* m_spinHomeSet1 = nullptr;
+    SpinEdit* m_spinVisitorSet3 = nullptr;
+    SpinEdit* m_spinHomeSet3 = nullptr;
+    SpinEdit* m_spinVisitorSet2 = nullptr;
+    SpinEdit* m_spinHomeSet2 = nullptr;
+    SpinEdit* m_spinVisitorSet1 = nullptr;
+    SpinEdit* m_spinHomeSet1 = nullptr;
     QLineEdit* m_editController = nullptr;
     QCheckBox* m_btnEnabled = nullptr;
     QLabel* m_labelPosition = nullptr;
@@ -113,7 +113,7 @@ class CZelTenDsplyPositionDlg : public QDialog {
     std::vector<std::pair<QWidget*, QRect>> m_places;  // widget, place in dialog units
 
     int m_nIndex;
-    CZelTenChangeService* m_pChanges;     // while the editor runs
+    ChangeService* m_pChanges;            // while the editor runs
     CZelTenConfiguration* m_pLiveConfig;  // the live configuration, while the editor runs
     std::uint64_t m_nOpenedGeneration = 0;
     CZelTenConfiguration m_config;         // working copy: options and team names shown

@@ -16,12 +16,12 @@
 #include "ui/qt_text.h"
 #include "ui/spin_edit.h"
 
-CZelTenGeneralDlg::CZelTenGeneralDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+CZelTenGeneralDlg::CZelTenGeneralDlg(ChangeService* pChanges, QWidget* pParent)
     : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 
-CZelTenGeneralDlg::CZelTenGeneralDlg(CZelTenEngine* pEngine, QWidget* pParent)
+CZelTenGeneralDlg::CZelTenGeneralDlg(Engine* pEngine, QWidget* pParent)
     : CZelTenConfigDlg(pEngine, pParent) {
     BuildWidgets();
 }
@@ -77,20 +77,20 @@ void CZelTenGeneralDlg::BuildWidgets() {
 
     auto* numbers = new QGridLayout;
     top->addLayout(numbers);
-    m_spinNumDsplyPositions = new CZelTenSpinEdit;
+    m_spinNumDsplyPositions = new SpinEdit;
     // The spinner runs to 99; OK takes up to 40.
     m_spinNumDsplyPositions->SetRange(0, 99);
     m_spinNumDsplyPositions->setWrapping(false);
     auto* labelNum = new QLabel(QStringLiteral("Number of &Display Positions:"));
     labelNum->setBuddy(m_spinNumDsplyPositions);
     m_spinNumDsplyPositions->setAccessibleName(WithoutMnemonic(labelNum->text()));
-    m_spinMaxSetScore = new CZelTenSpinEdit;
+    m_spinMaxSetScore = new SpinEdit;
     m_spinMaxSetScore->SetRange(1, 9);
     m_spinMaxSetScore->setWrapping(false);
     auto* labelMax = new QLabel(QStringLiteral("Max Set &Score:"));
     labelMax->setBuddy(m_spinMaxSetScore);
     m_spinMaxSetScore->setAccessibleName(WithoutMnemonic(labelMax->text()));
-    for (CZelTenSpinEdit* s : {m_spinNumDsplyPositions, m_spinMaxSetScore})
+    for (SpinEdit* s : {m_spinNumDsplyPositions, m_spinMaxSetScore})
         s->setMinimumWidth(std::max(du.X(32), 56));
     numbers->addWidget(labelNum, 0, 0);
     numbers->addWidget(m_spinNumDsplyPositions, 0, 1);

@@ -5,13 +5,13 @@
 
 class QButtonGroup;
 class QLineEdit;
-class CZelTenSpinEdit;
+class SpinEdit;
 
 class CZelTenGeneralDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenGeneralDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
-    CZelTenGeneralDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
+    CZelTenGeneralDlg(ChangeService* pChanges, QWidget* pParent = nullptr);
+    CZelTenGeneralDlg(Engine* pEngine, QWidget* pParent = nullptr);
 
     void OnCancel() override;
 
@@ -20,8 +20,8 @@ class CZelTenGeneralDlg : public CZelTenConfigDlg {
     QLineEdit* VisitorTeamNameEdit() const { return m_editVisitorTeamName; }
     QLineEdit* HomeIndicatorEdit() const { return m_editHomeIndicator; }
     QLineEdit* VisitorIndicatorEdit() const { return m_editVisitorIndicator; }
-    CZelTenSpinEdit* NumDsplyPositionsEdit() const { return m_spinNumDsplyPositions; }
-    CZelTenSpinEdit* MaxSetScoreEdit() const { return m_spinMaxSetScore; }
+    SpinEdit* NumDsplyPositionsEdit() const { return m_spinNumDsplyPositions; }
+    SpinEdit* MaxSetScoreEdit() const { return m_spinMaxSetScore; }
     QButtonGroup* ScoringSystemGroup() const { return m_groupScoringSystem; }
     QButtonGroup* ControllerTypeGroup() const { return m_groupControllerType; }
 
@@ -31,8 +31,8 @@ class CZelTenGeneralDlg : public CZelTenConfigDlg {
   private:
     void BuildWidgets();
 
-    CZelTenSpinEdit* m_spinMaxSetScore = nullptr;
-    CZelTenSpinEdit* m_spinNumDsplyPositions = nullptr;
+    SpinEdit* m_spinMaxSetScore = nullptr;
+    SpinEdit* m_spinNumDsplyPositions = nullptr;
     QLineEdit* m_editHomeTeamName = nullptr;
     QLineEdit* m_editHomeIndicator = nullptr;
     QLineEdit* m_editVisitorIndicator = nullptr;

@@ -48,7 +48,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<CHistoryRecord>& records, 
     return rows;
 }
 
-CZelTenHistoryDlg::CZelTenHistoryDlg(CZelTenEngine& engine, int nCourt, QWidget* parent)
+CZelTenHistoryDlg::CZelTenHistoryDlg(Engine& engine, int nCourt, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
     InstallAccessibility();
     setWindowTitle(kHistoryCaption);
@@ -122,7 +122,7 @@ CZelTenHistoryDlg::CZelTenHistoryDlg(CZelTenEngine& engine, int nCourt, QWidget*
 }
 
 void CZelTenHistoryDlg::Reload() {
-    if (CZelTenHistoryLog* history = m_engine.GetHistory()) history->Flush();
+    if (HistoryLog* history = m_engine.GetHistory()) history->Flush();
     m_nBroken = 0;
     const std::filesystem::path path =
         m_engine.GetDataDirectory() / m_cbDay->currentData().toString().toStdString();

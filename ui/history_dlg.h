@@ -11,7 +11,7 @@
 
 #include "history/history_record.h"
 
-class CZelTenEngine;
+class Engine;
 class CZelTenListCtrl;
 class QComboBox;
 class QLabel;
@@ -30,7 +30,7 @@ class CZelTenHistoryDlg : public QDialog {
     Q_OBJECT
   public:
     // nCourt: display position + 1 to show first, 0 for the team scores.
-    CZelTenHistoryDlg(CZelTenEngine& engine, int nCourt, QWidget* parent = nullptr);
+    CZelTenHistoryDlg(Engine& engine, int nCourt, QWidget* parent = nullptr);
 
     CZelTenListCtrl* List() const { return m_list; }
     QComboBox* CourtBox() const { return m_cbCourt; }
@@ -44,7 +44,7 @@ class CZelTenHistoryDlg : public QDialog {
   private:
     void Show();
 
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     QComboBox* m_cbCourt = nullptr;
     QComboBox* m_cbDay = nullptr;
     CZelTenListCtrl* m_list = nullptr;

@@ -70,10 +70,10 @@ const PortListDlg<CZelTenPortInput>::Face& InputsFace() {
 
 }  // namespace
 
-CZelTenInputsDlg::CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+CZelTenInputsDlg::CZelTenInputsDlg(ChangeService* pChanges, QWidget* pParent)
     : PortListDlg(pChanges, pParent, InputsFace()) {}
 
-CZelTenInputsDlg::CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent)
+CZelTenInputsDlg::CZelTenInputsDlg(Engine* pEngine, QWidget* pParent)
     : PortListDlg(pEngine, pParent, InputsFace()) {}
 
 void CZelTenInputsDlg::MonitorRow(int i) {
@@ -140,9 +140,9 @@ CZelTenInputDlg::CZelTenInputDlg(CZelTenPortInput* pInput, QWidget* pParent)
     auto* groups = new QHBoxLayout;
     auto* numbers = new QGroupBox(QStringLiteral("Controller Number"));
     auto* grid = new QGridLayout(numbers);
-    m_spinFirst = new CZelTenSpinEdit;
-    m_spinLast = new CZelTenSpinEdit;
-    for (CZelTenSpinEdit* s : {m_spinFirst, m_spinLast}) {
+    m_spinFirst = new SpinEdit;
+    m_spinLast = new SpinEdit;
+    for (SpinEdit* s : {m_spinFirst, m_spinLast}) {
         s->SetRange(1, 99);
         s->setWrapping(true);
     }

@@ -9,15 +9,15 @@
 #include "config/port_input.h"
 #include "ui/port_list_dlg.h"
 
-class CZelTenSpinEdit;
+class SpinEdit;
 class QButtonGroup;
 class QLineEdit;
 
 class CZelTenInputsDlg : public PortListDlg<CZelTenPortInput> {
     Q_OBJECT
   public:
-    CZelTenInputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
-    CZelTenInputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
+    CZelTenInputsDlg(ChangeService* pChanges, QWidget* pParent = nullptr);
+    CZelTenInputsDlg(Engine* pEngine, QWidget* pParent = nullptr);
 
     // The number of conflicts of `input` with the working copy's other inputs (all but index
     // nSkip, -1 for a new input) and its outputs; their lines are appended to strMsg.
@@ -39,16 +39,16 @@ class CZelTenInputDlg : public QDialog {
     void OnEditPort();
     void accept() override;
 
-    CZelTenSpinEdit* FirstEdit() const { return m_spinFirst; }
-    CZelTenSpinEdit* LastEdit() const { return m_spinLast; }
+    SpinEdit* FirstEdit() const { return m_spinFirst; }
+    SpinEdit* LastEdit() const { return m_spinLast; }
     QButtonGroup* TypeGroup() const { return m_groupType; }
     QLineEdit* PortEdit() const { return m_editPort; }
 
   private:
     bool DoDataExchange(bool bSave);
 
-    CZelTenSpinEdit* m_spinLast = nullptr;
-    CZelTenSpinEdit* m_spinFirst = nullptr;
+    SpinEdit* m_spinLast = nullptr;
+    SpinEdit* m_spinFirst = nullptr;
     QLineEdit* m_editPort = nullptr;
     QButtonGroup* m_groupType = nullptr;
     CZelTenPortInput* m_pInput;

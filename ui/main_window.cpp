@@ -53,7 +53,7 @@ QString WithoutMnemonic(QString text) {
 }
 }  // namespace
 
-CZelTennisDlg::CZelTennisDlg(CZelTenEngine& engine, QWidget* parent)
+CZelTennisDlg::CZelTennisDlg(Engine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_config(engine.GetConfiguration()) {
     InstallAccessibility();
     setWindowTitle(kMainCaption);
@@ -118,19 +118,18 @@ void CZelTennisDlg::BuildControls() {
     m_editHomeTeamName = new QLineEdit(this);
     m_editHomeTeamName->setReadOnly(true);
     m_editHomeTeamName->setAccessibleName("Home team name");
-    m_spinHomeTeamScore = new CZelTenSpinEdit(this);
+    m_spinHomeTeamScore = new SpinEdit(this);
     m_spinHomeTeamScore->setAccessibleName("Home team score");
     m_editVisitorTeamName = new QLineEdit(this);
     m_editVisitorTeamName->setReadOnly(true);
     m_editVisitorTeamName->setAccessibleName("Visitor team name");
-    m_spinVisitorTeamScore = new CZelTenSpinEdit(this);
+    m_spinVisitorTeamScore = new SpinEdit(this);
     m_spinVisitorTeamScore->setAccessibleName("Visitor team score");
     m_labelTeamScores->setBuddy(m_spinHomeTeamScore);
     // A score is taken when the operator commits it (Enter, leaving the box, an arrow), never
     // from half-typed text.
-    connect(m_spinHomeTeamScore, &CZelTenSpinEdit::Committed, this,
-            [this] { OnChangeTeamScore(true); });
-    connect(m_spinVisitorTeamScore, &CZelTenSpinEdit::Committed, this,
+    connect(m_spinHomeTeamScore, &SpinEdit::Committed, this, [this] { OnChangeTeamScore(true); });
+    connect(m_spinVisitorTeamScore, &SpinEdit::Committed, this,
             [this] { OnChangeTeamScore(false); });
 
     m_groupConfigure = new QGroupBox("Configure:", this);
@@ -212,9 +211,9 @@ bool CZelTennisDlg::OnInitDialog() {
     m_nListenerId = m_engine.AddRefreshListener([this] { QueueRefresh(); });
     // Every change that is a step of its own goes on the undo stack in the order it was
     // applied, the window's own and `zeltennis-cfg apply` alike.
-    m_nChangeListenerId = m_engine.GetChanges().AddListener([this](const CZelTenChangeNotice& n) {
+    m_nChangeListenerId = m_engine.GetChanges().AddListener([this](const ChangeNotice& n) {
         if (n.applied.strUndoText.empty()) return;
-        auto applied = std::make_shared<const CZelTenAppliedChange>(n.applied);
+        auto applied = std::make_shared<const AppliedChange>(n.applied);
         if (QThread::currentThread() == thread())
             m_corrections->Record(std::move(applied));
         else
@@ -331,7 +330,7 @@ void CZelTennisDlg::RefreshDsplyPositionList() {
         return it == names.end() ? QString() : it->second;
     };
 
-    CZelTenChange drop;
+    VenueChange drop;
     drop.strSource = "main window";
     for (int i = 0; i < list.GetItemCount(); ++i) {
         const CZelTenDsplyPosition dp = m_config.GetDsplyPosition(i);
@@ -396,7 +395,7 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
     }
     // Home first, then visitor; the first bad value is reported and nothing is stored.
     int scores[2] = {0, 0};
-    CZelTenSpinEdit* edits[2] = {m_spinHomeTeamScore, m_spinVisitorTeamScore};
+    SpinEdit* edits[2] = {m_spinHomeTeamScore, m_spinVisitorTeamScore};
     for (int k = 0; k < 2; ++k) {
         QString problem;
         if (!ParseFieldInt(edits[k]->Text(), scores[k]))
@@ -412,7 +411,7 @@ bool CZelTennisDlg::UpdateData(bool bSaveAndValidate) {
     }
     // The score the operator changed, and only that one: the other may have been changed by a
     // court since the window showed it.
-    CZelTenChange change;
+    VenueChange change;
     change.strSource = "main window";
     change.strUndoText = "Team Score";
     change.nUndoMergeId = CCorrectionCommand::kTeamScoreId;
@@ -451,7 +450,7 @@ void CZelTennisDlg::OnClearAll() {
     if (!AskYesNo(this, kMsgClearAll)) return;
     // Every record back to its defaults and both team scores 0, as one change on the state as
     // it is when the service takes it; the ports run on.
-    CZelTenChange change;
+    VenueChange change;
     change.strSource = "Clear All";
     change.strUndoText = "Clear All";
     change.courts = WholeCourts(std::vector<CZelTenDsplyPosition>(

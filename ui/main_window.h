@@ -18,10 +18,10 @@
 
 #include "ui/line_status_strip.h"
 
-class CZelTenEngine;
+class Engine;
 class CZelTenConfiguration;
 class CZelTenListCtrl;
-class CZelTenSpinEdit;
+class SpinEdit;
 class CZelTenDsplyPositionDlg;
 class CCorrectionMenu;
 class CResultsMenu;
@@ -66,7 +66,7 @@ class CZelTennisDlg : public QDialog {
     Q_OBJECT
   public:
     using CFeedStatus = CLineStatusStrip::CFeedStatus;
-    explicit CZelTennisDlg(CZelTenEngine& engine, QWidget* parent = nullptr);
+    explicit CZelTennisDlg(Engine& engine, QWidget* parent = nullptr);
     ~CZelTennisDlg() override;
 
     // Starts the venue (load, reset, save, open every port) and fills the window. Call once,
@@ -82,8 +82,8 @@ class CZelTennisDlg : public QDialog {
 
     // The window's parts, for its tests and the accessibility bridge.
     CZelTenListCtrl* List() const { return m_listDsplyPositions; }
-    CZelTenSpinEdit* HomeTeamScoreEdit() const { return m_spinHomeTeamScore; }
-    CZelTenSpinEdit* VisitorTeamScoreEdit() const { return m_spinVisitorTeamScore; }
+    SpinEdit* HomeTeamScoreEdit() const { return m_spinHomeTeamScore; }
+    SpinEdit* VisitorTeamScoreEdit() const { return m_spinVisitorTeamScore; }
     QLineEdit* HomeTeamNameEdit() const { return m_editHomeTeamName; }
     QLineEdit* VisitorTeamNameEdit() const { return m_editVisitorTeamName; }
     QPushButton* ClearAllButton() const { return m_btnClearAll; }
@@ -159,11 +159,11 @@ class CZelTennisDlg : public QDialog {
     void ShowEngineMessage(const QString& text);
     int LogoTop() const;
 
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     CZelTenConfiguration& m_config;
 
-    CZelTenSpinEdit* m_spinVisitorTeamScore = nullptr;
-    CZelTenSpinEdit* m_spinHomeTeamScore = nullptr;
+    SpinEdit* m_spinVisitorTeamScore = nullptr;
+    SpinEdit* m_spinHomeTeamScore = nullptr;
     QString m_strHomeTeamName;
     QString m_strVisitorTeamName;
     int m_nHomeTeamScore = -1;  // -1 until the fields are first loaded

@@ -23,7 +23,8 @@ namespace {
 // A type no entry has is listed under the last type's name, as the list always has.
 QString OutputTypeCell(int type) {
     const CPortTypeName* name = OutputTypeName(type);
-    return QString::fromLatin1(name ? name->pszName : kOutputTypeNames[kOutputTypeCount - 1].pszName);
+    return QString::fromLatin1(name ? name->pszName
+                                    : kOutputTypeNames[kOutputTypeCount - 1].pszName);
 }
 
 // The widest texts a column shows, for its width: every type's name.
@@ -40,8 +41,7 @@ const PortListDlg<CZelTenPortOutput>::Face& OutputsFace() {
         .pszTitle = "Outputs",
         .minimumListSize = QSize(500, 160),
         .nPortWidth = 300,
-        .columns =
-            {{"Type", LVCFMT_LEFT, 75, TypeSamples(kOutputTypeNames)}},
+        .columns = {{"Type", LVCFMT_LEFT, 75, TypeSamples(kOutputTypeNames)}},
         .cells =
             [](const CZelTenPortOutput& out) {
                 return QStringList{OutputTypeCell(out.GetOutputType())};
@@ -74,10 +74,10 @@ const PortListDlg<CZelTenPortOutput>::Face& OutputsFace() {
 
 }  // namespace
 
-CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+CZelTenOutputsDlg::CZelTenOutputsDlg(ChangeService* pChanges, QWidget* pParent)
     : PortListDlg(pChanges, pParent, OutputsFace()) {}
 
-CZelTenOutputsDlg::CZelTenOutputsDlg(CZelTenEngine* pEngine, QWidget* pParent)
+CZelTenOutputsDlg::CZelTenOutputsDlg(Engine* pEngine, QWidget* pParent)
     : PortListDlg(pEngine, pParent, OutputsFace()) {}
 
 void CZelTenOutputsDlg::MonitorRow(int i) {
@@ -118,10 +118,10 @@ void CZelTenOutputsDlg::OnOK() {
     auto complete = [window] {
         ShowMessage(window, QStringLiteral("Port-handling complete!"), QMessageBox::Warning);
     };
-    CommitWorkingCopy([complete](const CZelTenAppliedChange&, const CZelTenPortsReport&, bool) {
+    CommitWorkingCopy([complete](const AppliedChange&, const PortsReport&, bool) {
         QMetaObject::invokeMethod(qApp, complete, Qt::QueuedConnection);
     });
-    if (GetCommitResult().outcome != CZelTenChangeResult::EOutcome::kApplied)
+    if (GetCommitResult().outcome != ChangeResult::EOutcome::kApplied)
         QMetaObject::invokeMethod(qApp, complete, Qt::QueuedConnection);
 }
 

@@ -16,8 +16,8 @@ class QRadioButton;
 class CZelTenOutputsDlg : public PortListDlg<CZelTenPortOutput> {
     Q_OBJECT
   public:
-    CZelTenOutputsDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
-    CZelTenOutputsDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
+    CZelTenOutputsDlg(ChangeService* pChanges, QWidget* pParent = nullptr);
+    CZelTenOutputsDlg(Engine* pEngine, QWidget* pParent = nullptr);
 
     void OnOK() override;
 

@@ -12,12 +12,12 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
-CZelTenPlayersDlg::CZelTenPlayersDlg(CZelTenChangeService* pChanges, QWidget* pParent)
+CZelTenPlayersDlg::CZelTenPlayersDlg(ChangeService* pChanges, QWidget* pParent)
     : CZelTenConfigDlg(pChanges, pParent) {
     BuildWidgets();
 }
 
-CZelTenPlayersDlg::CZelTenPlayersDlg(CZelTenEngine* pEngine, QWidget* pParent)
+CZelTenPlayersDlg::CZelTenPlayersDlg(Engine* pEngine, QWidget* pParent)
     : CZelTenConfigDlg(pEngine, pParent) {
     BuildWidgets();
 }

@@ -13,8 +13,8 @@ class QLineEdit;
 class CZelTenPlayersDlg : public CZelTenConfigDlg {
     Q_OBJECT
   public:
-    CZelTenPlayersDlg(CZelTenChangeService* pChanges, QWidget* pParent = nullptr);
-    CZelTenPlayersDlg(CZelTenEngine* pEngine, QWidget* pParent = nullptr);
+    CZelTenPlayersDlg(ChangeService* pChanges, QWidget* pParent = nullptr);
+    CZelTenPlayersDlg(Engine* pEngine, QWidget* pParent = nullptr);
 
     void OnAdd();
     void OnEdit();

@@ -42,7 +42,7 @@ void SelectData(QComboBox* cb, int value) {
     if (i >= 0) cb->setCurrentIndex(i);
 }
 
-QString UsbIds(const CQxSerialPortEntry& e) {
+QString UsbIds(const SerialPortEntry& e) {
     if (e.nVendorId < 0 || e.nProductId < 0) return {};
     return QStringLiteral("%1:%2")
         .arg(e.nVendorId & 0xFFFF, 4, 16, QLatin1Char('0'))
@@ -204,7 +204,7 @@ void CQxCommDlgPortCfg::BuildWidgets() {
 }
 
 void CQxCommDlgPortCfg::LoadFromPort() {
-    const CQxPortSettings& s = m_original;
+    const PortSettings& s = m_original;
     int kind = m_nStartKind != 0 ? m_nStartKind : s.nKind;
     if (kind != kPortNetwork) kind = kPortSerial;
     SelectData(m_cbKind, kind);
@@ -215,7 +215,7 @@ void CQxCommDlgPortCfg::LoadFromPort() {
     SelectData(m_cbStopBits, s.nStopBits);
     SelectData(m_cbFlowControl, s.nFlowControl);
     if (s.nKind == kPortNetwork) {
-        CQxNetworkAddress address;
+        NetworkAddress address;
         if (ParseNetworkAddress(s.strName, &address)) {
             m_editHost->setText(ToQt(address.strHost));
             m_editNetPort->setText(QString::number(address.nPort));
@@ -238,9 +238,8 @@ int CQxCommDlgPortCfg::exec() {
 }
 
 void CQxCommDlgPortCfg::RefreshPortList() {
-    std::vector<CQxSerialPortEntry> ports =
-        m_lister ? m_lister() : std::vector<CQxSerialPortEntry>{};
-    auto key = [](const std::vector<CQxSerialPortEntry>& list) {
+    std::vector<SerialPortEntry> ports = m_lister ? m_lister() : std::vector<SerialPortEntry>{};
+    auto key = [](const std::vector<SerialPortEntry>& list) {
         std::vector<std::string> k;
         for (const auto& e : list) k.push_back(e.Label() + "|" + e.strStableName);
         return k;
@@ -252,7 +251,7 @@ void CQxCommDlgPortCfg::RefreshPortList() {
     const QString device = m_editDevice->text();
     const QSignalBlocker block(m_listPorts);
     m_listPorts->clear();
-    for (const CQxSerialPortEntry& e : m_shownPorts) {
+    for (const SerialPortEntry& e : m_shownPorts) {
         auto* item = new QTreeWidgetItem(m_listPorts);
         item->setText(kColDevice, Local(e.strName));
         item->setText(kColDescription, Local(e.strDescription));
@@ -282,7 +281,7 @@ void CQxCommDlgPortCfg::OnDeviceChosen() {
 }
 
 void CQxCommDlgPortCfg::OnClear() {
-    CQxPortSettings s = m_original;
+    PortSettings s = m_original;
     s.nKind = kPortNone;
     s.nPort = 0;
     s.strName.clear();
@@ -290,8 +289,8 @@ void CQxCommDlgPortCfg::OnClear() {
     QDialog::accept();
 }
 
-CQxPortSettings CQxCommDlgPortCfg::CurrentSettings() const {
-    CQxPortSettings s = m_original;
+PortSettings CQxCommDlgPortCfg::CurrentSettings() const {
+    PortSettings s = m_original;
     s.nKind = m_cbKind->currentData().toInt();
     if (s.nKind == kPortNetwork) {
         QString host = m_editHost->text().trimmed();
@@ -316,7 +315,7 @@ CQxPortSettings CQxCommDlgPortCfg::CurrentSettings() const {
 }
 
 void CQxCommDlgPortCfg::UpdatePortNumber() {
-    const CQxPortSettings s = CurrentSettings();
+    const PortSettings s = CurrentSettings();
     m_labelNumber->setText(s.nPort == 0 ? QStringLiteral("(none)") : QString::number(s.nPort));
     ShowStableName();
 }
@@ -326,7 +325,7 @@ void CQxCommDlgPortCfg::ShowStableName() {
     QString stable;
     if (m_cbKind->currentData().toInt() == kPortSerial &&
         !device.startsWith(QStringLiteral("/dev/serial/")))
-        for (const CQxSerialPortEntry& e : m_shownPorts)
+        for (const SerialPortEntry& e : m_shownPorts)
             if (!e.strStableName.empty() && Local(e.strName) == device)
                 stable = Local(e.strStableName);
     m_strStableOffered = stable;
@@ -342,14 +341,14 @@ void CQxCommDlgPortCfg::ShowStableName() {
     m_btnUseStable->setVisible(!stable.isEmpty());
 }
 
-bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
+bool CQxCommDlgPortCfg::CheckFields(PortSettings* pSettings) {
     auto refuse = [this](QWidget* field, const QString& text) {
         ShowPlainMessage(this, text);
         field->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
         return false;
     };
-    const CQxPortSettings s = CurrentSettings();
+    const PortSettings s = CurrentSettings();
     if (s.nKind == kPortNetwork) {
         const QString host = m_editHost->text().trimmed();
         const QString port = m_editNetPort->text().trimmed();
@@ -364,7 +363,7 @@ bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
                           QStringLiteral("\"%1\" is not a network port: please enter a number "
                                          "from 1 to 65535.")
                               .arg(port));
-        CQxNetworkAddress address;
+        NetworkAddress address;
         if (!FromQt(host) || !ParseNetworkAddress(s.strName, &address))
             return refuse(m_editHost,
                           QStringLiteral("\"%1\" is not a host name or address: a name such as "
@@ -389,7 +388,7 @@ bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
                           QStringLiteral("\"%1\" holds a character that the configuration file "
                                          "cannot store.")
                               .arg(device));
-        CQxSerialLine line;
+        SerialLine line;
         std::string error;
         if (s.nBaudRate <= 0 || !ToSerialLine(s, &line, &error))
             return refuse(m_cbBaudRate,
@@ -402,7 +401,7 @@ bool CQxCommDlgPortCfg::CheckFields(CQxPortSettings* pSettings) {
 }
 
 void CQxCommDlgPortCfg::accept() {
-    CQxPortSettings s;
+    PortSettings s;
     if (!CheckFields(&s)) return;
     m_pPort->SetSettings(s);
     QDialog::accept();

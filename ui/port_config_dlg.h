@@ -38,7 +38,7 @@ class CQxCommDlgPortCfg : public QDialog {
 
     // Where the dialog learns the machine's serial devices (ListSerialPorts by default), and how
     // often it looks again while open.
-    using PortLister = std::function<std::vector<CQxSerialPortEntry>()>;
+    using PortLister = std::function<std::vector<SerialPortEntry>()>;
     void SetPortLister(PortLister lister);
     void SetRefreshInterval(int nMilliseconds);
 
@@ -46,7 +46,7 @@ class CQxCommDlgPortCfg : public QDialog {
     void accept() override;
 
     // The settings the dialog shows now (what OK would store, before its checks).
-    CQxPortSettings CurrentSettings() const;
+    PortSettings CurrentSettings() const;
 
   private:
     void BuildWidgets();
@@ -59,13 +59,13 @@ class CQxCommDlgPortCfg : public QDialog {
     // The note under the device when it is a plugging-order number with a stable name.
     void ShowStableName();
     // The checks of OK; false after showing what is wrong.
-    bool CheckFields(CQxPortSettings* pSettings);
+    bool CheckFields(PortSettings* pSettings);
 
     CQxCommPort* m_pPort;
     int m_nStartKind;
     PortLister m_lister;
-    std::vector<CQxSerialPortEntry> m_shownPorts;
-    CQxPortSettings m_original;
+    std::vector<SerialPortEntry> m_shownPorts;
+    PortSettings m_original;
 
     QComboBox* m_cbKind = nullptr;
     QStackedWidget* m_pages = nullptr;

@@ -49,13 +49,13 @@ QPushButton* Button(const char* text, QLayout* layout) {
 }  // namespace
 
 template <class Record>
-PortListDlg<Record>::PortListDlg(CZelTenChangeService* pChanges, QWidget* pParent, const Face& face)
+PortListDlg<Record>::PortListDlg(ChangeService* pChanges, QWidget* pParent, const Face& face)
     : CZelTenConfigDlg(pChanges, pParent), m_face(face) {
     BuildWidgets();
 }
 
 template <class Record>
-PortListDlg<Record>::PortListDlg(CZelTenEngine* pEngine, QWidget* pParent, const Face& face)
+PortListDlg<Record>::PortListDlg(Engine* pEngine, QWidget* pParent, const Face& face)
     : CZelTenConfigDlg(pEngine, pParent), m_face(face) {
     BuildWidgets();
 }

@@ -65,8 +65,8 @@ class PortListDlg : public CZelTenConfigDlg {
 
   protected:
     // face must outlive the dialog (the faces keep it static).
-    PortListDlg(CZelTenChangeService* pChanges, QWidget* pParent, const Face& face);
-    PortListDlg(CZelTenEngine* pEngine, QWidget* pParent, const Face& face);
+    PortListDlg(ChangeService* pChanges, QWidget* pParent, const Face& face);
+    PortListDlg(Engine* pEngine, QWidget* pParent, const Face& face);
 
     // The number of conflicts of `record` with the working copy: the port conflicts below and
     // whatever a record of this kind must keep to; their lines are appended to strMsg. nSkip is

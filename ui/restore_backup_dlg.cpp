@@ -17,7 +17,7 @@ QString LocalTime(std::int64_t ms) {
 }
 }  // namespace
 
-CZelTenRestoreBackupDlg::CZelTenRestoreBackupDlg(CZelTenEngine& engine, QWidget* parent)
+CZelTenRestoreBackupDlg::CZelTenRestoreBackupDlg(Engine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_backups(ListBackups(engine.GetDataDirectory())) {
     setWindowTitle(kRestoreCaption);
     auto* label = new QLabel("&Backups of the configuration file, newest first:", this);

@@ -11,7 +11,7 @@
 
 #include "config/config_backups.h"
 
-class CZelTenEngine;
+class Engine;
 class CZelTenListCtrl;
 class QPushButton;
 
@@ -24,7 +24,7 @@ inline constexpr char kMsgRestore[] =
 class CZelTenRestoreBackupDlg : public QDialog {
     Q_OBJECT
   public:
-    CZelTenRestoreBackupDlg(CZelTenEngine& engine, QWidget* parent = nullptr);
+    CZelTenRestoreBackupDlg(Engine& engine, QWidget* parent = nullptr);
 
     CZelTenListCtrl* List() const { return m_list; }
     QPushButton* RestoreButton() const { return m_btnRestore; }
@@ -35,7 +35,7 @@ class CZelTenRestoreBackupDlg : public QDialog {
     void OnRestore();
 
   private:
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     CZelTenListCtrl* m_list = nullptr;
     QPushButton* m_btnRestore = nullptr;
     QPushButton* m_btnCancel = nullptr;

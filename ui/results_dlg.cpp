@@ -97,14 +97,14 @@ std::vector<ResultRow> ResultRows(const std::vector<CMatchResult>& matches,
     return rows;
 }
 
-std::vector<CMatchResult> TodaysMatches(CZelTenEngine& engine, QString* date) {
+std::vector<CMatchResult> TodaysMatches(Engine& engine, QString* date) {
     const std::string today = LocalDate(NowMs());
     if (date) *date = QString::fromStdString(today);
-    CZelTenHistoryLog* history = engine.GetHistory();
+    HistoryLog* history = engine.GetHistory();
     return history ? history->GetResults().Day(today) : std::vector<CMatchResult>();
 }
 
-bool ExportTodaysResults(CZelTenEngine& engine, const QString& path, QString* error) {
+bool ExportTodaysResults(Engine& engine, const QString& path, QString* error) {
     const std::string csv =
         EncodeMatchResultsCsv(TodaysMatches(engine), Players(engine.GetConfiguration()));
     std::string why;
@@ -116,7 +116,7 @@ bool ExportTodaysResults(CZelTenEngine& engine, const QString& path, QString* er
     return false;
 }
 
-bool AskAndExportResults(QWidget* parent, CZelTenEngine& engine) {
+bool AskAndExportResults(QWidget* parent, Engine& engine) {
     QString date;
     TodaysMatches(engine, &date);
     QFileDialog dialog(parent, "Export Results");
@@ -134,7 +134,7 @@ bool AskAndExportResults(QWidget* parent, CZelTenEngine& engine) {
     return false;
 }
 
-CZelTenResultsDlg::CZelTenResultsDlg(CZelTenEngine& engine, QWidget* parent)
+CZelTenResultsDlg::CZelTenResultsDlg(Engine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
     setWindowTitle(kResultsCaption);
     m_list = new CZelTenListCtrl(this);
@@ -173,7 +173,7 @@ CZelTenResultsDlg::CZelTenResultsDlg(CZelTenEngine& engine, QWidget* parent)
     setTabOrder(m_list, m_btnExport);
     setTabOrder(m_btnExport, m_btnClose);
 
-    if (CZelTenHistoryLog* history = m_engine.GetHistory())
+    if (HistoryLog* history = m_engine.GetHistory())
         m_nListener = history->GetResults().AddListener([this](const std::vector<CMatchResult>&) {
             // The history's writer thread: the reload runs on the window's.
             QMetaObject::invokeMethod(this, &CZelTenResultsDlg::Reload, Qt::QueuedConnection);
@@ -187,7 +187,7 @@ CZelTenResultsDlg::CZelTenResultsDlg(CZelTenEngine& engine, QWidget* parent)
 
 CZelTenResultsDlg::~CZelTenResultsDlg() {
     if (m_nListener != 0)
-        if (CZelTenHistoryLog* history = m_engine.GetHistory())
+        if (HistoryLog* history = m_engine.GetHistory())
             history->GetResults().RemoveListener(m_nListener);
 }
 

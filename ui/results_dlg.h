@@ -15,7 +15,7 @@
 #include "config/player.h"
 #include "history/match_results.h"
 
-class CZelTenEngine;
+class Engine;
 class CZelTenListCtrl;
 class QLabel;
 class QPushButton;
@@ -33,17 +33,17 @@ std::vector<ResultRow> ResultRows(const std::vector<CMatchResult>& matches,
                                   const std::vector<CZelTenPlayer>& players);
 
 // Today's matches of the running venue (local day); none while it is not running.
-std::vector<CMatchResult> TodaysMatches(CZelTenEngine& engine, QString* date = nullptr);
+std::vector<CMatchResult> TodaysMatches(Engine& engine, QString* date = nullptr);
 // Writes today's matches as CSV to path, atomically; false with the reason.
-bool ExportTodaysResults(CZelTenEngine& engine, const QString& path, QString* error);
+bool ExportTodaysResults(Engine& engine, const QString& path, QString* error);
 // Asks where to write today's results (a file dialog in the data folder) and writes them; a
 // failure is shown in a message box. False when nothing was written.
-bool AskAndExportResults(QWidget* parent, CZelTenEngine& engine);
+bool AskAndExportResults(QWidget* parent, Engine& engine);
 
 class CZelTenResultsDlg : public QDialog {
     Q_OBJECT
   public:
-    explicit CZelTenResultsDlg(CZelTenEngine& engine, QWidget* parent = nullptr);
+    explicit CZelTenResultsDlg(Engine& engine, QWidget* parent = nullptr);
     ~CZelTenResultsDlg() override;
 
     CZelTenListCtrl* List() const { return m_list; }
@@ -56,7 +56,7 @@ class CZelTenResultsDlg : public QDialog {
     void Reload();
 
   private:
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     CZelTenListCtrl* m_list = nullptr;
     QLabel* m_labelCount = nullptr;
     QPushButton* m_btnExport = nullptr;

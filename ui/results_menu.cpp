@@ -6,7 +6,7 @@
 
 #include "ui/results_dlg.h"
 
-CResultsMenu::CResultsMenu(QWidget* window, CZelTenEngine& engine)
+CResultsMenu::CResultsMenu(QWidget* window, Engine& engine)
     : QObject(window),
       m_parent(window),
       m_engine(engine),

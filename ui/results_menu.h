@@ -6,7 +6,7 @@
 // window once made, and holds a reference to the engine, which outlives the window.
 #include <QObject>
 
-class CZelTenEngine;
+class Engine;
 class CZelTenResultsDlg;
 class QAction;
 class QMenu;
@@ -18,7 +18,7 @@ inline constexpr char kExportResultsMenuText[] = "Export &Results...";
 class CResultsMenu : public QObject {
     Q_OBJECT
   public:
-    CResultsMenu(QWidget* window, CZelTenEngine& engine);
+    CResultsMenu(QWidget* window, Engine& engine);
 
     void AddExportTo(QMenu* file);
     void AddViewTo(QMenu* view);
@@ -34,7 +34,7 @@ class CResultsMenu : public QObject {
 
   private:
     QWidget* m_parent;
-    CZelTenEngine& m_engine;
+    Engine& m_engine;
     QAction* m_actExport;
     QAction* m_actView;
     CZelTenResultsDlg* m_window = nullptr;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-CZelTenSpinEdit::CZelTenSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setWrapping(true);
     setAccelerated(false);
     // Typing must not be corrected behind the operator's back; the window validates.
@@ -16,20 +16,20 @@ CZelTenSpinEdit::CZelTenSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     });
 }
 
-void CZelTenSpinEdit::SetRange(int nLower, int nUpper) {
+void SpinEdit::SetRange(int nLower, int nUpper) {
     m_nLower = nLower;
     m_nUpper = nUpper;
 }
 
-void CZelTenSpinEdit::SetBlankValue(std::optional<int> value) { m_blank = value; }
+void SpinEdit::SetBlankValue(std::optional<int> value) { m_blank = value; }
 
-QString CZelTenSpinEdit::Text() const { return lineEdit()->text(); }
+QString SpinEdit::Text() const { return lineEdit()->text(); }
 
-QString CZelTenSpinEdit::TextFor(int value) const {
+QString SpinEdit::TextFor(int value) const {
     return m_blank && *m_blank == value ? QString() : QString::number(value);
 }
 
-void CZelTenSpinEdit::SetText(const QString& text) {
+void SpinEdit::SetText(const QString& text) {
     m_strShown = text;
     m_bRefused = false;
     if (lineEdit()->text() == text) return;
@@ -38,9 +38,9 @@ void CZelTenSpinEdit::SetText(const QString& text) {
     m_bSetting = false;
 }
 
-void CZelTenSpinEdit::SetValue(int value) { SetText(TextFor(value)); }
+void SpinEdit::SetValue(int value) { SetText(TextFor(value)); }
 
-void CZelTenSpinEdit::ShowValue(int value) {
+void SpinEdit::ShowValue(int value) {
     // Typing: text not yet taken in the field that has its window's focus (also while another
     // window, a message box, is in front), or a refused text that waits to be replaced.
     QWidget* focus = window()->focusWidget();
@@ -54,7 +54,7 @@ void CZelTenSpinEdit::ShowValue(int value) {
     SetValue(value);
 }
 
-bool CZelTenSpinEdit::ReadValue(int& value) const {
+bool SpinEdit::ReadValue(int& value) const {
     if (m_blank && Text().trimmed().isEmpty()) {
         value = *m_blank;
         return true;
@@ -62,18 +62,18 @@ bool CZelTenSpinEdit::ReadValue(int& value) const {
     return ParseFieldInt(Text(), value);
 }
 
-QVariant CZelTenSpinEdit::AccessibleValue() const {
+QVariant SpinEdit::AccessibleValue() const {
     int value = 0;
     return ReadValue(value) ? QVariant(value) : QVariant();
 }
 
-void CZelTenSpinEdit::Refuse() {
+void SpinEdit::Refuse() {
     m_bRefused = true;
     setFocus(Qt::OtherFocusReason);
     lineEdit()->selectAll();
 }
 
-void CZelTenSpinEdit::Commit() {
+void SpinEdit::Commit() {
     // A receiver's message box takes the focus for a moment: that is no second commit.
     if (m_bCommitting) return;
     if (Text() == m_strShown && !m_bRefused) return;
@@ -84,13 +84,13 @@ void CZelTenSpinEdit::Commit() {
     m_bCommitting = false;
 }
 
-void CZelTenSpinEdit::keyPressEvent(QKeyEvent* event) {
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) Commit();
     // The base class passes Enter on to the dialog (its default button).
     QAbstractSpinBox::keyPressEvent(event);
 }
 
-void CZelTenSpinEdit::focusOutEvent(QFocusEvent* event) {
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractSpinBox::focusOutEvent(event);
     // Another window coming up (a message box, a menu) leaves the operator in the field.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
@@ -98,7 +98,7 @@ void CZelTenSpinEdit::focusOutEvent(QFocusEvent* event) {
     Commit();
 }
 
-void CZelTenSpinEdit::stepBy(int steps) {
+void SpinEdit::stepBy(int steps) {
     int value = 0;
     if (!ReadValue(value)) value = m_nLower;
     const int span = m_nUpper - m_nLower + 1;
@@ -119,7 +119,7 @@ void CZelTenSpinEdit::stepBy(int steps) {
     Commit();
 }
 
-QAbstractSpinBox::StepEnabled CZelTenSpinEdit::stepEnabled() const {
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     if (isReadOnly()) return StepNone;
     int value = 0;
     if (wrapping() || !ReadValue(value)) return StepUpEnabled | StepDownEnabled;
@@ -129,9 +129,9 @@ QAbstractSpinBox::StepEnabled CZelTenSpinEdit::stepEnabled() const {
     return e;
 }
 
-QValidator::State CZelTenSpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
+QValidator::State SpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
 
-void CZelTenSpinEdit::fixup(QString&) const {}
+void SpinEdit::fixup(QString&) const {}
 
 QString RangeMessage(int nLower, int nUpper) {
     return QString("Please enter an integer between %1 and %2.").arg(nLower).arg(nUpper);

@@ -21,13 +21,13 @@
 #include <QVariant>
 #include <optional>
 
-class CZelTenSpinEdit : public QAbstractSpinBox {
+class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
     Q_PROPERTY(QVariant value READ AccessibleValue)
     Q_PROPERTY(int minimum READ Lower)
     Q_PROPERTY(int maximum READ Upper)
   public:
-    explicit CZelTenSpinEdit(QWidget* parent = nullptr);
+    explicit SpinEdit(QWidget* parent = nullptr);
 
     void SetRange(int nLower, int nUpper);
     int Lower() const { return m_nLower; }

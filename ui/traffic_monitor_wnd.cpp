@@ -27,13 +27,13 @@ namespace {
 
 enum { kColTime, kColDirection, kColHex, kColText, kColumns };
 
-QString DirectionText(CQxTrafficDirection d) {
+QString DirectionText(TrafficDirection d) {
     switch (d) {
-        case CQxTrafficDirection::kReceived:
+        case TrafficDirection::kReceived:
             return QStringLiteral("Received");
-        case CQxTrafficDirection::kSent:
+        case TrafficDirection::kSent:
             return QStringLiteral("Sent");
-        case CQxTrafficDirection::kStatus:
+        case TrafficDirection::kStatus:
             break;
     }
     return QStringLiteral("Status");
@@ -45,17 +45,17 @@ QString TimeText(std::chrono::system_clock::time_point t) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-std::map<const CQxTrafficMonitor*, QPointer<CQxTrafficMonitorWnd>>& Windows() {
-    static std::map<const CQxTrafficMonitor*, QPointer<CQxTrafficMonitorWnd>> windows;
+std::map<const TrafficMonitor*, QPointer<TrafficMonitorWindow>>& Windows() {
+    static std::map<const TrafficMonitor*, QPointer<TrafficMonitorWindow>> windows;
     return windows;
 }
 
-void ShowMonitorWindow(std::shared_ptr<CQxTrafficMonitor> pMonitor, const QString& name) {
+void ShowMonitorWindow(std::shared_ptr<TrafficMonitor> pMonitor, const QString& name) {
     auto& windows = Windows();
     std::erase_if(windows, [](const auto& e) { return e.second.isNull(); });
-    QPointer<CQxTrafficMonitorWnd>& wnd = windows[pMonitor.get()];
+    QPointer<TrafficMonitorWindow>& wnd = windows[pMonitor.get()];
     if (wnd.isNull()) {
-        wnd = new CQxTrafficMonitorWnd(std::move(pMonitor), name);
+        wnd = new TrafficMonitorWindow(std::move(pMonitor), name);
         wnd->setAttribute(Qt::WA_DeleteOnClose);
     }
     wnd->show();
@@ -65,10 +65,10 @@ void ShowMonitorWindow(std::shared_ptr<CQxTrafficMonitor> pMonitor, const QStrin
 
 }  // namespace
 
-CQxTrafficMonitorWnd::CQxTrafficMonitorWnd(std::shared_ptr<CQxTrafficMonitor> pMonitor,
+TrafficMonitorWindow::TrafficMonitorWindow(std::shared_ptr<TrafficMonitor> pMonitor,
                                            const QString& portName, QWidget* pParent)
     : QWidget(pParent, Qt::Window), m_pMonitor(std::move(pMonitor)) {
-    setObjectName(QStringLiteral("CQxTrafficMonitorWnd"));
+    setObjectName(QStringLiteral("TrafficMonitorWindow"));
     setWindowTitle(QStringLiteral("Traffic Monitor - %1").arg(portName));
     auto* top = new QVBoxLayout(this);
 
@@ -106,35 +106,35 @@ CQxTrafficMonitorWnd::CQxTrafficMonitorWnd(std::shared_ptr<CQxTrafficMonitor> pM
     top->addLayout(row);
 
     connect(m_btnPause, &QPushButton::toggled, this, [this](bool on) { SetPaused(on); });
-    connect(btnClear, &QPushButton::clicked, this, &CQxTrafficMonitorWnd::ClearRows);
-    connect(btnSave, &QPushButton::clicked, this, &CQxTrafficMonitorWnd::OnSave);
+    connect(btnClear, &QPushButton::clicked, this, &TrafficMonitorWindow::ClearRows);
+    connect(btnSave, &QPushButton::clicked, this, &TrafficMonitorWindow::OnSave);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setInterval(250);
-    connect(m_pollTimer, &QTimer::timeout, this, &CQxTrafficMonitorWnd::Poll);
+    connect(m_pollTimer, &QTimer::timeout, this, &TrafficMonitorWindow::Poll);
     m_pollTimer->start();
     resize(fm.horizontalAdvance(QString(100, 'x')), 420);
     Poll();
 }
 
-void CQxTrafficMonitorWnd::SetPollInterval(int nMilliseconds) {
+void TrafficMonitorWindow::SetPollInterval(int nMilliseconds) {
     m_pollTimer->setInterval(nMilliseconds);
 }
 
-void CQxTrafficMonitorWnd::SetPaused(bool bPaused) {
+void TrafficMonitorWindow::SetPaused(bool bPaused) {
     if (m_btnPause->isChecked() != bPaused) m_btnPause->setChecked(bPaused);
     m_btnPause->setText(bPaused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
     m_btnPause->setAccessibleName(bPaused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     if (!bPaused) Poll();
 }
 
-bool CQxTrafficMonitorWnd::IsPaused() const { return m_btnPause->isChecked(); }
+bool TrafficMonitorWindow::IsPaused() const { return m_btnPause->isChecked(); }
 
-void CQxTrafficMonitorWnd::Poll() {
+void TrafficMonitorWindow::Poll() {
     UpdateTotals();
     if (IsPaused() || !m_pMonitor) return;
-    const std::vector<CQxTrafficEntry> entries = m_pMonitor->Since(m_nLastSequence);
+    const std::vector<TrafficEntry> entries = m_pMonitor->Since(m_nLastSequence);
     if (entries.empty()) return;
     // Follow the newest rows unless the operator has scrolled up to read.
     QScrollBar* bar = m_listRows->verticalScrollBar();
@@ -144,7 +144,7 @@ void CQxTrafficMonitorWnd::Poll() {
         AddRow(TimeText(entries.front().time), QStringLiteral("Status"), QString(),
                QStringLiteral("(%1 earlier entries no longer held)")
                    .arg(entries.front().nSequence - m_nLastSequence - 1));
-    for (const CQxTrafficEntry& e : entries) AddEntry(e);
+    for (const TrafficEntry& e : entries) AddEntry(e);
     m_nLastSequence = entries.back().nSequence;
     const int excess = m_listRows->topLevelItemCount() - kMaxRows;
     for (int i = 0; i < excess; ++i) delete m_listRows->takeTopLevelItem(0);
@@ -152,10 +152,10 @@ void CQxTrafficMonitorWnd::Poll() {
     if (atEnd) m_listRows->scrollToBottom();
 }
 
-void CQxTrafficMonitorWnd::AddEntry(const CQxTrafficEntry& e) {
+void TrafficMonitorWindow::AddEntry(const TrafficEntry& e) {
     const QString time = TimeText(e.time);
     const QString direction = DirectionText(e.direction);
-    if (e.direction == CQxTrafficDirection::kStatus) {
+    if (e.direction == TrafficDirection::kStatus) {
         AddRow(time, direction, QString(),
                QString::fromLocal8Bit(reinterpret_cast<const char*>(e.bytes.data()),
                                       static_cast<qsizetype>(e.bytes.size())));
@@ -176,7 +176,7 @@ void CQxTrafficMonitorWnd::AddEntry(const CQxTrafficEntry& e) {
     }
 }
 
-void CQxTrafficMonitorWnd::AddRow(const QString& time, const QString& direction, const QString& hex,
+void TrafficMonitorWindow::AddRow(const QString& time, const QString& direction, const QString& hex,
                                   const QString& text) {
     auto* item = new QTreeWidgetItem(m_listRows);
     item->setText(kColTime, time);
@@ -185,16 +185,16 @@ void CQxTrafficMonitorWnd::AddRow(const QString& time, const QString& direction,
     item->setText(kColText, text);
 }
 
-void CQxTrafficMonitorWnd::ClearRows() { m_listRows->clear(); }
+void TrafficMonitorWindow::ClearRows() { m_listRows->clear(); }
 
-void CQxTrafficMonitorWnd::UpdateTotals() {
+void TrafficMonitorWindow::UpdateTotals() {
     if (!m_pMonitor) return;
     m_labelTotals->setText(QStringLiteral("Received %1 bytes, sent %2 bytes")
-                               .arg(m_pMonitor->TotalBytes(CQxTrafficDirection::kReceived))
-                               .arg(m_pMonitor->TotalBytes(CQxTrafficDirection::kSent)));
+                               .arg(m_pMonitor->TotalBytes(TrafficDirection::kReceived))
+                               .arg(m_pMonitor->TotalBytes(TrafficDirection::kSent)));
 }
 
-bool CQxTrafficMonitorWnd::SaveToFile(const QString& path, QString* pError) const {
+bool TrafficMonitorWindow::SaveToFile(const QString& path, QString* pError) const {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         *pError = file.errorString();
@@ -217,7 +217,7 @@ bool CQxTrafficMonitorWnd::SaveToFile(const QString& path, QString* pError) cons
     return true;
 }
 
-void CQxTrafficMonitorWnd::OnSave() {
+void TrafficMonitorWindow::OnSave() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save Traffic"), QStringLiteral("traffic.txt"),
         QStringLiteral("Text files (*.txt);;All files (*)"));
@@ -228,7 +228,7 @@ void CQxTrafficMonitorWnd::OnSave() {
             this, QStringLiteral("The traffic could not be saved to %1: %2.").arg(path, error));
 }
 
-CQxTrafficMonitorWnd* FindMonitorWindow(const CQxTrafficMonitor* pMonitor) {
+TrafficMonitorWindow* FindMonitorWindow(const TrafficMonitor* pMonitor) {
     const auto it = Windows().find(pMonitor);
     return it == Windows().end() ? nullptr : it->second.data();
 }
@@ -236,7 +236,7 @@ CQxTrafficMonitorWnd* FindMonitorWindow(const CQxTrafficMonitor* pMonitor) {
 void InstallMonitorWindows() {
     CQxCommPort::SetMonitorViewer([](CQxCommPort& port, int nShow) {
         if (nShow == 0) return;
-        std::shared_ptr<CQxTrafficMonitor> monitor = port.GetMonitor();
+        std::shared_ptr<TrafficMonitor> monitor = port.GetMonitor();
         if (!monitor) return;
         const QString name = QString::fromLocal8Bit(port.GetDescription().c_str());
         // The port may be gone by the time the interface thread runs this: only the shared

@@ -1,7 +1,7 @@
 #pragma once
 // The traffic monitor window of one port (what ViewMonitor(1) shows): the port's recent traffic,
 // live, one row per 16 bytes with time stamp, direction, hex and text side by side; pause, clear
-// and save to a file. The window only reads the port's CQxTrafficMonitor on a timer (a copy of
+// and save to a file. The window only reads the port's TrafficMonitor on a timer (a copy of
 // what is new under the monitor's short lock), so it never holds up the port's I/O thread, and it
 // keeps at most kMaxRows rows, the oldest going first.
 //
@@ -18,13 +18,13 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 
-class CQxTrafficMonitorWnd : public QWidget {
+class TrafficMonitorWindow : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kMaxRows = 5000;
     static constexpr int kBytesPerRow = 16;
 
-    CQxTrafficMonitorWnd(std::shared_ptr<CQxTrafficMonitor> pMonitor, const QString& portName,
+    TrafficMonitorWindow(std::shared_ptr<TrafficMonitor> pMonitor, const QString& portName,
                          QWidget* pParent = nullptr);
 
     void SetPollInterval(int nMilliseconds);
@@ -37,16 +37,16 @@ class CQxTrafficMonitorWnd : public QWidget {
     bool SaveToFile(const QString& path, QString* pError) const;
 
     QTreeWidget* Rows() const { return m_listRows; }
-    const std::shared_ptr<CQxTrafficMonitor>& Monitor() const { return m_pMonitor; }
+    const std::shared_ptr<TrafficMonitor>& Monitor() const { return m_pMonitor; }
 
   private:
-    void AddEntry(const CQxTrafficEntry& entry);
+    void AddEntry(const TrafficEntry& entry);
     void AddRow(const QString& time, const QString& direction, const QString& hex,
                 const QString& text);
     void OnSave();
     void UpdateTotals();
 
-    std::shared_ptr<CQxTrafficMonitor> m_pMonitor;
+    std::shared_ptr<TrafficMonitor> m_pMonitor;
     std::uint64_t m_nLastSequence = 0;
     QTreeWidget* m_listRows = nullptr;
     QPushButton* m_btnPause = nullptr;
@@ -59,4 +59,4 @@ class CQxTrafficMonitorWnd : public QWidget {
 // to the interface thread.
 void InstallMonitorWindows();
 // The window showing this monitor, or null.
-CQxTrafficMonitorWnd* FindMonitorWindow(const CQxTrafficMonitor* pMonitor);
+TrafficMonitorWindow* FindMonitorWindow(const TrafficMonitor* pMonitor);

@@ -41,16 +41,16 @@ QDBusMessage Call(QDBusConnection& client, const char* method) {
 
 struct AutomationFixture : ::testing::Test {
     PrivateSessionBus bus;
-    std::unique_ptr<CZelTenAutomationServer> server;
+    std::unique_ptr<AutomationServer> server;
     int nHeld = 0;
     int nLastReleased = 0;
     void SetUp() override {
         ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
-        server = std::make_unique<CZelTenAutomationServer>(bus.Connect());
-        ASSERT_EQ(server->Register(), CZelTenAutomationServer::Registration::Registered)
+        server = std::make_unique<AutomationServer>(bus.Connect());
+        ASSERT_EQ(server->Register(), AutomationServer::Registration::Registered)
             << server->GetProblem().toStdString();
-        QObject::connect(server.get(), &CZelTenAutomationServer::Held, [this] { ++nHeld; });
-        QObject::connect(server.get(), &CZelTenAutomationServer::LastReleased,
+        QObject::connect(server.get(), &AutomationServer::Held, [this] { ++nHeld; });
+        QObject::connect(server.get(), &AutomationServer::LastReleased,
                          [this] { ++nLastReleased; });
     }
 };
@@ -96,8 +96,8 @@ TEST_F(AutomationFixture, AClientThatLeavesTheBusReleasesItsHolds) {
 }
 
 TEST_F(AutomationFixture, ASecondProgramCannotTakeTheName) {
-    CZelTenAutomationServer second(bus.Connect());
-    EXPECT_EQ(second.Register(), CZelTenAutomationServer::Registration::NameTaken);
+    AutomationServer second(bus.Connect());
+    EXPECT_EQ(second.Register(), AutomationServer::Registration::NameTaken);
     EXPECT_NE(second.GetProblem().indexOf(kAutomationService), -1);
     // The first one still answers.
     QDBusConnection a = bus.Connect();
@@ -106,9 +106,9 @@ TEST_F(AutomationFixture, ASecondProgramCannotTakeTheName) {
 }
 
 TEST(AutomationServer, NoSessionBusIsReportedNotFatal) {
-    CZelTenAutomationServer server(
+    AutomationServer server(
         QDBusConnection::connectToBus("unix:path=/nonexistent/zeltennis-bus", "zeltest-nobus"));
-    EXPECT_EQ(server.Register(), CZelTenAutomationServer::Registration::NoSessionBus);
+    EXPECT_EQ(server.Register(), AutomationServer::Registration::NoSessionBus);
     EXPECT_TRUE(server.GetProblem().startsWith("no session bus"));
     QDBusConnection::disconnectFromBus("zeltest-nobus");
 }
@@ -118,19 +118,21 @@ TEST(AutomationServer, NoSessionBusIsReportedNotFatal) {
 TEST(AutomationServer, ANameTheBusPolicyRefusesIsReportedAsSuch) {
     PrivateSessionBus bus{QString(kAutomationService)};
     ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
-    CZelTenAutomationServer server(bus.Connect());
-    EXPECT_EQ(server.Register(), CZelTenAutomationServer::Registration::Failed);
+    AutomationServer server(bus.Connect());
+    EXPECT_EQ(server.Register(), AutomationServer::Registration::Failed);
     QTemporaryDir dir;
-    CZelTenEngine engine(dir.path().toStdString());
-    CZelTenConfigService service(engine);
+    Engine engine(dir.path().toStdString());
+    ConfigService service(engine);
     QString problem;
     EXPECT_FALSE(service.Register(bus.Connect(), true, &problem));
     for (const QString& said : {server.GetProblem(), problem}) {
-        EXPECT_TRUE(said.startsWith("the bus's policy refused the name ZelTennis.Application to "
-                                    "this user ("))
+        EXPECT_TRUE(
+            said.startsWith("the bus's policy refused the name ZelTennis.Application to "
+                            "this user ("))
             << said.toStdString();
-        EXPECT_TRUE(said.endsWith("); the bus needs a policy that lets the venue's user own it, "
-                                  "see docs/automation.md"))
+        EXPECT_TRUE(
+            said.endsWith("); the bus needs a policy that lets the venue's user own it, "
+                          "see docs/automation.md"))
             << said.toStdString();
     }
 }

@@ -42,7 +42,7 @@ class ConfigApply : public ::testing::Test {
         }
         c.SetNumDsplyPositions(3);
         CZelTenPortInput in;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = 1;
         s.strName = m_line.SlavePath();
@@ -56,13 +56,13 @@ class ConfigApply : public ::testing::Test {
         std::ofstream(m_dir / kConfigFileName, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-        m_engine = std::make_unique<CZelTenEngine>(m_dir);
+        m_engine = std::make_unique<Engine>(m_dir);
         m_engine->SetMessageSink([this](const std::string& m) {
             std::lock_guard lock(m_messageLock);
             m_messages.push_back(m);
         });
         ASSERT_TRUE(m_engine->Start());
-        m_service = std::make_unique<CZelTenConfigService>(*m_engine);
+        m_service = std::make_unique<ConfigService>(*m_engine);
         QString problem;
         ASSERT_TRUE(m_service->Register(m_bus.Connect(), true, &problem)) << problem.toStdString();
     }
@@ -123,8 +123,8 @@ class ConfigApply : public ::testing::Test {
     PrivateSessionBus m_bus;
     PtyPair m_line;
     std::filesystem::path m_dir;
-    std::unique_ptr<CZelTenEngine> m_engine;
-    std::unique_ptr<CZelTenConfigService> m_service;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<ConfigService> m_service;
 };
 
 std::string Json(const std::string& device, int numDsplyPositions, const char* homeName) {
@@ -260,12 +260,12 @@ TEST_F(ConfigApply, HostileFileBytesAreRefusedByTheRunningProgram) {
 }
 
 TEST(ConfigApplyBytes, DamagedOrUnknownFilesAreRefusedWithTheReason) {
-    CZelTenEngine engine(std::filesystem::temp_directory_path() / "zelten-apply-unstarted");
+    Engine engine(std::filesystem::temp_directory_path() / "zelten-apply-unstarted");
     const std::vector<std::uint8_t> damaged = {6, 0, 0, 0, 1};
     const std::vector<std::uint8_t> future = {99, 0, 0, 0};
-    EXPECT_EQ(
-        ApplyConfigurationFileAndWait(engine, damaged).strText.rfind("refused: the file is damaged", 0),
-        0u);
+    EXPECT_EQ(ApplyConfigurationFileAndWait(engine, damaged)
+                  .strText.rfind("refused: the file is damaged", 0),
+              0u);
     EXPECT_EQ(ApplyConfigurationFileAndWait(engine, future).strText,
               "refused: file version 99 is not one this program can read");
     CZelTenConfiguration good;

@@ -19,7 +19,7 @@ TEST_F(EngineTest, AnInputWithAControllerRangeOutsideOneToNinetyNineIsReported) 
         input.SetLastController(1);
         c.SetInput(-1, input);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     EXPECT_EQ(engine.GetStartReport().nOpenInputs, 0);
     EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(0)->IsOpen());

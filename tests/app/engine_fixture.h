@@ -28,8 +28,8 @@ class EngineTest : public ::testing::Test {
         ASSERT_TRUE(config.SaveToFile());
     }
 
-    CZelTenEngine& MakeEngine() {
-        m_engine = std::make_unique<CZelTenEngine>(Dir());
+    Engine& MakeEngine() {
+        m_engine = std::make_unique<Engine>(Dir());
         m_engine->SetMessageSink([this](const std::string& m) {
             std::lock_guard<std::mutex> lock(m_messagesLock);
             m_messages.push_back(m);
@@ -40,5 +40,5 @@ class EngineTest : public ::testing::Test {
     QTemporaryDir m_dir;
     std::mutex m_messagesLock;
     std::vector<std::string> m_messages;
-    std::unique_ptr<CZelTenEngine> m_engine;
+    std::unique_ptr<Engine> m_engine;
 };

@@ -45,9 +45,9 @@ TEST_F(EngineTest, ReportsAPortWhoseDeviceIsMissingAndRunsTheOthers) {
         output.SetSettings(Serial(3, "/dev/ttyZT-gone-too"));
         c.SetOutput(-1, output);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     EXPECT_EQ(r.nNumInputs, 2);
     EXPECT_EQ(r.nOpenInputs, 1);
     EXPECT_EQ(r.nNumOutputs, 1);
@@ -73,7 +73,7 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
     {
-        CZelTenEngine& engine = MakeEngine();
+        Engine& engine = MakeEngine();
         // Listeners hear every refresh (one per commit of court messages, which may cover
         // several); a removed one hears nothing more.
         std::atomic<int> heard{0}, removedHeard{0};
@@ -93,7 +93,7 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         EXPECT_EQ(heard.load(), refreshes);
         EXPECT_EQ(removedHeard.load(), 0);
         // An operator's change is heard at once.
-        CZelTenChange change;
+        VenueChange change;
         change.strSource = "main window";
         change.homeTeamScore = 4;
         engine.GetChanges().Submit(change);
@@ -104,7 +104,7 @@ TEST_F(EngineTest, ButtonPressesOnALineScoreAndTheMatchSurvivesARestart) {
         EXPECT_EQ(dp.GetSelectedItem(), 2);
         engine.Stop();
     }
-    CZelTenEngine& again = MakeEngine();
+    Engine& again = MakeEngine();
     ASSERT_TRUE(again.Start());
     const CZelTenDsplyPosition dp = again.GetConfiguration().GetDsplyPosition(0);
     EXPECT_EQ(dp.GetHomeSetScore(0), 2);
@@ -217,9 +217,9 @@ TEST_F(EnginePorts, ADeviceCreatedAfterTheStartOpensByItselfAndServesPresses) {
         input.SetDsplyPosMap({0, 1, -1, -1, -1, -1, -1, -1});
         c.SetInput(-1, input);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     EXPECT_EQ(r.nOpenInputs, 0);
     EXPECT_EQ(r.nOpenOutputs, 0);
     ASSERT_EQ(Messages().size(), 3u);
@@ -295,7 +295,7 @@ TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
     ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
     const std::filesystem::path alias = Dir() / "ttyALIAS";
     std::filesystem::create_symlink(line.SlavePath(), alias);
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.nPort = 5;
     network.strName = server.Name();
@@ -307,7 +307,7 @@ TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
         direct.SetSettings(Serial(7, other.SlavePath()));
         direct.SetOutputType(kOutputMdpZorrin);
         c.SetOutput(-1, direct);
-        CQxPortSettings sameNumber = Serial(7, Dir().string() + "/ttyNONE");
+        PortSettings sameNumber = Serial(7, Dir().string() + "/ttyNONE");
         direct.SetSettings(sameNumber);
         c.SetOutput(-1, direct);
         CZelTenPortInput input;
@@ -319,7 +319,7 @@ TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
         input.SetSettings(network);
         c.SetInput(-1, input);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     EXPECT_EQ(
         Messages(),
@@ -331,7 +331,7 @@ TEST_F(EnginePorts, TwoRecordsOnOnePortAreReportedByNameAndOnlyTheFirstOpens) {
                 " 9600 8N1) did not open: Input 1 uses the same device " + alias.string() + ".",
             "Input 3 (Switch, TCP " + server.Name() +
                 ") did not open: Output 1 uses the same server " + server.Name() + "."}));
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     EXPECT_EQ(r.nOpenOutputs, 2);
     EXPECT_EQ(r.nOpenInputs, 1);
     EXPECT_FALSE(engine.GetConfiguration().GetInputPtr(1)->IsOpen());
@@ -348,15 +348,15 @@ TEST_F(EnginePorts, AChangeWithTwoRecordsOnOnePortIsRefusedAsAtTheStart) {
     ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
     const std::filesystem::path alias = Dir() / "ttyALIAS";
     std::filesystem::create_symlink(line.SlavePath(), alias);
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     ASSERT_EQ(Messages(), std::vector<std::string>{});
 
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.nPort = 5;
     network.strName = server.Name();
-    CZelTenChange change;
+    VenueChange change;
     change.strSource = "Inputs";
     std::vector<CZelTenPortOutput> outputs;
     CZelTenPortOutput rtd;
@@ -379,8 +379,8 @@ TEST_F(EnginePorts, AChangeWithTwoRecordsOnOnePortIsRefusedAsAtTheStart) {
     inputs.push_back(input);
     change.settings.Set("outputs", outputs);
     change.settings.Set("inputs", inputs);
-    const CZelTenChangeResult r = engine.GetChanges().Submit(change);
-    ASSERT_EQ(r.outcome, CZelTenChangeResult::EOutcome::kApplied);
+    const ChangeResult r = engine.GetChanges().Submit(change);
+    ASSERT_EQ(r.outcome, ChangeResult::EOutcome::kApplied);
     EXPECT_EQ(r.applied->nPortsRefused, 3);
     engine.GetPorts().WaitUntilSettled();
     EXPECT_EQ(
@@ -428,7 +428,7 @@ TEST_F(EnginePorts, ADeviceHeldByAnotherProgramSaysSoAndOpensWhenItIsFree) {
         input.SetSettings(Serial(1, line.SlavePath()));
         c.SetInput(-1, input);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     ASSERT_EQ(Messages().size(), 1u);
     const std::string prefix = "Input 1 (Switch, " + line.SlavePath() +
@@ -452,13 +452,13 @@ TEST_F(EnginePorts, ADirectOutputThatCannotOpenGivesTheReason) {
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) {
         CZelTenPortOutput output;
-        CQxPortSettings s = Serial(3, line.SlavePath());
+        PortSettings s = Serial(3, line.SlavePath());
         s.nParity = 7;
         output.SetSettings(s);
         output.SetOutputType(kOutputMdpStandard);
         c.SetOutput(-1, output);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0],
@@ -471,7 +471,7 @@ TEST_F(EnginePorts, ADirectOutputThatCannotOpenGivesTheReason) {
 TEST_F(EnginePorts, TheFeedReportsADirectOutputOverTcpConnectedWhileItsConnectionIsUp) {
     TcpPeer rtdServer, mdpServer;
     ASSERT_TRUE(rtdServer.Ok() && mdpServer.Ok());
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     WriteVenue([&](CZelTenConfiguration& c) {
         c.SetNumDsplyPositions(1);
@@ -486,7 +486,7 @@ TEST_F(EnginePorts, TheFeedReportsADirectOutputOverTcpConnectedWhileItsConnectio
         output.SetOutputType(kOutputMdpStandard);
         c.SetOutput(-1, output);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     ASSERT_TRUE(rtdServer.Accept(10s) && mdpServer.Accept(10s));
     CFeedLineReader reader(engine.GetConfiguration());

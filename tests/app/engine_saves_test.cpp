@@ -48,11 +48,11 @@ TEST_F(EngineSaves, AFolderMadeReadOnlyDuringARunIsReportedRepeatedlyAndRecovers
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     // The minute of the repeated reports, shortened.
     engine.GetConfiguration().SetSaveRetryTiming(std::chrono::milliseconds(20),
                                                  std::chrono::milliseconds(100));
-    CZelTenInputLogLimits logLimits;
+    InputLogLimits logLimits;
     logLimits.repeat = std::chrono::milliseconds(0);
     InputLogOf(Dir()).SetLimits(logLimits);
     ASSERT_TRUE(engine.Start());
@@ -103,7 +103,7 @@ TEST_F(EngineSaves, AFolderItCannotWriteToIsReportedBeforeAnyPortOpens) {
     ReadOnlyFolder readOnly;
     std::string how;
     if (!readOnly.Make(Dir(), &how)) GTEST_SKIP() << "cannot make a folder refuse writes: " << how;
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     EXPECT_FALSE(engine.GetStartReport().bFileSaved);
     const int saveError = Find(kErrorWritingConfig);
@@ -119,7 +119,7 @@ TEST_F(EngineSaves, AStopRemovesTheFileMadeReadyForTheNextSave) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     const auto temporaries = [&] {
         std::vector<std::string> names;

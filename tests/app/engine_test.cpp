@@ -38,10 +38,10 @@ CZelTenDsplyPosition CourtInPlay() {
 }
 
 TEST_F(EngineTest, StartsWithTheDefaultsWhenThereIsNoFileAndCreatesIt) {
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     EXPECT_FALSE(engine.Start());  // once only
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     EXPECT_FALSE(r.bFileFound);
     EXPECT_TRUE(r.bFileSaved);
     EXPECT_EQ(r.nNumDsplyPositions, 0);
@@ -61,7 +61,7 @@ TEST_F(EngineTest, KeepsAMatchAndResetsOnlyTheRunState) {
         c.AddDsplyPosition();
         c.SetDsplyPosition(1, CourtInPlay());
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     EXPECT_TRUE(engine.GetStartReport().bFileLoaded);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
@@ -89,9 +89,9 @@ TEST_F(EngineTest, KeepsAMatchAndResetsOnlyTheRunState) {
 TEST_F(EngineTest, KeepsAnUnreadableFileAsideBeforeTheStartUpSave) {
     const std::string damaged("\x06\x00\x00\x00\x07\x00\x00", 7);  // cut off after a few bytes
     std::ofstream(Dir() / kConfigFileName, std::ios::binary) << damaged;
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
-    const CZelTenStartReport& r = engine.GetStartReport();
+    const StartReport& r = engine.GetStartReport();
     EXPECT_TRUE(r.bFileFound);
     EXPECT_FALSE(r.bFileLoaded);
     EXPECT_TRUE(r.bFileSaved);

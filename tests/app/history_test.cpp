@@ -41,18 +41,18 @@ TEST_F(EngineTest, CourtMessagesAndOperatorChangesGoIntoTheHistoryUnderTheirOwnS
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     // Orvale controller 1: switch 3 gives the home side its first game of set 1.
     ASSERT_TRUE(line.Send(SwitchFrame(3)));
     ASSERT_TRUE(
         WaitUntil([&] { return engine.GetConfiguration().GetCourtMessagesCommitted() == 1; }));
     // The operator corrects the set in the editor at once, before the history's look.
-    CZelTenChange edit;
+    VenueChange edit;
     edit.strSource = "Display Position editor";
     edit.courts = {{0, ECourtField::kHomeSet1, 5, {}}};
     edit.visitorTeamScore = 2;
-    ASSERT_EQ(engine.GetChanges().Submit(edit).outcome, CZelTenChangeResult::EOutcome::kApplied);
+    ASSERT_EQ(engine.GetChanges().Submit(edit).outcome, ChangeResult::EOutcome::kApplied);
     engine.GetHistory()->Flush();
     engine.Stop();
 
@@ -93,7 +93,7 @@ TEST_F(EngineTest, AKilledProgramLeavesEveryHistoryLineItWroteWhole) {
 
 TEST_F(EngineTest, ALineCutByAKillIsNotGluedToTheNextRunsFirstLine) {
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, "/dev/null-not-a-line"); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     // What a kill in the middle of a write leaves: a whole line, then half of one.
     using namespace std::chrono;
     const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -105,7 +105,7 @@ TEST_F(EngineTest, ALineCutByAKillIsNotGluedToTheNextRunsFirstLine) {
             << R"({"time":"2026-12-18T20:31:06.1)";
     }
     ASSERT_TRUE(engine.Start());
-    CZelTenChange edit;
+    VenueChange edit;
     edit.strSource = "Display Position editor";
     edit.courts = {{0, ECourtField::kHomeGame, 30, {}}};
     engine.GetChanges().Submit(edit);
@@ -123,11 +123,11 @@ TEST_F(EngineTest, ARestoreWhileRunningRestartsFromTheBackupAndTheHistorySaysSo)
         OneCourtOnALine(c, "/dev/null-not-a-line");
         c.SetHomeTeamScore(2);
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     const std::vector<BackupEntry> atStart = ListBackups(Dir());
     ASSERT_EQ(atStart.size(), 1u);  // the file as the start found it
-    CZelTenChange edit;
+    VenueChange edit;
     edit.strSource = "main window";
     edit.courts = {{0, ECourtField::kHomeGame, 40, {}}};
     edit.homeTeamScore = 5;

@@ -39,7 +39,7 @@ TEST_F(EngineTest, LineStatusTellsEveryLineItsStateErrorAndLastTraffic) {
         c.SetOutput(-1, direct);
         c.SetOutput(-1, CZelTenPortOutput());  // no port chosen
     });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     CLineStatusReader reader(engine.GetConfiguration());
 

@@ -46,8 +46,8 @@ class Presser {
 int CountStatus(const CQxCommPort& port, const std::string& text) {
     int n = 0;
     if (auto monitor = port.GetMonitor())
-        for (const CQxTrafficEntry& e : monitor->Snapshot())
-            if (e.direction == CQxTrafficDirection::kStatus &&
+        for (const TrafficEntry& e : monitor->Snapshot())
+            if (e.direction == TrafficDirection::kStatus &&
                 std::string(e.bytes.begin(), e.bytes.end()) == text)
                 ++n;
     return n;
@@ -57,7 +57,7 @@ TEST_F(EngineTest, FiftyAppliesWhileACourtPressesLoseNoPressAndNeverCloseTheInpu
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     CZelTenConfiguration& live = engine.GetConfiguration();
     ASSERT_TRUE(live.GetInputPtr(0)->IsConnected());
@@ -68,7 +68,7 @@ TEST_F(EngineTest, FiftyAppliesWhileACourtPressesLoseNoPressAndNeverCloseTheInpu
         CZelTenConfiguration file;
         file = live;
         file.SetHomeTeamName("Team " + std::to_string(k));
-        const CZelTenApplyOutcome outcome =
+        const ApplyOutcome outcome =
             ApplyConfigurationFileAndWait(engine, EncodeConfigurationFile(file));
         ASSERT_TRUE(outcome.bApplied) << outcome.strText;
         std::this_thread::sleep_for(10ms);

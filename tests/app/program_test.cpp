@@ -30,7 +30,8 @@ const std::string kEngine = ZELTEN_ENGINE_EXE;
 // limit (setpriv of util-linux switches). Any other user runs it as itself.
 class PlainUser {
   public:
-    PlainUser() : m_bSwitch(::geteuid() == 0), m_uid(m_bSwitch ? 61000 + ::getpid() % 4000 : ::getuid()) {}
+    PlainUser()
+        : m_bSwitch(::geteuid() == 0), m_uid(m_bSwitch ? 61000 + ::getpid() % 4000 : ::getuid()) {}
     uid_t Uid() const { return m_uid; }
     // The command line that runs `command` as this user.
     std::pair<std::string, std::vector<std::string>> Command(
@@ -143,7 +144,7 @@ TEST(Program, EveryLineIsStampedUnlessTheJournalStampsIt) {
     CZelTenConfiguration venue;
     venue.SetDataDirectory(dir.path().toStdString());
     CZelTenPortInput input;
-    CQxPortSettings settings;
+    PortSettings settings;
     settings.nKind = kPortSerial;
     settings.strName = "/dev/ttyZT-stamp-missing";
     input.SetSettings(settings);
@@ -189,7 +190,7 @@ TEST(Program, ALowOpenFileLimitCostsPortsNeverTheProgram) {
             // The program must not inherit the test's side of the lines.
             fcntl(lines.back()->Master(), F_SETFD, FD_CLOEXEC);
             fcntl(lines.back()->Slave(), F_SETFD, FD_CLOEXEC);
-            CQxPortSettings s;
+            PortSettings s;
             s.nKind = kPortSerial;
             s.nPort = i + 1;
             s.strName = lines.back()->SlavePath();
@@ -234,9 +235,8 @@ TEST(Program, StartsWhenItsRuntimeFolderCannotBeEntered) {
     engine.SetEnvironment("XDG_RUNTIME_DIR", runtime.path());
     ASSERT_TRUE(user.Start(engine, {kEngine, "--no-window"}, dir.path().toStdString()));
     ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
-    EXPECT_TRUE(engine.WaitForError("no session bus: " + runtime.path().toStdString() +
-                                        "/bus: Permission denied",
-                                    10s))
+    EXPECT_TRUE(engine.WaitForError(
+        "no session bus: " + runtime.path().toStdString() + "/bus: Permission denied", 10s))
         << engine.Err();
     engine.Signal(SIGTERM);
     EXPECT_EQ(engine.WaitForExit(30s), 0) << engine.Out() << engine.Err();
@@ -336,8 +336,8 @@ TEST(Program, AFolderItCannotWriteSaysWhichUserNeedsWhichRight) {
     ASSERT_TRUE(user.Start(engine, {kEngine, "--no-window"}, dir.path().toStdString()));
     ASSERT_TRUE(engine.WaitForOutput("Stop with Ctrl+C", 20s)) << engine.Out() << engine.Err();
     EXPECT_NE(engine.Out().find("cannot be saved"), std::string::npos) << engine.Out();
-    const std::string right = UserName(user.Uid()) + " needs write permission on the folder " +
-                              dir.path().toStdString();
+    const std::string right =
+        UserName(user.Uid()) + " needs write permission on the folder " + dir.path().toStdString();
     EXPECT_NE(engine.Err().find("Error writing the configuration file. "), std::string::npos)
         << engine.Err();
     EXPECT_NE(engine.Err().find(right), std::string::npos) << engine.Err();

@@ -49,7 +49,7 @@ TEST_F(LiveResults, AListenerThatHoldsTheResultsHoldsUpNoCourtMessage) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     WriteVenue([&](CZelTenConfiguration& c) { OneCourtOnALine(c, line.SlavePath()); });
-    CZelTenEngine& engine = MakeEngine();
+    Engine& engine = MakeEngine();
     ASSERT_TRUE(engine.Start());
     CMatchResultsLive& results = engine.GetHistory()->GetResults();
     Gate gate;

@@ -15,7 +15,7 @@ namespace {
 
 CZelTenPortInput InputOn(const std::string& name, int first, int last) {
     CZelTenPortInput in;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
     s.strName = name;
@@ -26,7 +26,7 @@ CZelTenPortInput InputOn(const std::string& name, int first, int last) {
     return in;
 }
 
-class ChangeService : public ::testing::Test {
+class ChangeServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -37,7 +37,7 @@ class ChangeService : public ::testing::Test {
         m_live.SetDataDirectory(m_dir);
         m_live.SetErrorSink([](const std::string&) {});
         m_ports.SetMessageSink([](const std::string&) {});
-        m_changes.AddListener([this](const CZelTenChangeNotice& n) {
+        m_changes.AddListener([this](const ChangeNotice& n) {
             ++m_nHeard;
             m_lastBefore = n.before;
             m_lastAfter = n.after;
@@ -64,32 +64,31 @@ class ChangeService : public ::testing::Test {
         m_live.GetDsplyPositionPtr(court)->SetHomeGame(homeGame);
     }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
-    CZelTenChangeResult Submit(const CZelTenChange& c,
-                               const std::vector<std::string>& allowed = {}) {
-        CZelTenChangeResult r = m_changes.Submit(c, allowed);
+    ChangeResult Submit(const VenueChange& c, const std::vector<std::string>& allowed = {}) {
+        ChangeResult r = m_changes.Submit(c, allowed);
         m_ports.WaitUntilSettled();
         m_live.WaitForCommits();
         return r;
     }
-    static CZelTenChange Named(const char* source) {
-        CZelTenChange c;
+    static VenueChange Named(const char* source) {
+        VenueChange c;
         c.strSource = source;
         return c;
     }
 
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
-    CZelTenChangeService m_changes{m_live, m_ports};
+    PortSupervisor m_ports{m_live};
+    ChangeService m_changes{m_live, m_ports};
     int m_nHeard = 0;
-    CZelTenMatchState m_lastBefore, m_lastAfter;
+    MatchState m_lastBefore, m_lastAfter;
 };
 
-using EOutcome = CZelTenChangeResult::EOutcome;
+using EOutcome = ChangeResult::EOutcome;
 
 }  // namespace
 
-TEST_F(ChangeService, SettingsAreTakenOverWhileTheLiveScoresStay) {
+TEST_F(ChangeServiceTest, SettingsAreTakenOverWhileTheLiveScoresStay) {
     struct Case {
         int from, to;
     };
@@ -98,7 +97,7 @@ TEST_F(ChangeService, SettingsAreTakenOverWhileTheLiveScoresStay) {
         m_live.SetNumDsplyPositions(0);
         m_live.SetHomeTeamName("Home");
         Positions(c.from);
-        const CZelTenChangeService::Snapshot opened = m_changes.TakeSnapshot();  // a dialog opens
+        const ChangeService::Snapshot opened = m_changes.TakeSnapshot();  // a dialog opens
         // The courts score meanwhile.
         for (int i = 0; i < c.from; ++i) CourtScores(i, 15 * (i + 1));
         m_live.SetHomeTeamScore(3);
@@ -106,7 +105,7 @@ TEST_F(ChangeService, SettingsAreTakenOverWhileTheLiveScoresStay) {
         CZelTenConfiguration copy = *opened.config;
         copy.SetHomeTeamName("Westfield");
         copy.SetNumDsplyPositions(c.to);
-        CZelTenChange change = SettingsChange(*opened.config, copy);
+        VenueChange change = SettingsChange(*opened.config, copy);
         change.nBaseGeneration = opened.nGeneration;
         EXPECT_EQ(change.Keys(), (std::vector<std::string>{"numDsplyPositions", "homeTeamName"}));
 
@@ -126,7 +125,7 @@ TEST_F(ChangeService, SettingsAreTakenOverWhileTheLiveScoresStay) {
     }
 }
 
-TEST_F(ChangeService, EveryStoredSettingOfAFileIsTakenOverAndTheMatchStateStays) {
+TEST_F(ChangeServiceTest, EveryStoredSettingOfAFileIsTakenOverAndTheMatchStateStays) {
     Positions(2);
     m_live.SetInput(-1, InputOn(Path("ttyA"), 1, 1));
     m_live.SetHomeTeamScore(6);
@@ -164,15 +163,15 @@ TEST_F(ChangeService, EveryStoredSettingOfAFileIsTakenOverAndTheMatchStateStays)
     EXPECT_EQ(EncodeConfigurationFile(m_live), EncodeConfigurationFile(expected));
 }
 
-TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheSameField) {
+TEST_F(ChangeServiceTest, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheSameField) {
     const std::uint64_t opened = m_changes.GetGeneration();  // a dialog opens
-    CZelTenChange apply = Named("zeltennis-cfg apply");
+    VenueChange apply = Named("zeltennis-cfg apply");
     apply.settings.Set("homeTeamName", "Applied");
     ASSERT_EQ(Submit(apply).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_changes.GetGeneration(), opened + 1);
 
     // The dialog set other fields: merged, the newer change stays.
-    CZelTenChange other = Named("General Options");
+    VenueChange other = Named("General Options");
     other.nBaseGeneration = opened;
     other.settings.Set("visitorTeamName", "Mine");
     EXPECT_EQ(Submit(other).outcome, EOutcome::kApplied);
@@ -180,11 +179,11 @@ TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheS
     EXPECT_EQ(m_live.GetVisitorTeamName(), "Mine");
 
     // The dialog set the same field too: nothing happens until the operator says which.
-    CZelTenChange same = Named("General Options");
+    VenueChange same = Named("General Options");
     same.nBaseGeneration = opened;
     same.settings.Set("homeTeamName", "Dialog");
     same.settings.Set("homeIndicator", "D");
-    const CZelTenChangeResult r = Submit(same);
+    const ChangeResult r = Submit(same);
     ASSERT_EQ(r.outcome, EOutcome::kChangedMeanwhile);
     EXPECT_EQ(r.newerKeys, std::vector<std::string>{"homeTeamName"});
     EXPECT_EQ(r.newerSources, std::vector<std::string>{"zeltennis-cfg apply"});
@@ -193,17 +192,17 @@ TEST_F(ChangeService, AChangeFromAnOlderGenerationIsMergedUnlessANewerOneSetTheS
     EXPECT_EQ(m_live.GetHomeIndicator(), "H");
 
     // Keeping the newer one applies the rest; keeping mine applies it all.
-    EXPECT_EQ(Submit(CZelTenChangeService::KeepingNewer(same, r)).outcome, EOutcome::kApplied);
+    EXPECT_EQ(Submit(ChangeService::KeepingNewer(same, r)).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_live.GetHomeTeamName(), "Applied");
     EXPECT_EQ(m_live.GetHomeIndicator(), "D");
-    const CZelTenChangeResult again = Submit(same);
+    const ChangeResult again = Submit(same);
     ASSERT_EQ(again.outcome, EOutcome::kChangedMeanwhile);
     EXPECT_EQ(again.newerKeys, (std::vector<std::string>{"homeTeamName", "homeIndicator"}));
-    EXPECT_EQ(Submit(CZelTenChangeService::KeepingMine(same, again)).outcome, EOutcome::kApplied);
+    EXPECT_EQ(Submit(ChangeService::KeepingMine(same, again)).outcome, EOutcome::kApplied);
     EXPECT_EQ(m_live.GetHomeTeamName(), "Dialog");
 }
 
-TEST_F(ChangeService, AChangeThatChangesNothingIsNoChange) {
+TEST_F(ChangeServiceTest, AChangeThatChangesNothingIsNoChange) {
     Positions(1);
     {
         std::lock_guard lock(m_live.GetLock());
@@ -211,7 +210,7 @@ TEST_F(ChangeService, AChangeThatChangesNothingIsNoChange) {
     }
     const auto saves = m_live.GetSaveCount();
     const auto generation = m_changes.GetGeneration();
-    CZelTenChange same = Named("General Options");
+    VenueChange same = Named("General Options");
     same.settings.Set("homeTeamName", m_live.GetHomeTeamName());
     same.courts = {{0, ECourtField::kVisitorPlayer2, 0, {}}};  // 0 and -1: no player either way
     same.homeTeamScore = 0;
@@ -223,10 +222,10 @@ TEST_F(ChangeService, AChangeThatChangesNothingIsNoChange) {
     EXPECT_EQ(m_live.GetDsplyPosition(0).GetVisitorPlayer(1), -1);
 }
 
-TEST_F(ChangeService, ListenersHearTheCourtsRightBeforeAndAfterAndTheFileIsSaved) {
+TEST_F(ChangeServiceTest, ListenersHearTheCourtsRightBeforeAndAfterAndTheFileIsSaved) {
     Positions(2);
     CourtScores(1, 30);  // a court message not looked at yet
-    CZelTenChange edit = Named("Display Position editor");
+    VenueChange edit = Named("Display Position editor");
     edit.courts = {{0, ECourtField::kHomeSet1, 5, {}}};
     edit.visitorTeamScore = 2;
     ASSERT_EQ(Submit(edit).outcome, EOutcome::kApplied);
@@ -242,7 +241,7 @@ TEST_F(ChangeService, ListenersHearTheCourtsRightBeforeAndAfterAndTheFileIsSaved
     EXPECT_EQ(saved.GetVisitorTeamScore(), 2);
 }
 
-TEST_F(ChangeService, UndoPutsBackWhatTheChangeSetAndAsksBeforeOverwritingACourtMessage) {
+TEST_F(ChangeServiceTest, UndoPutsBackWhatTheChangeSetAndAsksBeforeOverwritingACourtMessage) {
     Positions(3);
     CourtScores(2, 40);
     m_live.InsertPlayer(-1, CZelTenPlayer(4, "Dee"));
@@ -251,20 +250,20 @@ TEST_F(ChangeService, UndoPutsBackWhatTheChangeSetAndAsksBeforeOverwritingACourt
         m_live.GetDsplyPositionPtr(1)->SetVisitorPlayer(0, 4);
     }
     // General Options drops court 3; the Players dialog takes Dee off the list.
-    CZelTenChange options = Named("General Options");
+    VenueChange options = Named("General Options");
     options.settings.Set("numDsplyPositions", 2);
     options.settings.Set("players", std::vector<CZelTenPlayer>{});
     options.courts = {{0, ECourtField::kHomeGame, 15, {}}};
-    const CZelTenChangeResult done = Submit(options);
+    const ChangeResult done = Submit(options);
     ASSERT_EQ(done.outcome, EOutcome::kApplied);
     ASSERT_EQ(m_live.GetNumDsplyPositions(), 2);
     EXPECT_EQ(m_live.GetDsplyPosition(1).GetVisitorPlayer(0), 0) << "Dee left the court too";
 
     // A court message changes a field the change set: undo asks.
     CourtScores(0, 30);
-    CZelTenChange undo = done.applied->undo;
+    VenueChange undo = done.applied->undo;
     undo.strSource = "Undo: General Options";
-    const CZelTenChangeResult asked = Submit(undo);
+    const ChangeResult asked = Submit(undo);
     ASSERT_EQ(asked.outcome, EOutcome::kNotAsExpected);
     ASSERT_EQ(asked.moved.size(), 1u);
     EXPECT_EQ(asked.moved[0].nValue, 30);
@@ -287,12 +286,12 @@ TEST_F(ChangeService, UndoPutsBackWhatTheChangeSetAndAsksBeforeOverwritingACourt
     EXPECT_EQ(m_live.GetDsplyPosition(0).GetHomeGame(), 15);
 }
 
-TEST_F(ChangeService, AnInputWhosePortStaysKeepsItsLiveMapUnlessItsFirstControllerMoved) {
+TEST_F(ChangeServiceTest, AnInputWhosePortStaysKeepsItsLiveMapUnlessItsFirstControllerMoved) {
     Positions(3);
     m_live.SetInput(-1, InputOn(Path("ttyA"), 1, 2));
     m_live.SetInput(-1, InputOn(Path("ttyB"), 3, 3));
     m_ports.OpenAll();
-    const CZelTenChangeService::Snapshot opened = m_changes.TakeSnapshot();
+    const ChangeService::Snapshot opened = m_changes.TakeSnapshot();
     // Controller 1 moved on to display position 3 while the dialog was open.
     {
         std::lock_guard lock(m_live.GetLock());
@@ -303,9 +302,9 @@ TEST_F(ChangeService, AnInputWhosePortStaysKeepsItsLiveMapUnlessItsFirstControll
     CZelTenConfiguration copy = *opened.config;
     copy.GetInputPtr(0)->SetLastController(3);
     copy.GetInputPtr(1)->SetFirstController(2);
-    CZelTenChange change = SettingsChange(*opened.config, copy);
+    VenueChange change = SettingsChange(*opened.config, copy);
     change.nBaseGeneration = opened.nGeneration;
-    const CZelTenChangeResult r = Submit(change);
+    const ChangeResult r = Submit(change);
     ASSERT_EQ(r.outcome, EOutcome::kApplied);
     EXPECT_EQ(r.applied->nPortsKept, 2);
     EXPECT_EQ(r.applied->nPortsRestarted + r.applied->nPortsOpened, 0);
@@ -316,11 +315,11 @@ TEST_F(ChangeService, AnInputWhosePortStaysKeepsItsLiveMapUnlessItsFirstControll
     EXPECT_EQ(m_live.GetInput(1).GetDsplyPosForController(1), 2);
 }
 
-TEST_F(ChangeService, UndoLeavesACourtsSelectionPageAndFlashToTheCourt) {
+TEST_F(ChangeServiceTest, UndoLeavesACourtsSelectionPageAndFlashToTheCourt) {
     Positions(1);
-    CZelTenChange clear = Named("Clear All");
+    VenueChange clear = Named("Clear All");
     clear.courts = {{0, ECourtField::kSelectedItem, 4, {}}, {0, ECourtField::kHomeGame, 30, {}}};
-    const CZelTenChangeResult r = Submit(clear);
+    const ChangeResult r = Submit(clear);
     ASSERT_EQ(r.outcome, EOutcome::kApplied);
     EXPECT_EQ(r.applied->keys, (std::vector<std::string>{"dp0.homeGame", "dp0.selectedItem"}));
     EXPECT_EQ(r.applied->undo.Keys(), std::vector<std::string>{"dp0.homeGame"});

@@ -84,12 +84,12 @@ const Place<CZelTenDsplyPosition::Stored> kDsplyPosition{
     [](CZelTenConfiguration& c, const CZelTenDsplyPosition::Stored& s) {
         c.GetDsplyPositionPtr(0)->StoredFields() = s;
     }};
-const Place<CQxPortSettings> kInputPort{
+const Place<PortSettings> kInputPort{
     "inputs[0].port", [](CZelTenConfiguration& c) { return c.GetInputPtr(0)->GetSettings(); },
-    [](CZelTenConfiguration& c, const CQxPortSettings& s) { c.GetInputPtr(0)->SetSettings(s); }};
-const Place<CQxPortSettings> kOutputPort{
+    [](CZelTenConfiguration& c, const PortSettings& s) { c.GetInputPtr(0)->SetSettings(s); }};
+const Place<PortSettings> kOutputPort{
     "outputs[0].port", [](CZelTenConfiguration& c) { return c.GetOutputPtr(0)->GetSettings(); },
-    [](CZelTenConfiguration& c, const CQxPortSettings& s) { c.GetOutputPtr(0)->SetSettings(s); }};
+    [](CZelTenConfiguration& c, const PortSettings& s) { c.GetOutputPtr(0)->SetSettings(s); }};
 
 // fn(field, path, place) for every field of every record of the venue.
 template <typename Fn>
@@ -276,7 +276,7 @@ TEST(StoredFields, TheCheckSeesEveryFieldUnderItsName) {
         CZelTenConfiguration venue;
         OneOfEach(venue);
         // The line settings count on a serial device; a device of its own each.
-        CQxPortSettings serial;
+        PortSettings serial;
         serial.nKind = kPortSerial;
         serial.nPort = 1;
         serial.strName = "/dev/ttyUSB0";
@@ -324,11 +324,11 @@ class StoredFieldsTakeOver : public ::testing::Test {
         std::filesystem::remove_all(m_dir);
     }
     // A dialog's OK (or apply): the edited copy against the copy it opened with.
-    CZelTenChangeResult TakeOver(const CZelTenConfiguration& opened,
-                                 const CZelTenConfiguration& edited, CZelTenChange* pChange) {
+    ChangeResult TakeOver(const CZelTenConfiguration& opened, const CZelTenConfiguration& edited,
+                          VenueChange* pChange) {
         *pChange = SettingsChange(opened, edited);
         pChange->strSource = "General Options";
-        CZelTenChangeResult r = m_changes.Submit(*pChange);
+        ChangeResult r = m_changes.Submit(*pChange);
         m_ports.WaitUntilSettled();
         m_live.WaitForCommits();
         return r;
@@ -336,8 +336,8 @@ class StoredFieldsTakeOver : public ::testing::Test {
 
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
-    CZelTenChangeService m_changes{m_live, m_ports};
+    PortSupervisor m_ports{m_live};
+    ChangeService m_changes{m_live, m_ports};
 };
 }  // namespace
 
@@ -351,7 +351,7 @@ TEST_F(StoredFieldsTakeOver, EverySettingOfAWorkingCopyReachesTheLiveConfigurati
         CZelTenConfiguration opened(m_live);
         CZelTenConfiguration edited(opened);
         ChangeField(edited, d, place);
-        CZelTenChange change;
+        VenueChange change;
         TakeOver(opened, edited, &change);
         const bool live = d.Has(kFieldLiveState);
         const std::string list = path.substr(0, path.find('['));
@@ -370,7 +370,7 @@ TEST_F(StoredFieldsTakeOver, EverySettingOfAWorkingCopyReachesTheLiveConfigurati
             CZelTenConfiguration opened(m_live);
             CZelTenConfiguration edited(opened);
             ChangeOwnField(edited, d);
-            CZelTenChange change;
+            VenueChange change;
             TakeOver(opened, edited, &change);
             const bool setting = !d.Has(kFieldMatchState);
             EXPECT_EQ(change.settings.Keys(),
@@ -400,10 +400,10 @@ TEST_F(StoredFieldsTakeOver, EveryCourtFieldIsSetByAChangeAndFollowedByTheHistor
             ++fields;
             const CZelTenDsplyPosition before = m_live.GetDsplyPosition(0);
             const int value = Other(GetCourtField(before, field)) + 1;  // not 0 or -1 either
-            CZelTenChange change;
+            VenueChange change;
             change.strSource = "Display Position editor";
             change.courts = {{0, field, value, {}}};
-            ASSERT_EQ(m_changes.Submit(change).outcome, CZelTenChangeResult::EOutcome::kApplied);
+            ASSERT_EQ(m_changes.Submit(change).outcome, ChangeResult::EOutcome::kApplied);
             m_live.WaitForCommits();
             const CZelTenDsplyPosition after = m_live.GetDsplyPosition(0);
             EXPECT_EQ(GetCourtField(after, field), value);

@@ -15,15 +15,15 @@ void PrintTo(const ConfigFinding& f, std::ostream* os) {
 }
 
 namespace {
-CQxPortSettings Port(int kind, int number, const std::string& name) {
-    CQxPortSettings s;
+PortSettings Port(int kind, int number, const std::string& name) {
+    PortSettings s;
     s.nKind = kind;
     s.nPort = number;
     s.strName = name;
     return s;
 }
 
-CZelTenPortInput SwitchInput(const CQxPortSettings& port, int first, int last) {
+CZelTenPortInput SwitchInput(const PortSettings& port, int first, int last) {
     CZelTenPortInput in;
     in.SetSettings(port);
     in.SetFirstController(first);
@@ -69,8 +69,8 @@ ConfigFinding Warn(std::string field, std::string message) {
 }
 
 // Changes the settings of a port record.
-void EditPort(CQxCommPort* port, const std::function<void(CQxPortSettings&)>& edit) {
-    CQxPortSettings s = port->GetSettings();
+void EditPort(CQxCommPort* port, const std::function<void(PortSettings&)>& edit) {
+    PortSettings s = port->GetSettings();
     edit(s);
     port->SetSettings(s);
 }
@@ -185,7 +185,7 @@ const Case kCases[] = {
            "it as 8x32")}},
     {"line settings of a serial device",
      [](CZelTenConfiguration& c) {
-         EditPort(c.GetInputPtr(0), [](CQxPortSettings& s) {
+         EditPort(c.GetInputPtr(0), [](PortSettings& s) {
              s.nBaudRate = 0;
              s.nDataBits = 9;
              s.nParity = 7;
@@ -193,7 +193,7 @@ const Case kCases[] = {
              s.nFlowControl = 3;
          });
          // A TCP connection has no line settings of its own: nothing to find there.
-         EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) { s.nStopBits = 3; });
+         EditPort(c.GetOutputPtr(0), [](PortSettings& s) { s.nStopBits = 3; });
      },
      {Warn("inputs[0].port.baudRate", "0 is not a line speed; the input stays closed"),
       Warn("inputs[0].port.dataBits", "9 is outside 5 to 8; the input stays closed"),
@@ -211,7 +211,7 @@ const Case kCases[] = {
            "closed")}},
     {"no port chosen",
      [](CZelTenConfiguration& c) {
-         EditPort(c.GetOutputPtr(0), [](auto& s) { s = CQxPortSettings(); });
+         EditPort(c.GetOutputPtr(0), [](auto& s) { s = PortSettings(); });
          EditPort(c.GetInputPtr(0), [](auto& s) { s.strName.clear(); });
      },
      {Warn("inputs[0].port.name",
@@ -429,7 +429,7 @@ TEST(ConfigCheck, ANumberedDeviceWithAStableNameIsWarnedOfWithThatName) {
                                           Warn("outputs[2].port.name", warning)}));
     // A record that names the stable link is left alone.
     CZelTenPortInput in = c.GetInput(0);
-    EditPort(&in, [](CQxPortSettings& s) { s.strName = FakeDevTree::kStable0; });
+    EditPort(&in, [](PortSettings& s) { s.strName = FakeDevTree::kStable0; });
     c.SetInput(0, in);
     c.RemoveOutput(2);
     EXPECT_EQ(CheckDeviceNames(c, dev.Root()), std::vector<ConfigFinding>{});

@@ -49,7 +49,7 @@ TEST(FileBytes, RecordsAsStored) {
 }
 
 TEST(FileBytes, PortRecordsAsStored) {
-    CQxPortSettings settings;
+    PortSettings settings;
     settings.nKind = kPortSerial;
     settings.nPort = 3;
     settings.strName = "/dev/ttyUSB0";

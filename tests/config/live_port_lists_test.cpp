@@ -43,8 +43,8 @@ Bytes Press(int nSwitch) {
     return frame ? Bytes(frame->begin(), frame->end()) : Bytes{};
 }
 
-CQxPortSettings SerialOn(const std::string& path, int number) {
-    CQxPortSettings s;
+PortSettings SerialOn(const std::string& path, int number) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = path;
@@ -138,7 +138,7 @@ class LivePortLists : public ::testing::Test {
     PtyPair m_courts[2];
     PtyPair m_boards[2];
     CZelTenConfiguration m_config;
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
     std::atomic<bool> m_pressing{false};
     std::thread m_presser;
 };

@@ -52,7 +52,7 @@ TEST(PortRecords, ControllerMap) {
 }
 
 TEST(PortRecords, CopiesTakeSettingsAndFields) {
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 4;
     s.strName = "10.0.0.5:4001";
@@ -80,7 +80,7 @@ TEST(PortRecords, CopiesTakeSettingsAndFields) {
 }
 
 TEST(PortRecords, Description) {
-    CQxPortSettings s;
+    PortSettings s;
     CZelTenPortInput in;
     s.nKind = kPortSerial;  // a kind without a device is still no port
     in.SetSettings(s);

@@ -435,12 +435,12 @@ struct CommitVenue {
         c.SetOutput(-1, CZelTenPortOutput());
         c.GetOutputPtr(0)->SetLiveConfiguration(&c);
         c.SetRefreshSink([this] { ++refreshes; });
-        c.SetFlashSink([this](const CZelTenFlash& flash) {
+        c.SetFlashSink([this](const FlashSignal& flash) {
             std::lock_guard<std::mutex> guard(lock);
             flashes.emplace_back(flash, std::this_thread::get_id());
         });
     }
-    std::vector<std::pair<CZelTenFlash, std::thread::id>> Flashes() {
+    std::vector<std::pair<FlashSignal, std::thread::id>> Flashes() {
         std::lock_guard<std::mutex> guard(lock);
         return flashes;
     }
@@ -452,7 +452,7 @@ struct CommitVenue {
     }
 
     std::mutex lock;
-    std::vector<std::pair<CZelTenFlash, std::thread::id>> flashes;  // under lock
+    std::vector<std::pair<FlashSignal, std::thread::id>> flashes;  // under lock
     std::atomic<int> refreshes{0};
     QuietConfiguration q;  // last: destroyed, with its commit thread, first
 };
@@ -477,8 +477,8 @@ TEST(FileSave, AFailedCommitIsReportedOnceAndStillSignalsItsFlashes) {
     // The boards draw the live state while saves fail: the flashes go out all the same, in order.
     const auto flashes = v.Flashes();
     ASSERT_EQ(flashes.size(), 2u);
-    EXPECT_EQ(flashes[0].first, (CZelTenFlash{0, 2}));
-    EXPECT_EQ(flashes[1].first, (CZelTenFlash{0, 4}));
+    EXPECT_EQ(flashes[0].first, (FlashSignal{0, 2}));
+    EXPECT_EQ(flashes[1].first, (FlashSignal{0, 4}));
     EXPECT_EQ(c.GetDsplyPosition(0).GetFlashItem(), 4);
     EXPECT_EQ(c.GetCourtMessagesCommitted(), 3u);
     EXPECT_EQ(v.refreshes, 1);
@@ -519,7 +519,7 @@ TEST(FileSave, StoppingTheCommitsSavesWhatIsPendingFirstAndLaterOnesOnTheCaller)
     EXPECT_EQ(c.GetCourtMessagesCommitted(), 2u);
     auto flashes = v.Flashes();
     ASSERT_EQ(flashes.size(), 2u);
-    EXPECT_EQ(flashes[1].first, (CZelTenFlash{0, 2}));
+    EXPECT_EQ(flashes[1].first, (FlashSignal{0, 2}));
     EXPECT_NE(flashes[1].second, std::this_thread::get_id());
 
     // After the stop a request is committed before it returns, on the caller's thread.
@@ -528,7 +528,7 @@ TEST(FileSave, StoppingTheCommitsSavesWhatIsPendingFirstAndLaterOnesOnTheCaller)
     EXPECT_EQ(v.HomeTeamScoreOnDisk(), 5);
     flashes = v.Flashes();
     ASSERT_EQ(flashes.size(), 3u);
-    EXPECT_EQ(flashes[2].first, (CZelTenFlash{0, 3}));
+    EXPECT_EQ(flashes[2].first, (FlashSignal{0, 3}));
     EXPECT_EQ(flashes[2].second, std::this_thread::get_id());
 }
 
@@ -562,7 +562,7 @@ TEST(FileSave, CommitsOnEitherThreadSaveBeforeTheirFlash) {
         CZelTenConfiguration& c = v.q.config;
         std::vector<int> onDiskAtFlash;
         c.SetFlashSink(
-            [&](const CZelTenFlash&) { onDiskAtFlash.push_back(v.HomeTeamScoreOnDisk()); });
+            [&](const FlashSignal&) { onDiskAtFlash.push_back(v.HomeTeamScoreOnDisk()); });
         for (int k = 1; k <= 3 * static_cast<int>(CCommitPlace::kInARow); ++k) {
             c.SetHomeTeamScore(k % 10);
             c.RequestCommit({{0, 1 + k % 4}}, 1);

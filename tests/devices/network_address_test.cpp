@@ -30,7 +30,7 @@ TEST(NetworkAddress, ParsesHostAndPort) {
         {"", false, "", 0},
     };
     for (const Case& c : cases) {
-        CQxNetworkAddress a;
+        NetworkAddress a;
         EXPECT_EQ(ParseNetworkAddress(c.name, &a), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(a.strHost, c.host) << c.name;

@@ -7,10 +7,10 @@
 
 namespace {
 
-using Dir = CQxTrafficDirection;
+using Dir = TrafficDirection;
 
 TEST(TrafficMonitor, KeepsOrderDirectionAndBytes) {
-    CQxTrafficMonitor m;
+    TrafficMonitor m;
     const std::uint8_t rx[] = {0x55, 0xAA, 0x01};
     const std::uint8_t tx[] = {'A', 'B'};
     const auto before = std::chrono::system_clock::now();
@@ -33,7 +33,7 @@ TEST(TrafficMonitor, KeepsOrderDirectionAndBytes) {
 }
 
 TEST(TrafficMonitor, StaysWithinItsBounds) {
-    CQxTrafficMonitor m(1000, 10);
+    TrafficMonitor m(1000, 10);
     std::vector<std::uint8_t> chunk(300);
     for (int i = 0; i < 100; ++i) {
         chunk[0] = static_cast<std::uint8_t>(i);

@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-CQxPortSettings PtySettings(const PtyPair& pty, int port) {
-    CQxPortSettings s;
+PortSettings PtySettings(const PtyPair& pty, int port) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = port;
     s.strName = pty.SlavePath();
@@ -81,11 +81,11 @@ TEST(ZelMdpLibrary, CallsOnPortsNeverOpenedFail) {
     EXPECT_NE(zelmdpSetMatrixString(port, 221, 48, 1, "x", 82), 0);
     EXPECT_NE(zelmdpSetAllDriversOff(port), 0);
     EXPECT_NE(zelmdpDumpBuffer(port), 0);
-    EXPECT_NE(zelmdpDefinePort(port, CQxPortSettings{}), 0);  // settings without a device
+    EXPECT_NE(zelmdpDefinePort(port, PortSettings{}), 0);  // settings without a device
 }
 
 TEST(ZelMdpLibrary, OpenCommOfADeviceThatDoesNotOpenFails) {
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = "/dev/zeltennis-no-such-device";
     ASSERT_EQ(zelmdpDefinePort(9002, s), 0);

@@ -87,17 +87,17 @@ class FeedBrokerTest : public EngineTest {
             c.SetOutput(-1, output);
         });
     }
-    CZelTenEngine& StartVenue(const TestBroker& broker) {
+    Engine& StartVenue(const TestBroker& broker) {
         WriteCourts();
-        CZelTenEngine& engine = MakeEngine();
+        Engine& engine = MakeEngine();
         EXPECT_TRUE(engine.Start());
         EXPECT_EQ(engine.GetStartReport().nOpenInputs, 1);  // the second one is not plugged in
-        m_link = std::make_unique<CZelTenFeedLink>(
-            engine, std::make_pair(std::string("127.0.0.1"), broker.Port()),
-            [this](const std::string& m) {
-                std::lock_guard lock(m_feedLock);
-                m_feedMessages.push_back(m);
-            });
+        m_link = std::make_unique<FeedLink>(engine,
+                                            std::make_pair(std::string("127.0.0.1"), broker.Port()),
+                                            [this](const std::string& m) {
+                                                std::lock_guard lock(m_feedLock);
+                                                m_feedMessages.push_back(m);
+                                            });
         EXPECT_NE(m_link->GetFeed(), nullptr);
         return engine;
     }
@@ -117,7 +117,7 @@ class FeedBrokerTest : public EngineTest {
     }
 
     PtyPair m_court, m_board;
-    std::unique_ptr<CZelTenFeedLink> m_link;
+    std::unique_ptr<FeedLink> m_link;
     std::mutex m_feedLock;
     std::vector<std::string> m_feedMessages;
 };
@@ -127,7 +127,7 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     ASSERT_TRUE(broker.Start({}));
     TestSubscriber early;
     ASSERT_TRUE(early.Subscribe(broker.Port(), "zeltennis/#"));
-    CZelTenEngine& engine = StartVenue(broker);
+    Engine& engine = StartVenue(broker);
     // Court 2: two home games in set 1 give 1 (a blank set starts at 0).
     ASSERT_TRUE(HomeGame(1));
     ASSERT_TRUE(HomeGame(1));
@@ -182,7 +182,7 @@ TEST_F(FeedBrokerTest, CourtFramesReachTheirTopicsAndALateSubscriberGetsTheWhole
     EXPECT_EQ(json::parse(late.All(kPrefix + "teams").back().payload)["home"]["name"], "Home");
 
     // An operator change reaches the feed the way a court message does.
-    CZelTenChange change;
+    VenueChange change;
     change.strSource = "main window";
     change.homeTeamScore = 4;
     engine.GetChanges().Submit(change);
@@ -238,7 +238,7 @@ TEST_F(FeedBrokerTest, RestartWithNewSettingsMovesTheFeedAndKeepsTheStartTime) {
 TEST_F(FeedBrokerTest, BrokerBackAfterAnOutageGetsTheNewestStateOfEveryCourt) {
     TestBroker broker;
     ASSERT_TRUE(broker.Start({}));
-    CZelTenEngine& engine = StartVenue(broker);
+    Engine& engine = StartVenue(broker);
     BoardReader board(m_board);
     {
         TestSubscriber first;
@@ -295,7 +295,7 @@ TEST_F(FeedBrokerTest, RefusedPasswordIsToldOnceAndTheVenueRunsOn) {
     settings.strPassword = "wrong-one";
     std::string error;
     ASSERT_TRUE(SaveFeedSettings(Dir() / kFeedSettingsFileName, settings, &error)) << error;
-    CZelTenEngine& engine = StartVenue(broker);
+    Engine& engine = StartVenue(broker);
     // Several attempts, one message.
     ASSERT_TRUE(WaitUntil([&] { return m_link->GetFeed()->GetState().nAttempts >= 3; }, 30s));
     ASSERT_TRUE(HomeGame(2));
@@ -332,7 +332,7 @@ TEST_F(FeedBrokerTest, RefusedPasswordIsToldOnceAndTheVenueRunsOn) {
     // The running feed with the right password is let in: what was refused was the password.
     m_link.reset();
     ASSERT_TRUE(SaveFeedSettings(Dir() / kFeedSettingsFileName, settings, &error)) << error;
-    m_link = std::make_unique<CZelTenFeedLink>(
+    m_link = std::make_unique<FeedLink>(
         engine, std::make_pair(std::string("127.0.0.1"), broker.Port()), [](const std::string&) {});
     EXPECT_TRUE(WaitUntil([&] { return m_link->GetFeed()->GetState().bConnected; }));
 }

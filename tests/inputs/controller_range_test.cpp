@@ -61,7 +61,7 @@ TEST_F(ControllerRange, NumbersAtTheEndsOfIntServeWhatTheyCanAndChangeNothingEls
 TEST_F(ControllerRange, AnInputOutsideOneToNinetyNineStaysClosed) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
     s.strName = line.SlavePath();

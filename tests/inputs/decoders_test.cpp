@@ -170,11 +170,11 @@ TEST(InputLog, FileNameIsTheShortDateWithDashes) {
 // Every named type has its behaviour, and each check judges a whole frame over its bytes: a
 // switch frame is no console frame, a console frame with a wrong check byte is none either.
 TEST(InputTypes, EveryNamedTypeHasItsEntryAndItsCheck) {
-    const CZelTenInputTypes& types = InputTypes();
+    const InputTypeTable& types = InputTypes();
     EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kInputTypeCount));
     for (int n = 0; n < kInputTypeCount; ++n) {
         SCOPED_TRACE(kInputTypeNames[n].pszName);
-        const CZelTenInputType* type = types.Find(n);
+        const InputType* type = types.Find(n);
         ASSERT_NE(type, nullptr);
         EXPECT_TRUE(type->pfnCheckFrame != nullptr && type->pfnDecodeFrame != nullptr);
         EXPECT_GT(type->nFrameLength, 2);
@@ -183,8 +183,8 @@ TEST(InputTypes, EveryNamedTypeHasItsEntryAndItsCheck) {
     const Bytes console = ConsoleFrame(0x0D, '4');
     Bytes badCheck = console;
     badCheck[22] ^= 0x01;
-    const CZelTenInputType& switches = *types.Find(kInputSwitch);
-    const CZelTenInputType& kestrix = *types.Find(kInputKestrix);
+    const InputType& switches = *types.Find(kInputSwitch);
+    const InputType& kestrix = *types.Find(kInputKestrix);
     EXPECT_TRUE(switches.pfnCheckFrame(sw));
     EXPECT_FALSE(switches.pfnCheckFrame(console));
     EXPECT_TRUE(kestrix.pfnCheckFrame(console));

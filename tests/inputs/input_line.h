@@ -38,7 +38,7 @@ class InputLineFixture : public LiveConfigFixture {
         m_lines.push_back(std::make_unique<PtyPair>());
         PtyPair& line = *m_lines.back();
         CZelTenPortInput input;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = static_cast<int>(m_lines.size());
         s.strName = line.SlavePath();
@@ -107,6 +107,6 @@ class InputLineFixture : public LiveConfigFixture {
 
     std::vector<std::unique_ptr<PtyPair>> m_lines;  // the ports are closed in TearDown
     // The one owner of the open ports (made after the configuration, gone before it).
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
     std::mt19937 m_rng{20261218};
 };

@@ -23,12 +23,12 @@ class InputLogTest : public ::testing::Test {
         std::filesystem::remove_all(m_dir, ec);
     }
     // A log of its own for each test (the shared one of a folder lives as long as the process).
-    CZelTenInputLog& Log(const CZelTenInputLogLimits& limits) {
-        CZelTenInputLog& log = InputLogOf(m_dir);
+    InputLog& Log(const InputLogLimits& limits) {
+        InputLog& log = InputLogOf(m_dir);
         log.SetLimits(limits);
         return log;
     }
-    void Append(CZelTenInputLog& log, std::size_t bytes, std::time_t when) {
+    void Append(InputLog& log, std::size_t bytes, std::time_t when) {
         const std::vector<std::uint8_t> chunk(bytes, 0x55);
         log.Append(chunk.data(), chunk.size(), when,
                    [this](const std::string& m) { m_messages.push_back(m); });
@@ -59,9 +59,9 @@ class InputLogTest : public ::testing::Test {
 };
 
 TEST_F(InputLogTest, ADaysFileStopsAtItsCapWithOneReportAndTheNextDayStartsAgain) {
-    CZelTenInputLogLimits limits;
+    InputLogLimits limits;
     limits.nMaxDayBytes = 100;  // 64 MB in the program
-    CZelTenInputLog& log = Log(limits);
+    InputLog& log = Log(limits);
     for (int i = 0; i < 6; ++i) Append(log, 30, m_today);
     // Whole chunks only, up to the cap.
     EXPECT_EQ(SizeOf(m_today), 90u);
@@ -94,7 +94,7 @@ TEST_F(InputLogTest, LogsOfMoreThanThirtyDaysAgoAreRemovedWhenADayBegins) {
         const utimbuf times{when, when};
         ASSERT_EQ(::utime((m_dir / f.name).c_str(), &times), 0);
     }
-    CZelTenInputLog& log = Log({});
+    InputLog& log = Log({});
     Append(log, 10, m_today);
     for (const Old& f : files) EXPECT_EQ(std::filesystem::exists(m_dir / f.name), f.kept) << f.name;
     EXPECT_EQ(SizeOf(m_today), 10u);
@@ -104,8 +104,8 @@ TEST_F(InputLogTest, LogsOfMoreThanThirtyDaysAgoAreRemovedWhenADayBegins) {
 TEST_F(InputLogTest, AFailingLogIsReportedAtOnceThenRepeatedlyThenWhenItWorksAgain) {
     // A real failure: the folder is not there (yet).
     const std::filesystem::path folder = m_dir / "later";
-    CZelTenInputLog& log = InputLogOf(folder);
-    CZelTenInputLogLimits limits;
+    InputLog& log = InputLogOf(folder);
+    InputLogLimits limits;
     limits.repeat = std::chrono::milliseconds(0);  // a minute in the program
     log.SetLimits(limits);
     const auto append = [&] {
@@ -142,9 +142,9 @@ TEST_F(InputLogTest, AFailingLogIsReportedAtOnceThenRepeatedlyThenWhenItWorksAga
 }
 
 TEST_F(InputLogTest, LoggingPausesWhileTheDiskIsShortOfTheReserveForTheSaves) {
-    CZelTenInputLogLimits limits;
+    InputLogLimits limits;
     limits.nReserveBytes = 1ull << 62;  // more than any disk has free
-    CZelTenInputLog& log = Log(limits);
+    InputLog& log = Log(limits);
     Append(log, 10, m_today);
     EXPECT_FALSE(std::filesystem::exists(FileOf(m_today)));
     ASSERT_EQ(m_messages.size(), 1u);
@@ -162,9 +162,9 @@ TEST_F(InputLogTest, LoggingPausesWhileTheDiskIsShortOfTheReserveForTheSaves) {
 // Queued chunks are written in order by the log's own thread; where the system refuses that
 // thread, the chunk is written on the caller's thread instead of being lost.
 TEST_F(InputLogTest, QueuedChunksAreWrittenInOrderAndWithoutAThreadOnTheCallersOne) {
-    CZelTenInputLog& log = Log({});
-    auto sink = std::make_shared<CZelTenInputLogSink>(
-        [this](const std::string& m) { m_messages.push_back(m); });
+    InputLog& log = Log({});
+    auto sink =
+        std::make_shared<InputLogSink>([this](const std::string& m) { m_messages.push_back(m); });
     const std::size_t saved = EngineThreadStack();
     SetEngineThreadStack(1024);  // below the least stack the system gives a thread
     const std::uint8_t first[3] = {1, 2, 3};

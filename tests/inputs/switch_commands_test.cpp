@@ -198,7 +198,7 @@ TEST_F(SwitchCommands, ControllerPastTheLastIsServedThroughItsMapEntry) {
     SetUpInput(kInputSwitch, 1, 1);
     std::vector<std::string> notices;
     m_input.SetSettings([] {
-        CQxPortSettings s;
+        PortSettings s;
         s.strName = "/dev/ttyZT-box";
         return s;
     }());

@@ -26,8 +26,8 @@ class ScratchFolder {
     std::filesystem::path m_path;
 };
 
-CQxPortSettings Serial(int nPort, const std::string& name) {
-    CQxPortSettings s;
+PortSettings Serial(int nPort, const std::string& name) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = nPort;
     s.strName = name;

@@ -19,13 +19,13 @@ TEST(PortWithoutApplication, OpenFailsWithAReason) {
     TcpPeer server;
     ASSERT_TRUE(server.Ok());
 
-    CQxPortSettings serial;
+    PortSettings serial;
     serial.nKind = kPortSerial;
     serial.strName = pty.SlavePath();
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.strName = server.Name();
-    for (const CQxPortSettings& s : {serial, network}) {
+    for (const PortSettings& s : {serial, network}) {
         CQxCommPort port;
         port.SetSettings(s);
         EXPECT_FALSE(port.Open()) << s.strName;
@@ -44,7 +44,7 @@ TEST(PortWithoutApplication, OpensOnceAnApplicationExists) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     CQxCommPort port;
-    CQxPortSettings serial;
+    PortSettings serial;
     serial.nKind = kPortSerial;
     serial.strName = pty.SlavePath();
     port.SetSettings(serial);

@@ -31,8 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-CQxPortSettings SerialSettings(const std::string& path) {
-    CQxPortSettings s;
+PortSettings SerialSettings(const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
     s.strName = path;
@@ -62,7 +62,7 @@ class PtyPortTest : public ::testing::Test {
         port.SetSettings(SerialSettings(pty.SlavePath()));
         port.SetStatusSink(status.Sink());
     }
-    StatusLog status;         // outlives the port, which may report until it is closed
+    StatusLog status;        // outlives the port, which may report until it is closed
     ReceivedBytes received;  // outlives the port, which may hand it bytes until it is closed
     PtyPair pty;
     CQxCommPort port;
@@ -123,8 +123,8 @@ TEST_F(PtyPortTest, ManyChunksArriveInOrderBothWays) {
     // The monitor saw both directions.
     const auto monitor = port.GetMonitor();
     ASSERT_NE(monitor, nullptr);
-    EXPECT_EQ(monitor->TotalBytes(CQxTrafficDirection::kReceived), sentIn.size());
-    EXPECT_EQ(monitor->TotalBytes(CQxTrafficDirection::kSent), got.size());
+    EXPECT_EQ(monitor->TotalBytes(TrafficDirection::kReceived), sentIn.size());
+    EXPECT_EQ(monitor->TotalBytes(TrafficDirection::kSent), got.size());
 }
 
 TEST_F(PtyPortTest, WriteOfWholeTextAndEmptyWrites) {
@@ -150,7 +150,7 @@ TEST_F(PtyPortTest, LineSettingsAreApplied) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baud);
-        CQxPortSettings s = SerialSettings(pty.SlavePath());
+        PortSettings s = SerialSettings(pty.SlavePath());
         s.nBaudRate = c.baud;
         s.nDataBits = c.dataBits;
         s.nParity = c.parity;
@@ -179,20 +179,19 @@ TEST_F(PtyPortTest, LineSettingsAreApplied) {
 }
 
 TEST_F(PtyPortTest, OpenFailsForMissingDeviceOrBadSettings) {
-    std::vector<CQxPortSettings> bad;
+    std::vector<PortSettings> bad;
     bad.push_back(SerialSettings("/dev/zelten-no-such-device"));
     bad.push_back(SerialSettings(""));
     for (auto change :
-         {+[](CQxPortSettings& s) { s.nBaudRate = 0; },
-          +[](CQxPortSettings& s) { s.nDataBits = 9; }, +[](CQxPortSettings& s) { s.nParity = 7; },
-          +[](CQxPortSettings& s) { s.nStopBits = 3; },
-          +[](CQxPortSettings& s) { s.nFlowControl = -1; },
-          +[](CQxPortSettings& s) { s.nKind = kPortNone; }}) {
-        CQxPortSettings s = SerialSettings(pty.SlavePath());
+         {+[](PortSettings& s) { s.nBaudRate = 0; }, +[](PortSettings& s) { s.nDataBits = 9; },
+          +[](PortSettings& s) { s.nParity = 7; }, +[](PortSettings& s) { s.nStopBits = 3; },
+          +[](PortSettings& s) { s.nFlowControl = -1; },
+          +[](PortSettings& s) { s.nKind = kPortNone; }}) {
+        PortSettings s = SerialSettings(pty.SlavePath());
         change(s);
         bad.push_back(s);
     }
-    for (const CQxPortSettings& s : bad) {
+    for (const PortSettings& s : bad) {
         port.SetSettings(s);
         EXPECT_FALSE(port.Open()) << s.strName << " " << s.nBaudRate;
         EXPECT_FALSE(port.IsOpen());
@@ -200,7 +199,7 @@ TEST_F(PtyPortTest, OpenFailsForMissingDeviceOrBadSettings) {
     }
     // The failure is noted in the monitor for the technician.
     ASSERT_NE(port.GetMonitor(), nullptr);
-    EXPECT_EQ(port.GetMonitor()->Snapshot().back().direction, CQxTrafficDirection::kStatus);
+    EXPECT_EQ(port.GetMonitor()->Snapshot().back().direction, TrafficDirection::kStatus);
 }
 
 TEST_F(PtyPortTest, ALineWithoutAThreadOrADescriptorIsAFailedOpenWithItsReason) {
@@ -402,7 +401,7 @@ TEST_F(PtyPortTest, SetupReadReceiverWithNullStopsTheCalls) {
     port.SetupReadReceiver(nullptr);
     ASSERT_TRUE(pty.Send({4, 5, 6}));
     ASSERT_TRUE(WaitUntil(
-        [&] { return port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) == 6; }, 5s));
+        [&] { return port.GetMonitor()->TotalBytes(TrafficDirection::kReceived) == 6; }, 5s));
     EXPECT_EQ(received.TotalBytes(), 3u);
 }
 
@@ -449,7 +448,7 @@ TEST(PtyPort, EightOpenLinesShareOneThreadThatEndsWithTheLast) {
 }
 
 // Holds the line thread inside its first call until the test lets it go.
-class HoldingReceiver : public IQxReceiver {
+class HoldingReceiver : public IPortReceiver {
   public:
     void OnReceived(const std::uint8_t*, std::size_t) override {
         if (m_bHeld.exchange(true)) return;
@@ -516,8 +515,8 @@ TEST_F(PtyPortTest, APictureTheLineTookInPartFollowsWhole) {
     EXPECT_EQ(port.GetReplacedBytes(), 3000u);
     // The first part did go out at once: the first bytes sent are a part of the first picture.
     const auto entries = port.GetMonitor()->Snapshot();
-    const auto sent = std::find_if(entries.begin(), entries.end(), [](const CQxTrafficEntry& e) {
-        return e.direction == CQxTrafficDirection::kSent;
+    const auto sent = std::find_if(entries.begin(), entries.end(), [](const TrafficEntry& e) {
+        return e.direction == TrafficDirection::kSent;
     });
     ASSERT_NE(sent, entries.end());
     EXPECT_GT(sent->bytes.size(), 0u);

@@ -29,8 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-CQxPortSettings NetworkSettings(const std::string& name) {
-    CQxPortSettings s;
+PortSettings NetworkSettings(const std::string& name) {
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 3;
     s.strName = name;
@@ -274,7 +274,7 @@ TEST_F(TcpPortTest, AConnectionThatIsSlowToComeDoesNotHoldUpAnotherLine) {
     ASSERT_TRUE(pty.Ok());
     ReceivedBytes read;
     CQxCommPort serial;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = pty.SlavePath();
     serial.SetSettings(s);

@@ -25,13 +25,13 @@ TEST(SerialLineSettings, MapsEveryRecordValue) {
          QSerialPort::TwoStop, QSerialPort::NoFlowControl},
     };
     for (const Case& c : cases) {
-        CQxPortSettings s;
+        PortSettings s;
         s.nBaudRate = c.baud;
         s.nDataBits = c.dataBits;
         s.nParity = c.parity;
         s.nStopBits = c.stopBits;
         s.nFlowControl = c.flow;
-        CQxSerialLine line;
+        SerialLine line;
         std::string error;
         ASSERT_TRUE(ToSerialLine(s, &line, &error)) << error;
         EXPECT_EQ(line.nBaudRate, c.baud);
@@ -43,21 +43,21 @@ TEST(SerialLineSettings, MapsEveryRecordValue) {
 }
 
 TEST(SerialLineSettings, RefusesValuesTheLineCannotTake) {
-    const std::pair<void (*)(CQxPortSettings&), const char*> cases[] = {
-        {[](CQxPortSettings& s) { s.nBaudRate = 0; }, "invalid baud rate 0"},
-        {[](CQxPortSettings& s) { s.nBaudRate = -9600; }, "invalid baud rate -9600"},
-        {[](CQxPortSettings& s) { s.nDataBits = 4; }, "invalid data bits 4"},
-        {[](CQxPortSettings& s) { s.nDataBits = 9; }, "invalid data bits 9"},
-        {[](CQxPortSettings& s) { s.nParity = 5; }, "invalid parity 5"},
-        {[](CQxPortSettings& s) { s.nParity = -1; }, "invalid parity -1"},
-        {[](CQxPortSettings& s) { s.nStopBits = 0; }, "invalid stop bits 0"},
-        {[](CQxPortSettings& s) { s.nStopBits = 15; }, "invalid stop bits 15"},
-        {[](CQxPortSettings& s) { s.nFlowControl = 3; }, "invalid flow control 3"},
+    const std::pair<void (*)(PortSettings&), const char*> cases[] = {
+        {[](PortSettings& s) { s.nBaudRate = 0; }, "invalid baud rate 0"},
+        {[](PortSettings& s) { s.nBaudRate = -9600; }, "invalid baud rate -9600"},
+        {[](PortSettings& s) { s.nDataBits = 4; }, "invalid data bits 4"},
+        {[](PortSettings& s) { s.nDataBits = 9; }, "invalid data bits 9"},
+        {[](PortSettings& s) { s.nParity = 5; }, "invalid parity 5"},
+        {[](PortSettings& s) { s.nParity = -1; }, "invalid parity -1"},
+        {[](PortSettings& s) { s.nStopBits = 0; }, "invalid stop bits 0"},
+        {[](PortSettings& s) { s.nStopBits = 15; }, "invalid stop bits 15"},
+        {[](PortSettings& s) { s.nFlowControl = 3; }, "invalid flow control 3"},
     };
     for (const auto& [change, message] : cases) {
-        CQxPortSettings s;
+        PortSettings s;
         change(s);
-        CQxSerialLine line;
+        SerialLine line;
         std::string error;
         EXPECT_FALSE(ToSerialLine(s, &line, &error)) << message;
         EXPECT_EQ(error, message);

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SerialPortList, LabelSaysWhatIsKnown) {
-    CQxSerialPortEntry e;
+    SerialPortEntry e;
     e.strName = "/dev/ttyUSB0";
     EXPECT_EQ(e.Label(), "/dev/ttyUSB0");
     e.strDescription = "USB-Serial Controller";

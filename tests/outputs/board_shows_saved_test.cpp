@@ -58,7 +58,7 @@ class BoardShowsSaved : public ::testing::Test {
         ASSERT_TRUE(m_config.SaveToFile());
 
         CZelTenPortOutput output;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = 7;
         s.strName = m_board.SlavePath();
@@ -93,7 +93,7 @@ class BoardShowsSaved : public ::testing::Test {
     CRtdFrameReader m_reader;
     std::filesystem::path m_dir;
     CZelTenConfiguration m_config;
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
 };
 
 TEST_F(BoardShowsSaved, AChangeAppearsOnceSaved) {
@@ -158,7 +158,7 @@ TEST_F(BoardShowsSaved, AFlashReachesTheBoardWhileTheOutputThreadIsBusy) {
     EXPECT_EQ(NextSet1(), "3 ");
     CEvent release(true);
     CEvent held(true);
-    ASSERT_TRUE(CZelTenOutputClock::Instance().Post([&] {
+    ASSERT_TRUE(OutputClock::Instance().Post([&] {
         held.SetEvent();
         release.Wait(std::chrono::milliseconds(10000));
     }));
@@ -170,7 +170,7 @@ TEST_F(BoardShowsSaved, AFlashReachesTheBoardWhileTheOutputThreadIsBusy) {
     m_reader.Feed(m_board.Receive(65536, 50ms));  // whatever came before
 
     SetHomeSet1(4);
-    m_config.RequestCommit({CZelTenFlash{0, 2}}, 1);  // item 2: set 2, blank, flashes as "88"
+    m_config.RequestCommit({FlashSignal{0, 2}}, 1);  // item 2: set 2, blank, flashes as "88"
     std::string set1, set2;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (set2 != "88" && std::chrono::steady_clock::now() < deadline) {

@@ -18,7 +18,7 @@ struct OutputsVenue : TestVenue {
         Positions(3);
         for (int i = 0; i < nDrawing + nNotDrawing; ++i) {
             CZelTenPortOutput out;
-            CQxPortSettings s;
+            PortSettings s;
             s.nKind = kPortSerial;
             s.nPort = 20 + i;
             out.SetSettings(s);

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 CZelTenPortOutput LineOutput(int type, int port, const PtyPair& pty) {
     CZelTenPortOutput out;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = port;
     s.strName = pty.SlavePath();
@@ -285,7 +285,7 @@ TEST(OutputLine, NetworkPortGetsTheBareTextFromTheSlowRefreshAndFlashesFromTheWo
     ASSERT_TRUE(server.Ok());
     RtdLineVenue v;
     CZelTenPortOutput out;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 63;
     s.strName = server.Name();
@@ -433,7 +433,7 @@ class ReplugLine {
     PtyPair& Pty() { return *m_pty; }
     CZelTenPortOutput Output(int type, int port) const {
         CZelTenPortOutput out;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = port;
         s.strName = m_link.string();
@@ -539,7 +539,7 @@ TEST(OutputLine, RtdOverANetworkLineDrawsAtOnceWhenTheConnectionComesBack) {
     ASSERT_TRUE(server.Ok());
     RtdLineVenue v;
     CZelTenPortOutput out;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 64;
     s.strName = server.Name();

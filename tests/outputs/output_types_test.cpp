@@ -6,11 +6,11 @@
 
 // Every named type has its behaviour: an output of any of them draws.
 TEST(OutputTypes, EveryNamedTypeHasItsEntry) {
-    const CZelTenOutputTypes& types = OutputTypes();
+    const OutputTypeTable& types = OutputTypes();
     EXPECT_EQ(types.types.size(), static_cast<std::size_t>(kOutputTypeCount));
     for (int n = 0; n < kOutputTypeCount; ++n) {
         SCOPED_TRACE(kOutputTypeNames[n].pszName);
-        const CZelTenOutputType* type = types.Find(n);
+        const OutputType* type = types.Find(n);
         ASSERT_NE(type, nullptr);
         EXPECT_NE(type->pfnDraw, nullptr);
     }

@@ -44,7 +44,7 @@ class RecordingMdp : public IZelMdp {
         return out;
     }
 
-    int DefinePort(int p, const CQxPortSettings&) override { return Record("DefinePort", p); }
+    int DefinePort(int p, const PortSettings&) override { return Record("DefinePort", p); }
     int OpenComm(int p) override { return Record("OpenComm", p); }
     int CloseComm(int p) override { return Record("CloseComm", p); }
     int AddDrivers(int p, int a, int n, int s, int f) override {

@@ -83,7 +83,7 @@ class ShownChange : public ::testing::Test {
 
     void AddOutput(int type, int port, int kind = kPortSerial, const std::string& name = {}) {
         CZelTenPortOutput out;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kind;
         s.nPort = port;
         s.strName = name;
@@ -114,7 +114,7 @@ class ShownChange : public ::testing::Test {
     // runs only between passes, once no pass is due.
     void WaitForTheOutputThread() {
         CEvent ran(true);
-        ASSERT_TRUE(CZelTenOutputClock::Instance().Post([&] { ran.SetEvent(); }));
+        ASSERT_TRUE(OutputClock::Instance().Post([&] { ran.SetEvent(); }));
         ASSERT_TRUE(ran.Wait(std::chrono::milliseconds(20000)));
     }
 
@@ -127,7 +127,7 @@ class ShownChange : public ::testing::Test {
     FixedClock m_clock;
     CZelTenConfiguration m_config;
     // Closes what the tests opened (TearDown), inputs first, as in the program.
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
 };
 
 // The set-1 fields of the RTD pictures that came within the time-out, until `done`.

@@ -12,7 +12,7 @@ struct TestVenue {
     // The owner of the open ports, as in the program: it switches the boards off and closes
     // them. A venue whose ports use parts of its own (a driver library) closes them while those
     // are there.
-    CZelTenPortSupervisor ports{cfg};
+    PortSupervisor ports{cfg};
     TestVenue() {
         cfg.SetHomeTeamName("Westfield");
         cfg.SetVisitorTeamName("Eastbrook");

@@ -201,12 +201,12 @@ TEST_F(InputPort, OneChunkIsOneSaveThenItsFlashesInOrder) {
     m_config.SetOutput(-1, output);
     m_config.GetOutputPtr(0)->SetLiveConfiguration(&m_config);
     struct Seen {
-        CZelTenFlash flash;
+        FlashSignal flash;
         std::uint64_t nSaves;
         CZelTenDsplyPosition onDisk;
     };
     std::vector<Seen> seen;
-    m_config.SetFlashSink([&](const CZelTenFlash& flash) {
+    m_config.SetFlashSink([&](const FlashSignal& flash) {
         seen.push_back(
             {flash, m_config.GetSaveCount(), Saved().GetDsplyPosition(flash.nDsplyPosition)});
     });
@@ -229,7 +229,7 @@ TEST_F(InputPort, OneChunkIsOneSaveThenItsFlashesInOrder) {
     EXPECT_EQ(Dp(0).GetHomeSetScore(1), 0);
     EXPECT_EQ(Dp(1).GetSelectedItem(), 2);
     // Each flash came after the one save, which already held the whole chunk.
-    const CZelTenFlash expected[] = {{0, 2}, {1, 2}, {0, 3}};
+    const FlashSignal expected[] = {{0, 2}, {1, 2}, {0, 3}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE("flash " + std::to_string(i));
@@ -256,7 +256,7 @@ TEST_F(InputPort, OneChunkIsOneSaveThenItsFlashesInOrder) {
     m_config.WaitForCommits();
     EXPECT_LE(m_config.GetSaveCount(), 1u + 2u);
     EXPECT_LE(m_refreshes, 1 + 2);
-    const CZelTenFlash later[] = {{0, 4}, {0, 1}, {0, 2}};
+    const FlashSignal later[] = {{0, 4}, {0, 1}, {0, 2}};
     ASSERT_EQ(seen.size(), std::size(later));
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].flash, later[i]) << i;
     EXPECT_EQ(seen.back().onDisk.GetSelectedItem(), 2);
@@ -312,7 +312,7 @@ TEST_F(InputPort, AStalledInputLogNeverHoldsUpThePresses) {
         return std::any_of(messages.begin(), messages.end(),
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
     };
-    CZelTenInputLogLimits limits;
+    InputLogLimits limits;
     limits.nMaxQueuedBytes = 100;  // 4 MiB in the program: two presses wait, the third is left out
     limits.repeat = std::chrono::milliseconds(0);
     InputLogOf(m_dir).SetLimits(limits);
@@ -353,8 +353,10 @@ TEST_F(InputPort, AStalledInputLogNeverHoldsUpThePresses) {
     constexpr int kPresses = 6;
     for (int i = 1; i <= kPresses; ++i) {
         ASSERT_TRUE(line.Send(SwitchFrame(3)));
-        ASSERT_TRUE(WaitFor([&] { return input->GetFramesAccepted() == static_cast<std::uint64_t>(i); }))
-            << "press " << i << " was not applied";
+        ASSERT_TRUE(WaitFor([&] {
+            return input->GetFramesAccepted() == static_cast<std::uint64_t>(i);
+        })) << "press "
+            << i << " was not applied";
     }
     m_config.WaitForCommits();
     EXPECT_EQ(Dp(0).GetHomeSetScore(0), kPresses - 1);
@@ -376,7 +378,7 @@ TEST_F(InputPort, OpenNeedsTheLiveConfigurationAndALine) {
     PtyPair line;
     ASSERT_TRUE(line.Ok());
     CZelTenPortInput input;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = line.SlavePath();
     input.SetSettings(s);

@@ -33,7 +33,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 class FarSide {
   public:
     virtual ~FarSide() = default;
-    virtual CQxPortSettings Settings() const = 0;
+    virtual PortSettings Settings() const = 0;
     // Makes the line available again (the port reconnects by itself).
     virtual bool Connect() = 0;
     // A device node must be there before the port opens; a server accepts once it connects.
@@ -44,8 +44,8 @@ class FarSide {
 
 class DeviceServer : public FarSide {
   public:
-    CQxPortSettings Settings() const override {
-        CQxPortSettings s;
+    PortSettings Settings() const override {
+        PortSettings s;
         s.nKind = kPortNetwork;
         s.nPort = 1;
         s.strName = m_server.Name();
@@ -63,8 +63,8 @@ class DeviceServer : public FarSide {
 class UsbAdapter : public FarSide {
   public:
     explicit UsbAdapter(std::filesystem::path dir) : m_link(dir / "ttySWITCH") {}
-    CQxPortSettings Settings() const override {
-        CQxPortSettings s;
+    PortSettings Settings() const override {
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = 1;
         s.strName = m_link.string();
@@ -118,7 +118,7 @@ class LineLoss : public LiveConfigFixture {
         }
         input.RebuildDsplyPosMap();
         ASSERT_TRUE(WaitFor([&] { return input.IsConnected() == TRUE; }));
-        const std::shared_ptr<CQxTrafficMonitor> monitor = input.GetMonitor();
+        const std::shared_ptr<TrafficMonitor> monitor = input.GetMonitor();
         ASSERT_TRUE(monitor);
 
         const Bytes cutPress = SwitchFrame(3);
@@ -127,10 +127,10 @@ class LineLoss : public LiveConfigFixture {
             SCOPED_TRACE("cut after byte " + std::to_string(cut));
             const CZelTenDsplyPosition before = Dp(0);
             const int refreshes = m_refreshes;
-            const std::uint64_t received = monitor->TotalBytes(CQxTrafficDirection::kReceived);
+            const std::uint64_t received = monitor->TotalBytes(TrafficDirection::kReceived);
             ASSERT_TRUE(far.Send(Bytes(cutPress.begin(), cutPress.begin() + cut)));
             ASSERT_TRUE(WaitFor([&] {
-                return monitor->TotalBytes(CQxTrafficDirection::kReceived) == received + cut;
+                return monitor->TotalBytes(TrafficDirection::kReceived) == received + cut;
             }));
             far.Cut();
             ASSERT_TRUE(WaitFor([&] { return input.IsConnected() == FALSE; }));
@@ -148,7 +148,7 @@ class LineLoss : public LiveConfigFixture {
         }
     }
 
-    CZelTenPortSupervisor m_ports{m_config};
+    PortSupervisor m_ports{m_config};
 };
 
 TEST_F(LineLoss, NetworkLineCutAtEveryByteOfASwitchFrame) {

@@ -33,7 +33,7 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) {
 
 CZelTenPortOutput MakeOutput(int type, int port, int teamSize = 0, int playerSize = 0) {
     CZelTenPortOutput out;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = port;
     s.strName = "/dev/null-" + std::to_string(port);
@@ -390,8 +390,8 @@ TEST(PortOutput, NothingIsDrawnAfterTheSwitchOffOfARunningOutput) {
 // for the life of the object.
 class RoundsSeen : public IOutputRoundWatch {
   public:
-    RoundsSeen() { CZelTenOutputClock::Instance().SetRoundWatch(this); }
-    ~RoundsSeen() override { CZelTenOutputClock::Instance().SetRoundWatch(nullptr); }
+    RoundsSeen() { OutputClock::Instance().SetRoundWatch(this); }
+    ~RoundsSeen() override { OutputClock::Instance().SetRoundWatch(nullptr); }
     void RoundDrawn(int nOutputs) override {
         std::lock_guard lock(m_mutex);
         m_rounds.push_back(nOutputs);

@@ -15,8 +15,8 @@
 #include "support/pty_pair.h"
 
 namespace {
-CQxPortSettings Serial(const std::string& path) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
     s.strName = path;
@@ -29,16 +29,16 @@ TEST(PortReport, TellsWhatIsWrongWithTheDevice) {
     std::ofstream(plainFile) << "x";
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.strName = "127.0.0.1:4001";
 
     struct Case {
-        CQxPortSettings settings;
+        PortSettings settings;
         std::string strReason;  // empty: nothing wrong can be seen
     };
     const Case cases[] = {
-        {CQxPortSettings(), "no port is chosen for it"},
+        {PortSettings(), "no port is chosen for it"},
         {Serial(""), "no port is chosen for it"},
         {Serial("/dev/ttyZT-missing"), "the device /dev/ttyZT-missing does not exist"},
         {Serial(plainFile), plainFile + " is not a serial device"},
@@ -62,7 +62,7 @@ TEST(PortReport, APortOnANumberedDeviceIsOfferedItsStableName) {
     CZelTenPortOutput output;
     output.SetSettings(Serial("/dev/ttyUSB0"));
     c.SetOutput(-1, output);
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.strName = "127.0.0.1:4001";
     output.SetSettings(network);
@@ -94,7 +94,7 @@ TEST(PortReport, NamesThePortItsTypeAndLine) {
               "Output 1 (MDP-Zorrin, " + pty.SlavePath() +
                   " 9600 8N1) did not open: the driver connection could not be set up.");
     output.SetOutputType(kOutputRtd);
-    output.SetSettings(CQxPortSettings());
+    output.SetSettings(PortSettings());
     EXPECT_EQ(DescribeOutputNotOpen(0, output),
               "Output 1 (RTD, no port) did not open: no port is chosen for it.");
 }
@@ -106,7 +106,7 @@ TEST(PortReport, AddsWhatTheLineSaidWhenItsOpenFailed) {
     server.close();
 
     CZelTenPortInput input;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 7;
     s.strName = address;
@@ -131,16 +131,16 @@ TEST(PortReport, OnePortIsOneIdentityUnderEveryNameItHas) {
     QTemporaryDir dir;
     const std::string alias = dir.filePath("ttyALIAS").toStdString();
     std::filesystem::create_symlink(pty.SlavePath(), alias);
-    CQxPortSettings lower, upper;
+    PortSettings lower, upper;
     lower.nKind = upper.nKind = kPortNetwork;
     lower.strName = "board-server.local:4001";
     upper.strName = "Board-Server.LOCAL:4001";
-    CQxPortSettings otherPort = lower;
+    PortSettings otherPort = lower;
     otherPort.strName = "board-server.local:4002";
     EXPECT_EQ(PortIdentity(Serial(alias)), PortIdentity(Serial(pty.SlavePath())));
     EXPECT_EQ(PortIdentity(lower), PortIdentity(upper));
     EXPECT_NE(PortIdentity(lower), PortIdentity(otherPort));
     EXPECT_NE(PortIdentity(Serial(pty.SlavePath())), PortIdentity(lower));
-    EXPECT_EQ(PortIdentity(CQxPortSettings()), "");
+    EXPECT_EQ(PortIdentity(PortSettings()), "");
 }
 }  // namespace

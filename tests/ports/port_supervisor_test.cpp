@@ -30,15 +30,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
-CQxPortSettings Serial(const std::string& path, int number) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& path, int number) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = path;
     return s;
 }
 
-CZelTenPortInput Input(const CQxPortSettings& s, int first = 1, int last = 1) {
+CZelTenPortInput Input(const PortSettings& s, int first = 1, int last = 1) {
     CZelTenPortInput in;
     in.SetSettings(s);
     in.SetFirstController(first);
@@ -46,7 +46,7 @@ CZelTenPortInput Input(const CQxPortSettings& s, int first = 1, int last = 1) {
     return in;
 }
 
-CZelTenPortOutput Output(const CQxPortSettings& s, int type = kOutputRtd) {
+CZelTenPortOutput Output(const PortSettings& s, int type = kOutputRtd) {
     CZelTenPortOutput out;
     out.SetSettings(s);
     out.SetOutputType(type);
@@ -61,7 +61,7 @@ void PointLink(const std::filesystem::path& link, const std::string& target) {
     std::filesystem::rename(tmp, link);
 }
 
-class PortSupervisor : public ::testing::Test {
+class PortSupervisorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -102,8 +102,8 @@ class PortSupervisor : public ::testing::Test {
     // One change of the lists as the change service makes it: taken over under the lock, then
     // carried out without it; waits for the plan.
     void Change(const std::vector<CZelTenPortInput>* inputs,
-                const std::vector<CZelTenPortOutput>* outputs, CZelTenPortsPlan* pPlan = nullptr) {
-        CZelTenPortsPlan plan;
+                const std::vector<CZelTenPortOutput>* outputs, PortsPlan* pPlan = nullptr) {
+        PortsPlan plan;
         {
             std::lock_guard lock(m_live.GetLock());
             plan = m_ports.TakeOver(inputs, outputs);
@@ -118,12 +118,12 @@ class PortSupervisor : public ::testing::Test {
 
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
+    PortSupervisor m_ports{m_live};
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
 };
 
-TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged) {
+TEST_F(PortSupervisorTest, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged) {
     PtyPair a, b, c, d, board;
     ASSERT_TRUE(a.Ok() && b.Ok() && c.Ok() && d.Ok() && board.Ok());
     AddCourts();
@@ -131,7 +131,7 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     m_live.SetInput(-1, Input(Serial(b.SlavePath(), 2), 2, 2));
     m_live.SetInput(-1, Input(Serial(c.SlavePath(), 3), 3, 3));
     m_live.SetOutput(-1, Output(Serial(board.SlavePath(), 9)));
-    const CZelTenPortsReport start = m_ports.OpenAll();
+    const PortsReport start = m_ports.OpenAll();
     ASSERT_EQ(start.nOpenInputs, 3);
     ASSERT_EQ(start.nOpenOutputs, 1);
     CZelTenPortInput* inputA = m_live.GetInputPtr(0);
@@ -145,7 +145,7 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     newC.SetInputType(kInputHx700);
     const std::vector<CZelTenPortInput> inputs = {newC, Input(Serial(a.SlavePath(), 1), 5, 6),
                                                   Input(Serial(d.SlavePath(), 4), 4, 4)};
-    CZelTenPortsPlan plan;
+    PortsPlan plan;
     Change(&inputs, nullptr, &plan);
     EXPECT_EQ(plan.Kept(), 2);  // input A and the output
     EXPECT_EQ(plan.Restarted(), 1);
@@ -172,7 +172,7 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 
     // The same lists again are no work at all.
-    CZelTenPortsPlan again;
+    PortsPlan again;
     const std::vector<CZelTenPortInput> same = {m_live.GetInput(0), m_live.GetInput(1),
                                                 m_live.GetInput(2)};
     Change(&same, nullptr, &again);
@@ -180,7 +180,7 @@ TEST_F(PortSupervisor, AChangeKeepsWhatIsUnchangedOpenAndTouchesOnlyWhatChanged)
     EXPECT_EQ(again.Kept(), 4);
 }
 
-TEST_F(PortSupervisor, AChangeRefusesASecondRecordOnOnePortWithTheStartsMessage) {
+TEST_F(PortSupervisorTest, AChangeRefusesASecondRecordOnOnePortWithTheStartsMessage) {
     PtyPair line, other;
     TcpPeer server;
     ASSERT_TRUE(line.Ok() && other.Ok() && server.Ok());
@@ -192,7 +192,7 @@ TEST_F(PortSupervisor, AChangeRefusesASecondRecordOnOnePortWithTheStartsMessage)
     // The change adds an RTD output on a device server and two direct outputs with one driver
     // port number, and inputs on the first input's device under another name and on the
     // server.
-    CQxPortSettings network;
+    PortSettings network;
     network.nKind = kPortNetwork;
     network.nPort = 5;
     network.strName = server.Name();
@@ -229,7 +229,7 @@ TEST_F(PortSupervisor, AChangeRefusesASecondRecordOnOnePortWithTheStartsMessage)
     EXPECT_FALSE(m_live.GetInputPtr(1)->IsOpen());
 }
 
-TEST_F(PortSupervisor, AnAddedPortWhoseDeviceComesLaterOpensByItselfAndIsReported) {
+TEST_F(PortSupervisorTest, AnAddedPortWhoseDeviceComesLaterOpensByItselfAndIsReported) {
     const std::filesystem::path link = m_dir / "ttySWITCH";
     ASSERT_EQ(m_ports.OpenAll().nNumInputs, 0);
     const std::vector<CZelTenPortInput> inputs = {Input(Serial(link.string(), 1))};

@@ -1,5 +1,5 @@
 #pragma once
-// Times for the output clock in tests (CZelTenOutputClock::SetTime), installed for the life of
+// Times for the output clock in tests (OutputClock::SetTime), installed for the life of
 // the object, before any output opens and until every output has closed:
 // - HeldTickTime: the steady clock, but no redraw tick ever comes, so that every picture a test
 //   sees was made by something else (a save, a signal, an open); flash steps and the drivers'
@@ -13,8 +13,8 @@
 
 class HeldTickTime : public IOutputTime {
   public:
-    HeldTickTime() { CZelTenOutputClock::Instance().SetTime(this); }
-    ~HeldTickTime() override { CZelTenOutputClock::Instance().SetTime(nullptr); }
+    HeldTickTime() { OutputClock::Instance().SetTime(this); }
+    ~HeldTickTime() override { OutputClock::Instance().SetTime(nullptr); }
     HeldTickTime(const HeldTickTime&) = delete;
     HeldTickTime& operator=(const HeldTickTime&) = delete;
 
@@ -25,8 +25,8 @@ class HeldTickTime : public IOutputTime {
 
 class ManualTime : public IOutputTime {
   public:
-    ManualTime() { CZelTenOutputClock::Instance().SetTime(this); }
-    ~ManualTime() override { CZelTenOutputClock::Instance().SetTime(nullptr); }
+    ManualTime() { OutputClock::Instance().SetTime(this); }
+    ~ManualTime() override { OutputClock::Instance().SetTime(nullptr); }
     ManualTime(const ManualTime&) = delete;
     ManualTime& operator=(const ManualTime&) = delete;
 
@@ -36,7 +36,7 @@ class ManualTime : public IOutputTime {
     // Moves the time on and lets the clock's thread look at its schedule again.
     void Advance(std::chrono::microseconds step) {
         m_now += std::chrono::duration_cast<TimePoint::duration>(step).count();
-        CZelTenOutputClock::Instance().Notify();
+        OutputClock::Instance().Notify();
     }
 
   private:

@@ -8,7 +8,7 @@
 
 class PortCounts : public IPortWatch {
   public:
-    explicit PortCounts(CZelTenPortSupervisor& ports) : m_ports(ports) { ports.SetPortWatch(this); }
+    explicit PortCounts(PortSupervisor& ports) : m_ports(ports) { ports.SetPortWatch(this); }
     ~PortCounts() override { m_ports.SetPortWatch(nullptr); }
     PortCounts(const PortCounts&) = delete;
     PortCounts& operator=(const PortCounts&) = delete;
@@ -19,6 +19,6 @@ class PortCounts : public IPortWatch {
     std::uint64_t Closes() const { return m_nCloses.load(); }
 
   private:
-    CZelTenPortSupervisor& m_ports;
+    PortSupervisor& m_ports;
     std::atomic<std::uint64_t> m_nOpens{0}, m_nCloses{0};
 };

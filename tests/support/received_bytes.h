@@ -11,7 +11,7 @@
 
 #include "devices/port_line.h"
 
-class ReceivedBytes : public IQxReceiver {
+class ReceivedBytes : public IPortReceiver {
   public:
     // nExpected: room made at once for that many bytes (a benchmark that streams megabytes
     // measures the line, not the growth of this buffer).

@@ -13,8 +13,8 @@
 #include "inputs/switch_frame.h"
 
 namespace venue {
-inline CQxPortSettings Serial(int port, const std::string& path) {
-    CQxPortSettings s;
+inline PortSettings Serial(int port, const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = port;
     s.strName = path;

@@ -82,7 +82,7 @@ TEST(BoardPicture, RtdTextOfTheProgramReadsBack) {
 TEST(BoardPicture, StandardPassOverALineReadsBack) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 7401;
     s.strName = pty.SlavePath();

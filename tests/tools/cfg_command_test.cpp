@@ -62,7 +62,7 @@ TEST(CfgCommand, DumpThenWriteReproducesTheFile) {
     QuietConfiguration q(folder.path());
     q.config.InsertPlayer(-1, CZelTenPlayer(4, "Fran\xE7oise"));
     CZelTenPortInput in;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = "/dev/ttyZT1";
     in.SetSettings(s);
@@ -83,7 +83,7 @@ TEST(CfgCommand, DumpThenWriteReproducesTheFile) {
 // below change to something the program loads and runs though its dialogs would not make it.
 void PlainVenue(CZelTenConfiguration& c) {
     CZelTenPortInput in;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = 1;
     s.strName = "/dev/ttyZT0";
@@ -115,8 +115,8 @@ void PlainVenue(CZelTenConfiguration& c) {
     c.SetNumDsplyPositions(2);
 }
 
-void EditPort(CQxCommPort* port, const std::function<void(CQxPortSettings&)>& edit) {
-    CQxPortSettings s = port->GetSettings();
+void EditPort(CQxCommPort* port, const std::function<void(PortSettings&)>& edit) {
+    PortSettings s = port->GetSettings();
     edit(s);
     port->SetSettings(s);
 }
@@ -168,7 +168,7 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
          }},
         {"line settings no line takes",
          [](CZelTenConfiguration& c) {
-             EditPort(c.GetInputPtr(0), [](CQxPortSettings& s) {
+             EditPort(c.GetInputPtr(0), [](PortSettings& s) {
                  s.nBaudRate = 0;
                  s.nDataBits = 9;
                  s.nParity = 7;
@@ -179,8 +179,8 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
         {"ports without a device, or of an unknown kind",
          [](CZelTenConfiguration& c) {
              c.SetOutput(-1, CZelTenPortOutput());
-             EditPort(c.GetInputPtr(0), [](CQxPortSettings& s) { s.nKind = 4; });
-             EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) { s.strName = "scoreboards"; });
+             EditPort(c.GetInputPtr(0), [](PortSettings& s) { s.nKind = 4; });
+             EditPort(c.GetOutputPtr(0), [](PortSettings& s) { s.strName = "scoreboards"; });
          }},
         {"two records on one device, and two direct outputs with one port number",
          [](CZelTenConfiguration& c) {
@@ -189,7 +189,7 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
              in.SetLastController(3);
              c.SetInput(-1, in);
              CZelTenPortOutput out = c.GetOutput(1);
-             EditPort(&out, [](CQxPortSettings& s) { s.strName = "127.0.0.1:4109"; });
+             EditPort(&out, [](PortSettings& s) { s.strName = "127.0.0.1:4109"; });
              c.SetOutput(-1, out);
          }},
         {"more display positions than General Options offers",
@@ -200,14 +200,14 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
         {"controller ranges that overlap, run backwards or leave 1 to 99",
          [](CZelTenConfiguration& c) {
              CZelTenPortInput in = c.GetInput(0);
-             EditPort(&in, [](CQxPortSettings& s) {
+             EditPort(&in, [](PortSettings& s) {
                  s.nPort = 5;
                  s.strName = "/dev/ttyZT5";
              });
              in.SetFirstController(2);
              in.SetLastController(1);
              c.SetInput(-1, in);
-             EditPort(&in, [](CQxPortSettings& s) {
+             EditPort(&in, [](PortSettings& s) {
                  s.nPort = 6;
                  s.strName = "/dev/ttyZT6";
              });
@@ -242,7 +242,7 @@ TEST(CfgCommand, LoadableButUnusualVenuesAreWrittenBackByteForByte) {
          }},
         {"an input and an RTD output with one port number on different devices",
          [](CZelTenConfiguration& c) {
-             EditPort(c.GetOutputPtr(0), [](CQxPortSettings& s) {
+             EditPort(c.GetOutputPtr(0), [](PortSettings& s) {
                  s.nKind = kPortSerial;
                  s.nPort = 1;
                  s.strName = "/dev/ttyZT1";
@@ -460,7 +460,7 @@ TEST(CfgCommand, CheckReadsJsonAndConfigurationFiles) {
     {
         QuietConfiguration q(folder.path());
         CZelTenPortInput in;
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.strName = "/dev/ttyZT1";
         in.SetSettings(s);

@@ -24,7 +24,7 @@ void FillEverything(CZelTenConfiguration& c) {
     c.SetVisitorTeamScore(-1);
     c.SetScoringSystem(kScoringNoAd);
 
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortNetwork;
     s.nPort = 7;
     s.strName = "10.1.2.3:4001";

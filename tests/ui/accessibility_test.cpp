@@ -122,10 +122,10 @@ TEST_F(AccessibilityTest, EveryConfigurationDialogReadsRight) {
         dlg.m_bOfferNetwork = true;
         dlg.m_bOfferClear = true;
         dlg.SetPortLister([] {
-            CQxSerialPortEntry e;
+            SerialPortEntry e;
             e.strName = "/dev/ttyUSB0";
             e.strDescription = "USB-Serial Converter";
-            return std::vector<CQxSerialPortEntry>{e};
+            return std::vector<SerialPortEntry>{e};
         });
         Check(dlg, kind == kPortSerial ? "Configure Port (serial)" : "Configure Port (network)");
     }
@@ -156,9 +156,9 @@ TEST_F(AccessibilityTest, TheOtherWindowsReadRight) {
         Check(dlg, "Restore Backup");
     }
     {
-        auto monitor = std::make_shared<CQxTrafficMonitor>();
+        auto monitor = std::make_shared<TrafficMonitor>();
         monitor->RecordStatus("opened");
-        CQxTrafficMonitorWnd wnd(monitor, "/dev/ttyS0 9600 8N1");
+        TrafficMonitorWindow wnd(monitor, "/dev/ttyS0 9600 8N1");
         Check(wnd, "traffic monitor");
     }
 }

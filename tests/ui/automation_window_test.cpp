@@ -37,8 +37,8 @@ TEST_F(WindowTest, AHeldProgramHidesOnExitRunsOnAndEndsWhenTheClientGoes) {
         input.SetDsplyPosMap({0, -1, -1, -1, -1, -1, -1, -1});
         c.SetInput(-1, input);
     });
-    CZelTenAutomationServer server(bus.Connect());
-    ASSERT_EQ(server.Register(), CZelTenAutomationServer::Registration::Registered);
+    AutomationServer server(bus.Connect());
+    ASSERT_EQ(server.Register(), AutomationServer::Registration::Registered);
     CZelTennisDlg& w = Open();
     ConnectAutomation(server, w);
     QSignalSpy finished(&w, &QDialog::finished);
@@ -71,8 +71,8 @@ TEST_F(WindowTest, AHeldProgramHidesOnExitRunsOnAndEndsWhenTheClientGoes) {
 TEST_F(WindowTest, AReleaseWhileTheWindowIsShownKeepsTheProgram) {
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
-    CZelTenAutomationServer server(bus.Connect());
-    ASSERT_EQ(server.Register(), CZelTenAutomationServer::Registration::Registered);
+    AutomationServer server(bus.Connect());
+    ASSERT_EQ(server.Register(), AutomationServer::Registration::Registered);
     CZelTennisDlg& w = Open();
     ConnectAutomation(server, w);
     QSignalSpy finished(&w, &QDialog::finished);

@@ -26,8 +26,8 @@
 
 namespace {
 
-CQxPortSettings Serial(const std::string& name, int baud = 9600) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& name, int baud = 9600) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = name;
     s.nPort = PortNumberFor(kPortSerial, name);
@@ -57,7 +57,7 @@ void MakeVenue(CZelTenConfiguration& c) {
     rtd.SetSettings(Serial("/dev/ttyS0", 19200));
     c.SetOutput(-1, rtd);
     CZelTenPortOutput mdp;
-    CQxPortSettings net;
+    PortSettings net;
     net.nKind = kPortNetwork;
     net.strName = "192.168.1.50:4001";
     net.nPort = PortNumberFor(kPortNetwork, net.strName);
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     CZelTenConfiguration live;
     live.SetDataDirectory(data.path().toStdString());
     MakeVenue(live);
-    CZelTenPortSupervisor ports(live);
-    CZelTenChangeService changes(live, ports);
+    PortSupervisor ports(live);
+    ChangeService changes(live, ports);
 
     {
         CZelTenGeneralDlg dlg(&changes);
@@ -153,20 +153,20 @@ int main(int argc, char** argv) {
         dlg.m_bOfferClear = true;
         // Two USB adapters as a venue PC would list them.
         dlg.SetPortLister([] {
-            CQxSerialPortEntry a;
+            SerialPortEntry a;
             a.strName = "/dev/ttyUSB0";
             a.strStableName = "/dev/serial/by-id/usb-Court_Switch_Box_A-if00-port0";
             a.strDescription = "USB-Serial Converter";
             a.strManufacturer = "Court Switch Box A";
             a.nVendorId = 0x0403;
             a.nProductId = 0x6001;
-            CQxSerialPortEntry b = a;
+            SerialPortEntry b = a;
             b.strName = "/dev/ttyUSB1";
             b.strStableName = "/dev/serial/by-id/usb-Court_Console_7-if00-port0";
             b.strManufacturer = "Court Console 7";
-            CQxSerialPortEntry s;
+            SerialPortEntry s;
             s.strName = "/dev/ttyS0";
-            return std::vector<CQxSerialPortEntry>{s, a, b};
+            return std::vector<SerialPortEntry>{s, a, b};
         });
         ShootModal(dlg, folder, "dialog-port-serial");
     }
@@ -175,19 +175,19 @@ int main(int argc, char** argv) {
         CQxCommDlgPortCfg dlg(&out, 0);
         dlg.m_bOfferNetwork = true;
         dlg.m_bOfferClear = true;
-        dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+        dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
         ShootModal(dlg, folder, "dialog-port-network");
     }
     {
-        auto monitor = std::make_shared<CQxTrafficMonitor>();
+        auto monitor = std::make_shared<TrafficMonitor>();
         monitor->RecordStatus("opened");
         const std::uint8_t sw[39] = {0x55, 0xAA, 0,   0,    0,   0,   0x06, 0,   'S', 'W', 'I',
                                      'T',  'C',  'H', '\\', 'M', 'S', 'G',  '0', '0', '7'};
-        for (int i = 0; i < 3; ++i) monitor->Record(CQxTrafficDirection::kReceived, sw, sizeof sw);
+        for (int i = 0; i < 3; ++i) monitor->Record(TrafficDirection::kReceived, sw, sizeof sw);
         const char text[] = "Court 1  Adams/Brown     40 15  6 4  2 3    ";
-        monitor->Record(CQxTrafficDirection::kSent, reinterpret_cast<const std::uint8_t*>(text),
+        monitor->Record(TrafficDirection::kSent, reinterpret_cast<const std::uint8_t*>(text),
                         sizeof text - 1);
-        CQxTrafficMonitorWnd wnd(monitor, "/dev/ttyS0 19200 8N1");
+        TrafficMonitorWindow wnd(monitor, "/dev/ttyS0 19200 8N1");
         Shoot(wnd, folder, "traffic-monitor");
     }
     return g_nFailures == 0 ? 0 : 1;

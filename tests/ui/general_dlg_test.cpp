@@ -29,7 +29,7 @@ class GeneralDlg : public InputLineFixture {
         EXPECT_TRUE(c.LoadFromFile());
         return c;
     }
-    CZelTenChangeService m_changes{m_config, m_ports};
+    ChangeService m_changes{m_config, m_ports};
 };
 
 struct RefusedCase {
@@ -83,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeneralDlg, SpinnersRunToTheirOwnEnds) {
     CZelTenGeneralDlg dlg(&m_changes);
     dlg.show();
-    CZelTenSpinEdit* num = dlg.NumDsplyPositionsEdit();
+    SpinEdit* num = dlg.NumDsplyPositionsEdit();
     num->SetValue(98);
     num->stepBy(5);
     EXPECT_EQ(num->Text(), "99") << "the spinner itself goes up to 99";
-    CZelTenSpinEdit* max = dlg.MaxSetScoreEdit();
+    SpinEdit* max = dlg.MaxSetScoreEdit();
     max->SetValue(9);
     max->stepBy(1);
     EXPECT_EQ(max->Text(), "9");
@@ -146,7 +146,7 @@ TEST_F(GeneralDlg, OkWithoutChangesChangesNothingAndTheInputsRunOn) {
     dlg.show();
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.GetCommitResult().outcome, CZelTenChangeResult::EOutcome::kNothingChanged);
+    EXPECT_EQ(dlg.GetCommitResult().outcome, ChangeResult::EOutcome::kNothingChanged);
     m_ports.WaitUntilSettled();
     m_config.WaitForCommits();
     EXPECT_EQ(m_config.GetSaveCount(), saves);

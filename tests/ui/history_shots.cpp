@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (!dir.isValid()) return 1;
     WriteVenue(dir.path().toStdString());
     WriteHistory(dir.path().toStdString());
-    CZelTenEngine engine(dir.path().toStdString());
+    Engine engine(dir.path().toStdString());
     CZelTennisDlg window(engine);
     window.OnInitDialog();
     window.show();

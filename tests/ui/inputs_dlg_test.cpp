@@ -18,8 +18,8 @@
 
 namespace {
 
-CQxPortSettings Serial(const std::string& name, int number) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& name, int number) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = name;
@@ -59,8 +59,8 @@ TEST_P(InputsValidate, CountsAndListsTheConflictsInOrder) {
     CZelTenPortOutput out;
     out.SetSettings(Serial("/dev/ttyS9", 9));
     live.SetOutput(-1, out);
-    CZelTenPortSupervisor ports(live);
-    CZelTenChangeService changes(live, ports);
+    PortSupervisor ports(live);
+    ChangeService changes(live, ports);
     CZelTenInputsDlg dlg(&changes);
     QString msg = kHead;
     EXPECT_EQ(dlg.ValidateInput(c.input, msg, c.nSkip), c.nConflicts);
@@ -110,8 +110,8 @@ class InputsDlg : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
-    CZelTenChangeService m_changes{m_live, m_ports};
+    PortSupervisor m_ports{m_live};
+    ChangeService m_changes{m_live, m_ports};
 };
 
 }  // namespace

@@ -57,8 +57,8 @@ class Presser {
 int CountStatus(const CQxCommPort& port, const std::string& text) {
     int n = 0;
     if (auto monitor = port.GetMonitor())
-        for (const CQxTrafficEntry& e : monitor->Snapshot())
-            if (e.direction == CQxTrafficDirection::kStatus &&
+        for (const TrafficEntry& e : monitor->Snapshot())
+            if (e.direction == TrafficDirection::kStatus &&
                 std::string(e.bytes.begin(), e.bytes.end()) == text)
                 ++n;
     return n;
@@ -92,14 +92,14 @@ class LiveChanges : public WindowTest {
     }
     // `zeltennis-cfg apply` of the running venue's file with `change` made to it, as the bus
     // call makes it; waits for its answer while the window goes on.
-    CZelTenApplyOutcome Apply(const std::function<void(CZelTenConfiguration&)>& change) {
+    ApplyOutcome Apply(const std::function<void(CZelTenConfiguration&)>& change) {
         CZelTenConfiguration file;
         file = Live();
         change(file);
         auto done = std::make_shared<std::atomic<bool>>(false);
-        auto outcome = std::make_shared<CZelTenApplyOutcome>();
+        auto outcome = std::make_shared<ApplyOutcome>();
         ApplyConfigurationFile(*m_engine, EncodeConfigurationFile(file),
-                               [done, outcome](const CZelTenApplyOutcome& o) {
+                               [done, outcome](const ApplyOutcome& o) {
                                    *outcome = o;
                                    done->store(true);
                                });

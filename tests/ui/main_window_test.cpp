@@ -321,7 +321,7 @@ TEST_F(WindowTest, ATeamScoreIsTakenWhenCommittedNeverFromHalfTypedText) {
         AddPositions(c, {{1, true}});
     });
     CZelTennisDlg& w = Open();
-    CZelTenSpinEdit* home = w.HomeTeamScoreEdit();
+    SpinEdit* home = w.HomeTeamScoreEdit();
     // Enter in the box must not open the editor of the selected row.
     bool bEditorOpened = false;
     OnNextDialog<CZelTenDsplyPositionDlg>([&](CZelTenDsplyPositionDlg& dlg) {
@@ -560,7 +560,7 @@ TEST_F(WindowTest, TheWholeWindowWorksFromTheKeyboard) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* f = QApplication::focusWidget();
         // The edit inside a spin edit stands for the spin edit.
-        if (f && f->parentWidget() && qobject_cast<CZelTenSpinEdit*>(f->parentWidget()))
+        if (f && f->parentWidget() && qobject_cast<SpinEdit*>(f->parentWidget()))
             f = f->parentWidget();
         visited << (f ? f->accessibleName() : QString("(none)"));
     }

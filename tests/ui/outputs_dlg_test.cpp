@@ -19,8 +19,8 @@
 
 namespace {
 
-CQxPortSettings Serial(const std::string& name, int number) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& name, int number) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = name;
@@ -47,7 +47,7 @@ class OutputsDlg : public InputLineFixture {
         m_config.SetDriverLibrary(&m_mdp);
     }
     RecordingMdp m_mdp;
-    CZelTenChangeService m_changes{m_config, m_ports};
+    ChangeService m_changes{m_config, m_ports};
 };
 
 }  // namespace

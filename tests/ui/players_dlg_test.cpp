@@ -55,8 +55,8 @@ class PlayersDlg : public ::testing::Test {
     }
     std::filesystem::path m_dir;
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
-    CZelTenChangeService m_changes{m_live, m_ports};
+    PortSupervisor m_ports{m_live};
+    ChangeService m_changes{m_live, m_ports};
 };
 
 using Names = std::vector<std::string>;

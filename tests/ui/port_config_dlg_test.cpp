@@ -24,10 +24,10 @@ namespace {
 // The machine's serial ports as the test plugs them in and out.
 struct FakeMachine {
     std::list<PtyPair> ptys;
-    std::vector<CQxSerialPortEntry> List() const {
-        std::vector<CQxSerialPortEntry> out;
+    std::vector<SerialPortEntry> List() const {
+        std::vector<SerialPortEntry> out;
         for (const PtyPair& p : ptys) {
-            CQxSerialPortEntry e;
+            SerialPortEntry e;
             e.strName = p.SlavePath();
             e.strDescription = "Test Adapter";
             e.strManufacturer = "Test Maker";
@@ -91,7 +91,7 @@ TEST(PortConfigDlg, ChoosingAPortStoresItsDeviceAndLine) {
     });
     ASSERT_EQ(dlg.exec(), QDialog::Accepted);
 
-    const CQxPortSettings& s = port.GetSettings();
+    const PortSettings& s = port.GetSettings();
     EXPECT_EQ(s.nKind, kPortSerial);
     EXPECT_EQ(s.strName, device);
     EXPECT_EQ(s.nBaudRate, 19200);
@@ -128,21 +128,21 @@ TEST(PortConfigDlg, ListFollowsPortsPluggedInAndOutWhileOpen) {
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_TRUE(plugged);
     EXPECT_TRUE(unplugged);
-    EXPECT_EQ(port.GetSettings(), CQxPortSettings());  // Cancel stores nothing
+    EXPECT_EQ(port.GetSettings(), PortSettings());  // Cancel stores nothing
 }
 
 // A record on a USB adapter's plugging-order number is offered the adapter's stable name.
 TEST(PortConfigDlg, ANumberedDeviceIsOfferedItsStableName) {
     const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9X1-if00-port0";
     auto lister = [&] {
-        CQxSerialPortEntry numbered, plain;
+        SerialPortEntry numbered, plain;
         numbered.strName = "/dev/ttyUSB0";
         numbered.strStableName = stable;
         plain.strName = "/dev/ttyS0";
-        return std::vector<CQxSerialPortEntry>{numbered, plain};
+        return std::vector<SerialPortEntry>{numbered, plain};
     };
     CQxCommPort port;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = "/dev/ttyUSB0";
     s.nPort = PortNumberFor(kPortSerial, s.strName);
@@ -177,7 +177,7 @@ TEST(PortConfigDlg, ANumberedDeviceIsOfferedItsStableName) {
 TEST(PortConfigDlg, TypedDevicePathIsStored) {
     CQxCommPort port;
     CQxCommDlgPortCfg dlg(&port, 0);
-    dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+    dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
     WhenShown<CQxCommDlgPortCfg>([&](CQxCommDlgPortCfg* d) {
         Child<QLineEdit>(d, "Device:")->setText("/dev/serial/by-id/usb-Venue_Court_Box-if00");
         d->accept();
@@ -205,13 +205,13 @@ class PortConfigDlgRefuses : public ::testing::TestWithParam<BadFieldCase> {};
 TEST_P(PortConfigDlgRefuses, WithAMessageAndKeepsTheRecord) {
     const BadFieldCase& c = GetParam();
     CQxCommPort port;
-    CQxPortSettings before;
+    PortSettings before;
     before.nKind = kPortSerial;
     before.strName = "/dev/ttyS0";
     before.nPort = 7;
     port.SetSettings(before);
     CQxCommDlgPortCfg dlg(&port, c.kind);
-    dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+    dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
     dlg.m_bOfferNetwork = true;
     CBoxSeen seen;
     bool stillOpen = false;
@@ -275,7 +275,7 @@ TEST(PortConfigDlg, NetworkAddressIsStoredAsHostColonPort) {
         CQxCommPort port;
         CQxCommDlgPortCfg dlg(&port, kPortNetwork);
         dlg.m_bOfferNetwork = true;
-        dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+        dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
         WhenShown<CQxCommDlgPortCfg>([&](CQxCommDlgPortCfg* d) {
             Child<QLineEdit>(d, "Host:")->setText(c.host);
             Child<QLineEdit>(d, "Port:")->setText(c.port);
@@ -293,7 +293,7 @@ TEST(PortConfigDlg, NetworkAddressIsStoredAsHostColonPort) {
 
 TEST(PortConfigDlg, ClearPortLeavesNoPortAndKeepsTheNumberOfTheDeviceOtherwise) {
     CQxCommPort port;
-    CQxPortSettings s;
+    PortSettings s;
     s.nKind = kPortSerial;
     s.strName = "/dev/ttyS3";
     s.nPort = 3;  // a number the record came with keeps while the device stays
@@ -301,7 +301,7 @@ TEST(PortConfigDlg, ClearPortLeavesNoPortAndKeepsTheNumberOfTheDeviceOtherwise) 
     port.SetSettings(s);
     {
         CQxCommDlgPortCfg dlg(&port, 0);
-        dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+        dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
         WhenShown<CQxCommDlgPortCfg>([](CQxCommDlgPortCfg* d) {
             Child<QComboBox>(d, "Baud rate:")->setCurrentText("9600");
             d->accept();
@@ -312,7 +312,7 @@ TEST(PortConfigDlg, ClearPortLeavesNoPortAndKeepsTheNumberOfTheDeviceOtherwise) 
     }
     CQxCommDlgPortCfg dlg(&port, 0);
     dlg.m_bOfferClear = true;
-    dlg.SetPortLister([] { return std::vector<CQxSerialPortEntry>{}; });
+    dlg.SetPortLister([] { return std::vector<SerialPortEntry>{}; });
     WhenShown<CQxCommDlgPortCfg>([](CQxCommDlgPortCfg* d) {
         auto* clear = Child<QPushButton>(d, "Clear Port");
         ASSERT_TRUE(clear->isVisible());

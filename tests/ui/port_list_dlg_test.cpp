@@ -18,8 +18,8 @@
 
 namespace {
 
-CQxPortSettings Serial(const std::string& name, int number) {
-    CQxPortSettings s;
+PortSettings Serial(const std::string& name, int number) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = name;
@@ -32,7 +32,7 @@ struct InputsList {
     static constexpr const char* kName = "Inputs";
     static constexpr const char* kNoun = "input";
     static constexpr bool kOkAsksFirst = false;
-    static void AddRecord(CZelTenConfiguration& c, const CQxPortSettings& s) {
+    static void AddRecord(CZelTenConfiguration& c, const PortSettings& s) {
         CZelTenPortInput in;
         in.SetSettings(s);
         c.SetInput(-1, in);
@@ -45,7 +45,7 @@ struct OutputsList {
     static constexpr const char* kName = "Outputs";
     static constexpr const char* kNoun = "output";
     static constexpr bool kOkAsksFirst = true;  // "ZelTennis is about to perform ..."
-    static void AddRecord(CZelTenConfiguration& c, const CQxPortSettings& s) {
+    static void AddRecord(CZelTenConfiguration& c, const PortSettings& s) {
         CZelTenPortOutput out;
         out.SetSettings(s);
         c.SetOutput(-1, out);
@@ -73,8 +73,8 @@ class PortListKeys : public ::testing::Test {
     }
 
     CZelTenConfiguration m_live;
-    CZelTenPortSupervisor m_ports{m_live};
-    CZelTenChangeService m_changes{m_live, m_ports};
+    PortSupervisor m_ports{m_live};
+    ChangeService m_changes{m_live, m_ports};
 };
 
 using Lists = ::testing::Types<InputsList, OutputsList>;

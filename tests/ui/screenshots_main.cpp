@@ -52,8 +52,8 @@ struct Line {
     }
 };
 
-CQxPortSettings Serial(int number, const std::string& path) {
-    CQxPortSettings s;
+PortSettings Serial(int number, const std::string& path) {
+    PortSettings s;
     s.nKind = kPortSerial;
     s.nPort = number;
     s.strName = path;
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     Line switchBox, controller;
     if (switchBox.master < 0 || controller.master < 0) return 1;
     WriteVenue(dir.path().toStdString(), switchBox, controller);
-    CZelTenEngine engine(dir.path().toStdString());
+    Engine engine(dir.path().toStdString());
     engine.SetMessageSink([](const std::string&) {});  // the missing adapter is expected
     CZelTennisDlg window(engine);
     window.OnInitDialog();

@@ -38,7 +38,7 @@ class MonitorWnd : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_line.Ok());
-        CQxPortSettings s;
+        PortSettings s;
         s.nKind = kPortSerial;
         s.nPort = 1;
         s.strName = m_line.SlavePath();
@@ -53,7 +53,7 @@ class MonitorWnd : public ::testing::Test {
 }  // namespace
 
 TEST_F(MonitorWnd, ShowsTrafficLiveWithPauseClearAndSave) {
-    CQxTrafficMonitorWnd wnd(m_port.GetMonitor(), "test line");
+    TrafficMonitorWindow wnd(m_port.GetMonitor(), "test line");
     wnd.SetPollInterval(10);
     wnd.show();
     QTreeWidget* rows = wnd.Rows();
@@ -73,7 +73,7 @@ TEST_F(MonitorWnd, ShowsTrafficLiveWithPauseClearAndSave) {
     std::vector<std::uint8_t> twenty(20, 'x');
     ASSERT_TRUE(m_line.Send(twenty));
     ASSERT_TRUE(WaitUntil(
-        [&] { return m_port.GetMonitor()->TotalBytes(CQxTrafficDirection::kReceived) >= 26; }));
+        [&] { return m_port.GetMonitor()->TotalBytes(TrafficDirection::kReceived) >= 26; }));
     wnd.Poll();
     EXPECT_EQ(rows->topLevelItemCount(), before) << "paused";
     wnd.SetPaused(false);
@@ -101,20 +101,20 @@ TEST_F(MonitorWnd, ShowsTrafficLiveWithPauseClearAndSave) {
 }
 
 TEST(MonitorWndBound, RowsStayBoundedAndForgottenEntriesAreSaid) {
-    auto monitor = std::make_shared<CQxTrafficMonitor>();
-    CQxTrafficMonitorWnd wnd(monitor, "busy line");
+    auto monitor = std::make_shared<TrafficMonitor>();
+    TrafficMonitorWindow wnd(monitor, "busy line");
     const std::uint8_t chunk[16] = {};
-    for (int i = 0; i < CQxTrafficMonitorWnd::kMaxRows + 100; ++i) {
-        monitor->Record(CQxTrafficDirection::kReceived, chunk, sizeof chunk);
+    for (int i = 0; i < TrafficMonitorWindow::kMaxRows + 100; ++i) {
+        monitor->Record(TrafficDirection::kReceived, chunk, sizeof chunk);
         if (i % 500 == 0) wnd.Poll();
     }
     wnd.Poll();
-    EXPECT_EQ(wnd.Rows()->topLevelItemCount(), CQxTrafficMonitorWnd::kMaxRows);
+    EXPECT_EQ(wnd.Rows()->topLevelItemCount(), TrafficMonitorWindow::kMaxRows);
 
     // Entries the monitor forgot while the window was paused are named, not silently skipped.
     wnd.SetPaused(true);
-    for (std::size_t i = 0; i < CQxTrafficMonitor::kDefaultMaxEntries + 10; ++i)
-        monitor->Record(CQxTrafficDirection::kSent, chunk, 1);
+    for (std::size_t i = 0; i < TrafficMonitor::kDefaultMaxEntries + 10; ++i)
+        monitor->Record(TrafficDirection::kSent, chunk, 1);
     wnd.SetPaused(false);
     bool said = false;
     for (int i = 0; i < wnd.Rows()->topLevelItemCount(); ++i)
@@ -125,7 +125,7 @@ TEST(MonitorWndBound, RowsStayBoundedAndForgottenEntriesAreSaid) {
 TEST_F(MonitorWnd, ViewMonitorOpensOneWindowPerPort) {
     InstallMonitorWindows();
     m_port.ViewMonitor(1);
-    CQxTrafficMonitorWnd* wnd = FindMonitorWindow(m_port.GetMonitor().get());
+    TrafficMonitorWindow* wnd = FindMonitorWindow(m_port.GetMonitor().get());
     ASSERT_NE(wnd, nullptr);
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_TRUE(wnd->windowTitle().contains(QString::fromStdString(m_line.SlavePath())));

@@ -119,7 +119,7 @@ class WindowTest : public ::testing::Test {
     }
 
     CZelTennisDlg& Open() {
-        m_engine = std::make_unique<CZelTenEngine>(Dir());
+        m_engine = std::make_unique<Engine>(Dir());
         m_window = std::make_unique<CZelTennisDlg>(*m_engine);
         m_window->OnInitDialog();
         m_window->show();
@@ -137,7 +137,7 @@ class WindowTest : public ::testing::Test {
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CZelTenEngine> m_engine;
+    std::unique_ptr<Engine> m_engine;
     std::unique_ptr<CZelTennisDlg> m_window;
 };
 

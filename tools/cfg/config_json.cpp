@@ -68,7 +68,7 @@ void FieldsToJson(ordered_json& j, const S& s) {
     ForEachField<S>([&](const auto& f) { FieldToJson(j, f, f.Of(s)); });
 }
 
-ordered_json RecordToJson(const CQxPortSettings& s) {
+ordered_json RecordToJson(const PortSettings& s) {
     ordered_json j;
     FieldsToJson(j, s);
     return j;
@@ -335,9 +335,9 @@ const json* List(const json& v, const std::string& path, std::size_t most, const
     return &v;
 }
 
-CQxPortSettings PortFromJson(const json& v, const std::string& path, Problems& problems) {
-    const Fields f(v, path, KeysOf<CQxPortSettings>(), problems);
-    CQxPortSettings s;
+PortSettings PortFromJson(const json& v, const std::string& path, Problems& problems) {
+    const Fields f(v, path, KeysOf<PortSettings>(), problems);
+    PortSettings s;
     FieldsFromJson(f, s);
     return s;
 }
