@@ -22,8 +22,8 @@ void NextSelectedItemBrenmoor(CZelTenConfiguration& config, int dp, int item) {
     // The serve item is offered only where the first output drives the scoreboards directly in
     // the standard layout, the one that shows the serve. Asked anew under the lock each time:
     // the output list may have changed since the input opened.
-    const bool serveShown = config.GetNumOutputs() > 0 &&
-                            config.GetOutputPtr(0)->GetOutputType() == kOutputMdpStandard;
+    const bool serveShown =
+        config.GetNumOutputs() > 0 && config.GetOutputPtr(0)->GetOutputType() == kOutputMdpStandard;
     int next = item + 1;
     if ((next == 5 && !serveShown) || next == 6) next = 1;
     config.GetDsplyPositionPtr(dp)->SetSelectedItem(next);

@@ -55,7 +55,8 @@ int DsplyPosOfOffset(const CZelTenPortInputFields& input, const CZelTenConfigura
 }
 
 void SetDsplyPosOfOffset(CZelTenPortInputFields& input, int nOffset, int nDsplyPos) {
-    if (IsMapOffset(input, nOffset)) input.m_arrDsplyPosMap[static_cast<std::size_t>(nOffset)] = nDsplyPos;
+    if (IsMapOffset(input, nOffset))
+        input.m_arrDsplyPosMap[static_cast<std::size_t>(nOffset)] = nDsplyPos;
 }
 
 std::optional<int> ControllerOfOffset(const CZelTenPortInputFields& input, long long nOffset) {

@@ -84,8 +84,10 @@ CLineStatusStrip::CLineStatusStrip(QWidget* parent) : QWidget(parent) {
     m_list->CreateColumns();
     m_list->SetColumnSamples(kColLine, {"Output 10", "Live feed"});
     QStringList typeNames;
-    for (const CPortTypeName& name : kInputTypeNames) typeNames << QString::fromLatin1(name.pszName);
-    for (const CPortTypeName& name : kOutputTypeNames) typeNames << QString::fromLatin1(name.pszName);
+    for (const CPortTypeName& name : kInputTypeNames)
+        typeNames << QString::fromLatin1(name.pszName);
+    for (const CPortTypeName& name : kOutputTypeNames)
+        typeNames << QString::fromLatin1(name.pszName);
     m_list->SetColumnSamples(kColType, typeNames);
     m_list->SetColumnSamples(kColState, {"trying again", "not connected"});
     m_list->SetColumnSamples(kColTraffic, {"heard 00:00:00", "sent 00:00:00"});

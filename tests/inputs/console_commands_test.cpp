@@ -211,8 +211,7 @@ TEST_F(ConsoleFrames, AFrameCutByNoiseCostsOnlyItselfNotTheNextFrame) {
                          (oneChunk ? ", one chunk" : ", two chunks"));
             // A new score each time, so that the next frame is never a repeat.
             home = home == 0 ? 15 : home == 15 ? 30 : 0;
-            const Bytes next =
-                Frame(EncodeConsoleCourtFrame(Court(1, std::to_string(home), " 1")));
+            const Bytes next = Frame(EncodeConsoleCourtFrame(Court(1, std::to_string(home), " 1")));
             const Bytes head(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(length));
             const int before = m_refreshes;
             if (oneChunk) {
