@@ -69,8 +69,8 @@ CDataFolderLock CDataFolderLock::TryAcquire(const std::filesystem::path& folder)
         if (err != ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             lock.m_error = "cannot create " + file.string() + ": " + std::strerror(err);
-            if (const std::string right = err == EACCES ? DescribeMissingRight(lock.m_folder, true)
-                                                        : std::string();
+            if (const std::string right =
+                    err == EACCES ? DescribeMissingRight(lock.m_folder, true) : std::string();
                 !right.empty())
                 lock.m_error += "; " + right;
             return lock;

@@ -283,7 +283,8 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::span<const std:
                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         // Nothing was created, so there is nothing to remove.
-        if (error) *error = WithRight(Reason("cannot create", temp, errno), temp.parent_path(), true);
+        if (error)
+            *error = WithRight(Reason("cannot create", temp, errno), temp.parent_path(), true);
         return false;
     }
     // The new file keeps the permissions the operator gave the old one (a prepared file has

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <ctime>
+#include <system_error>
 #include <utility>
 #include <vector>
 

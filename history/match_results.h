@@ -70,7 +70,8 @@ class CMatchTracker {
     explicit CMatchTracker(std::vector<CZelTenDsplyPosition> courts = {});
 
     // Applies one record (team-score records, and records of a court beyond the configuration's
-    // 40, change nothing); the indices in Results() of the matches it ended. A match can end more than once (its winner taken back and set again).
+    // 40, change nothing); the indices in Results() of the matches it ended. A match can end more
+    // than once (its winner taken back and set again).
     std::vector<std::size_t> Apply(const CHistoryRecord& record);
 
     // Every match so far, in the order they began (matches under way have end kPlaying).

@@ -198,7 +198,8 @@ TEST(FileLoad, UnknownVersionIsKeptAsideThenDefaults) {
 // number its first bytes make.
 TEST(FileLoad, AJsonFileInItsPlaceIsRecognisedAndKeptAside) {
     const std::string dump = "{\n  \"schema\": 1,\n  \"numDsplyPositions\": 0\n}\n";
-    for (const std::string& text : {dump, "\xEF\xBB\xBF" + dump, "\r\n\t " + dump, std::string("{}")}) {
+    for (const std::string& text :
+         {dump, "\xEF\xBB\xBF" + dump, "\r\n\t " + dump, std::string("{}")}) {
         SCOPED_TRACE(text);
         TempFolder folder;
         const std::vector<std::uint8_t> bytes(text.begin(), text.end());

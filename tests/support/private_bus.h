@@ -25,18 +25,18 @@ class PrivateSessionBus {
         if (!deniedName.isEmpty()) {
             QFile config(m_configDir.filePath("bus.conf"));
             if (!config.open(QIODevice::WriteOnly)) return;
-            config.write(QStringLiteral(
-                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
-                             "Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/"
-                             "busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                             "<auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                             "<deny own=\"%1\"/></policy></busconfig>\n")
-                             .arg(deniedName)
-                             .toUtf8());
+            config.write(
+                QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                               "Configuration 1.0//EN\"\n"
+                               " \"http://www.freedesktop.org/standards/dbus/1.0/"
+                               "busconfig.dtd\">\n"
+                               "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                               "<auth>EXTERNAL</auth><policy context=\"default\">"
+                               "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                               "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                               "<deny own=\"%1\"/></policy></busconfig>\n")
+                    .arg(deniedName)
+                    .toUtf8());
             config.close();
             args[0] = "--config-file=" + config.fileName();
         }
